@@ -1,0 +1,33 @@
+// The bounded listing of a file's ".symtab": only whole 16-byte entries that
+// lie inside both the section and the file, names read within the linked
+// string table. Portable; the symbol page shows what this yields.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "elf/ElfTypes.h"
+#include "views/ElfTexts.h"
+
+class CELF;
+
+class CSymbolTable
+{
+public:
+    // Empty when the file has no ".symtab" or its sh_link names no section.
+    explicit CSymbolTable(const CELF& elf);
+
+    unsigned GetCount() const;
+    // Entry index (below GetCount), copied out of the file bytes.
+    ELFSYMBOL GetSymbol(unsigned index) const;
+    // The entry's name: empty when st_name lies outside the string table,
+    // cut at the table's end when it has no terminating NUL there.
+    std::string GetName(unsigned index) const;
+    SymbolTexts GetTexts(unsigned index) const;
+
+private:
+    const CELF& m_elf;
+    const uint8_t* m_entries = nullptr;
+    unsigned m_count = 0;
+    unsigned m_stringSection = 0;
+};
