@@ -1,0 +1,130 @@
+#include "framework/win32/Controls.h"
+
+#include "framework/win32/Drawing.h"
+
+namespace Framework {
+namespace Win32 {
+
+namespace {
+
+HWND CreateControl(DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style,
+                   const RECT& rect, HWND parent)
+{
+    return CreateWindowExW(exStyle, className, text, style | WS_CHILD | WS_VISIBLE, rect.left, rect.top,
+                           rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+void SetDefaultFont(HWND control)
+{
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont.GetHandle()), TRUE);
+}
+
+} // namespace
+
+CStatic::CStatic(HWND parent, const RECT& rect, DWORD style)
+{
+    hwnd = CreateControl(0, L"STATIC", L"", style, rect, parent);
+}
+
+CStatic::CStatic(HWND parent, const wchar_t* text, DWORD style)
+{
+    const RECT empty = {0, 0, 0, 0};
+    hwnd = CreateControl(0, L"STATIC", text, style, empty, parent);
+    SetDefaultFont(hwnd);
+}
+
+CEdit::CEdit(HWND parent, const RECT& rect, const wchar_t* text, DWORD style, DWORD exStyle)
+{
+    hwnd = CreateControl(exStyle, L"EDIT", text, style, rect, parent);
+    SetDefaultFont(hwnd);
+}
+
+CListView::CListView(HWND parent, const RECT& rect, DWORD style, DWORD exStyle)
+{
+    InitCommonControls();
+    hwnd = CreateControl(exStyle, WC_LISTVIEWW, L"", style, rect, parent);
+}
+
+BOOL CListView::DeleteAllItems()
+{
+    return static_cast<BOOL>(SendMessageW(hwnd, LVM_DELETEALLITEMS, 0, 0));
+}
+
+int CListView::InsertItem(LVITEMW* item)
+{
+    return static_cast<int>(SendMessageW(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(item)));
+}
+
+int CListView::InsertColumn(int index, LVCOLUMNW* column)
+{
+    return static_cast<int>(SendMessageW(hwnd, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(column)));
+}
+
+void CListView::SetColumnWidth(int index, int width)
+{
+    SendMessageW(hwnd, LVM_SETCOLUMNWIDTH, index, MAKELPARAM(width & 0xFFFF, 0));
+}
+
+void CListView::SetItemText(int item, int subItem, const wchar_t* text)
+{
+    LVITEMW entry = {};
+    entry.iSubItem = subItem;
+    entry.pszText = const_cast<wchar_t*>(text);
+    SendMessageW(hwnd, LVM_SETITEMTEXTW, item, reinterpret_cast<LPARAM>(&entry));
+}
+
+DWORD CListView::SetExtendedListViewStyle(DWORD style)
+{
+    return static_cast<DWORD>(SendMessageW(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, style));
+}
+
+DWORD CListView::GetExtendedListViewStyle()
+{
+    return static_cast<DWORD>(SendMessageW(hwnd, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+}
+
+CTreeView::CTreeView(HWND parent, const RECT& rect, DWORD style, DWORD exStyle)
+{
+    InitCommonControls();
+    hwnd = CreateControl(exStyle, WC_TREEVIEWW, L"", style, rect, parent);
+}
+
+HTREEITEM CTreeView::InsertItem(TVINSERTSTRUCTW* item)
+{
+    return reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(item)));
+}
+
+HTREEITEM CTreeView::GetSelection()
+{
+    return reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+HTREEITEM CTreeView::GetRoot()
+{
+    return reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+}
+
+bool CTreeView::GetItem(TVITEMW* item, HTREEITEM handle)
+{
+    item->hItem = handle;
+    return SendMessageW(hwnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(item)) == 1;
+}
+
+bool CTreeView::SelectItem(HTREEITEM item)
+{
+    return SendMessageW(hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)) == 1;
+}
+
+bool CTreeView::Expand(HTREEITEM item, UINT action)
+{
+    return SendMessageW(hwnd, TVM_EXPAND, action, reinterpret_cast<LPARAM>(item)) == 1;
+}
+
+bool CTreeView::DeleteAllItems()
+{
+    return SendMessageW(hwnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)) == 1;
+}
+
+} // namespace Win32
+} // namespace Framework

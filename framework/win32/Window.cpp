@@ -1,0 +1,288 @@
+#include "framework/win32/Window.h"
+
+namespace Framework {
+namespace Win32 {
+
+namespace {
+
+const wchar_t ThisProperty[] = L"CWindow::this";
+
+int SignedLow(LPARAM value) { return static_cast<short>(LOWORD(value)); }
+int SignedHigh(LPARAM value) { return static_cast<short>(HIWORD(value)); }
+
+} // namespace
+
+CRect::CRect(int left, int top, int right, int bottom)
+{
+    SetRect(&rect, left, top, right, bottom);
+}
+
+CWindow::CWindow()
+    : hwnd(nullptr)
+{
+}
+
+CWindow::~CWindow()
+{
+}
+
+int CWindow::OnCommand(WPARAM, unsigned int, HWND) { return 1; }
+int CWindow::OnSysCommand(WPARAM, LPARAM) { return 1; }
+int CWindow::OnNotify(WPARAM, NMHDR*) { return 0; }
+int CWindow::OnWndProc(UINT, WPARAM, LPARAM) { return 1; }
+int CWindow::OnSize(unsigned int, unsigned int, unsigned int) { return 1; }
+int CWindow::OnLeftButtonUp(int, int) { return 1; }
+int CWindow::OnLeftButtonDown(int, int) { return 1; }
+int CWindow::OnLeftButtonDblClk(int, int) { return 1; }
+int CWindow::OnRightButtonUp(int, int) { return 1; }
+int CWindow::OnMouseMove(WPARAM, int, int) { return 1; }
+int CWindow::OnMouseWheel(unsigned int) { return 1; }
+int CWindow::OnVScroll(unsigned int, unsigned int) { return 1; }
+int CWindow::OnHScroll(unsigned int, unsigned int) { return 1; }
+int CWindow::OnSysKeyDown(WPARAM) { return 1; }
+int CWindow::OnKeyDown(WPARAM) { return 1; }
+int CWindow::OnKeyUp(WPARAM) { return 1; }
+int CWindow::OnDestroy() { return 1; }
+int CWindow::OnCtlColorStatic(HDC, HWND) { return 0; }
+int CWindow::OnActivate(unsigned int, bool, HWND) { return 1; }
+int CWindow::OnActivateApp(bool, DWORD) { return 1; }
+int CWindow::OnSetCursor(HWND, unsigned int, unsigned int) { return 1; }
+int CWindow::OnDrawItem(WPARAM, DRAWITEMSTRUCT*) { return 0; }
+int CWindow::OnCopy() { return 1; }
+int CWindow::OnPaint() { return 1; }
+int CWindow::OnMouseLeave() { return 1; }
+int CWindow::OnEraseBkgnd() { return 0; }
+int CWindow::OnTimer(WPARAM) { return 1; }
+int CWindow::OnSetFocus() { return 1; }
+int CWindow::OnKillFocus() { return 1; }
+
+bool CWindow::IsClassRegistered(const wchar_t* className)
+{
+    WNDCLASSW scratch;
+    return GetClassInfoW(GetModuleHandleW(nullptr), className, &scratch) != FALSE;
+}
+
+void CWindow::RunMessageLoop(CWindow* window)
+{
+    // GetMessageW's result is deliberately not examined: WM_QUIT must not end
+    // the loop, only the disappearance of the window does.
+    while(IsWindow(window->hwnd))
+    {
+        MSG message;
+        GetMessageW(&message, nullptr, 0, 0);
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWindow* object = static_cast<CWindow*>(GetPropW(window, ThisProperty));
+    if(object == nullptr)
+    {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    int result = 1;
+    switch(message)
+    {
+    case WM_COMMAND:
+        result = object->OnCommand(wParam, HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        break;
+    case WM_SYSCOMMAND:
+        result = object->OnSysCommand(wParam, lParam);
+        break;
+    case WM_NOTIFY:
+        return object->OnNotify(wParam, reinterpret_cast<NMHDR*>(lParam));
+    case WM_SIZE:
+        result = object->OnSize(static_cast<unsigned int>(wParam), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_LBUTTONUP:
+        result = object->OnLeftButtonUp(SignedLow(lParam), SignedHigh(lParam));
+        break;
+    case WM_LBUTTONDOWN:
+        result = object->OnLeftButtonDown(SignedLow(lParam), SignedHigh(lParam));
+        break;
+    case WM_LBUTTONDBLCLK:
+        result = object->OnLeftButtonDblClk(SignedLow(lParam), SignedHigh(lParam));
+        break;
+    case WM_RBUTTONUP:
+        result = object->OnRightButtonUp(SignedLow(lParam), SignedHigh(lParam));
+        break;
+    case WM_MOUSEMOVE:
+        result = object->OnMouseMove(wParam, SignedLow(lParam), SignedHigh(lParam));
+        break;
+    case WM_MOUSEWHEEL:
+        result = object->OnMouseWheel(HIWORD(wParam));
+        break;
+    case WM_VSCROLL:
+        result = object->OnVScroll(LOWORD(wParam), HIWORD(wParam));
+        break;
+    case WM_HSCROLL:
+        result = object->OnHScroll(LOWORD(wParam), HIWORD(wParam));
+        break;
+    case WM_SYSKEYDOWN:
+        result = object->OnSysKeyDown(wParam);
+        break;
+    case WM_KEYDOWN:
+        result = object->OnKeyDown(wParam);
+        break;
+    case WM_KEYUP:
+        result = object->OnKeyUp(wParam);
+        break;
+    case WM_DESTROY:
+        result = object->OnDestroy();
+        break;
+    case WM_CTLCOLORSTATIC:
+        result = object->OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        if(result == 0)
+        {
+            return DefWindowProcW(window, message, wParam, lParam);
+        }
+        return result;
+    case WM_ACTIVATE:
+        result = object->OnActivate(LOWORD(wParam), HIWORD(wParam) != 0, reinterpret_cast<HWND>(lParam));
+        break;
+    case WM_ACTIVATEAPP:
+        result = object->OnActivateApp(LOWORD(wParam) != 0, static_cast<DWORD>(lParam));
+        break;
+    case WM_SETCURSOR:
+        result = object->OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_DRAWITEM:
+        if(object->OnDrawItem(wParam, reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) != 0)
+        {
+            return 1;
+        }
+        break;
+    case WM_COPY:
+        object->OnCopy();
+        return 1;
+    case WM_PAINT:
+        result = object->OnPaint();
+        break;
+    case WM_MOUSELEAVE:
+        result = object->OnMouseLeave();
+        break;
+    case WM_ERASEBKGND:
+        result = object->OnEraseBkgnd();
+        if(result != 0)
+        {
+            return result;
+        }
+        result = 1;
+        break;
+    case WM_TIMER:
+        object->OnTimer(wParam);
+        return 0;
+    case WM_SETFOCUS:
+        object->OnSetFocus();
+        break;
+    case WM_KILLFOCUS:
+        object->OnKillFocus();
+        break;
+    case WM_NCDESTROY:
+    {
+        // The last message of the window: take the binding away with it, as
+        // Win32 asks of every property an application adds.
+        LRESULT last = 0;
+        if(object->OnWndProc(message, wParam, lParam) != 0)
+        {
+            last = DefWindowProcW(window, message, wParam, lParam);
+        }
+        RemovePropW(window, ThisProperty);
+        return last;
+    }
+    default:
+        break;
+    }
+
+    if(result == 0)
+    {
+        return 0;
+    }
+    if(object->OnWndProc(message, wParam, lParam) == 0)
+    {
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void CWindow::Create(DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style,
+                     const RECT& rect, HWND parent, void* param)
+{
+    hwnd = CreateWindowExW(exStyle, className, text, style, rect.left, rect.top,
+                           rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
+                           GetModuleHandleW(nullptr), param);
+}
+
+BOOL CWindow::AttachHandle()
+{
+    return SetPropW(hwnd, ThisProperty, static_cast<HANDLE>(this));
+}
+
+BOOL CWindow::Destroy() { return DestroyWindow(hwnd); }
+BOOL CWindow::Show(int command) { return ShowWindow(hwnd, command); }
+BOOL CWindow::Enable(bool enable) { return EnableWindow(hwnd, enable ? TRUE : FALSE); }
+BOOL CWindow::SetText(const wchar_t* text) { return SetWindowTextW(hwnd, text); }
+BOOL CWindow::SetTextA(const char* text) { return SetWindowTextA(hwnd, text); }
+HWND CWindow::SetFocus() { return ::SetFocus(hwnd); }
+BOOL CWindow::SetMenu(HMENU menu) { return ::SetMenu(hwnd, menu); }
+HWND CWindow::GetParent() { return ::GetParent(hwnd); }
+BOOL CWindow::GetClientRect(RECT* rect) { return ::GetClientRect(hwnd, rect); }
+
+RECT CWindow::GetClientRect()
+{
+    RECT rect = {0, 0, 0, 0};
+    ::GetClientRect(hwnd, &rect);
+    return rect;
+}
+
+BOOL CWindow::SetSize(int width, int height)
+{
+    return SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
+}
+
+BOOL CWindow::SetPosition(int x, int y)
+{
+    return SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+}
+
+BOOL CWindow::Redraw()
+{
+    return RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CWindow::Center(HWND parent)
+{
+    RECT own = {0, 0, 0, 0};
+    GetWindowRect(hwnd, &own);
+
+    RECT reference = {0, 0, 0, 0};
+    if(parent != nullptr)
+    {
+        ::GetClientRect(parent, &reference);
+    }
+    else
+    {
+        // The full screen, not the work area.
+        HDC screen = GetDC(nullptr);
+        reference.right = GetDeviceCaps(screen, HORZRES);
+        reference.bottom = GetDeviceCaps(screen, VERTRES);
+        ReleaseDC(nullptr, screen);
+    }
+
+    int x = (own.left - own.right + reference.right) / 2;
+    int y = (own.top - own.bottom + reference.bottom) / 2;
+    if(parent != nullptr)
+    {
+        POINT origin = {0, 0};
+        ClientToScreen(parent, &origin);
+        x += origin.x;
+        y += origin.y;
+    }
+    SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+} // namespace Win32
+} // namespace Framework
