@@ -1,0 +1,130 @@
+#include "elf/Elf.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "framework/PtrStream.h"
+
+namespace {
+
+const char* const InvalidFile = "This file isn't a valid ELF file.";
+const char* const Unsupported =
+    "This ELF file format is not supported. Only 32-bits LSB ordered ELFs are supported.";
+
+// Reads count records of Record from offset; the vector starts zeroed, so
+// whatever lies past the end of the image stays zero.
+template <class Record>
+void ReadTable(Framework::CPtrStream& stream, uint32_t offset, unsigned count, std::vector<Record>& table)
+{
+    table.assign(count, Record());
+    stream.Seek(offset, Framework::SeekBegin);
+    for (Record& record : table)
+    {
+        if (stream.Read(&record, sizeof(Record)) < sizeof(Record))
+            break; // the rest of the table lies past the end
+    }
+}
+
+} // namespace
+
+CELF::CELF(const uint8_t* data, uint64_t length)
+    : m_header(), m_data(data), m_length(length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length))
+{
+    Framework::CPtrStream stream(m_data, m_length);
+    if (stream.Read(&m_header, sizeof(m_header)) < sizeof(m_header))
+        throw std::runtime_error(InvalidFile);
+    for (unsigned i = 0; i < sizeof(ElfMagic); ++i)
+    {
+        if (m_header.e_ident[i] != ElfMagic[i])
+            throw std::runtime_error(InvalidFile);
+    }
+    if (m_header.e_ident[ElfIdentClass] != ElfClass32 || m_header.e_ident[ElfIdentData] != ElfDataLsb)
+        throw std::runtime_error(Unsupported);
+
+    ReadTable(stream, m_header.e_phoff, m_header.e_phnum, m_programs);
+    ReadTable(stream, m_header.e_shoff, m_header.e_shnum, m_sections);
+}
+
+CELF::~CELF()
+{
+}
+
+const ELFHEADER* CELF::GetHeader() const
+{
+    return &m_header;
+}
+
+const ELFSECTIONHEADER* CELF::GetSectionHeader(unsigned index) const
+{
+    return index < m_sections.size() ? &m_sections[index] : nullptr;
+}
+
+const ELFPROGRAMHEADER* CELF::GetProgramHeader(unsigned index) const
+{
+    return index < m_programs.size() ? &m_programs[index] : nullptr;
+}
+
+const uint8_t* CELF::GetSectionData(unsigned index) const
+{
+    if (index >= m_sections.size() || m_sections[index].sh_offset > m_length)
+        return nullptr;
+    return m_data + m_sections[index].sh_offset;
+}
+
+uint32_t CELF::GetFileLength() const
+{
+    return m_length;
+}
+
+uint32_t CELF::GetSectionFileSize(unsigned index) const
+{
+    if (index >= m_sections.size())
+        return 0;
+    const ELFSECTIONHEADER& section = m_sections[index];
+    if (section.sh_offset >= m_length)
+        return 0;
+    const uint32_t inFile = m_length - section.sh_offset;
+    return section.sh_size < inFile ? section.sh_size : inFile;
+}
+
+std::string CELF::GetString(unsigned sectionIndex, uint32_t offset) const
+{
+    const uint32_t size = GetSectionFileSize(sectionIndex);
+    if (offset >= size)
+        return std::string();
+    const char* start = reinterpret_cast<const char*>(GetSectionData(sectionIndex)) + offset;
+    const void* nul = std::memchr(start, 0, size - offset);
+    const std::size_t length = nul ? static_cast<const char*>(nul) - start : size - offset;
+    return std::string(start, length);
+}
+
+std::string CELF::GetSectionName(unsigned index) const
+{
+    if (index >= m_sections.size())
+        return std::string();
+    return GetString(m_header.e_shstrndx, m_sections[index].sh_name);
+}
+
+int CELF::FindSectionIndex(const char* name) const
+{
+    if (name == nullptr || GetSectionData(m_header.e_shstrndx) == nullptr)
+        return -1;
+    for (unsigned i = 0; i < m_sections.size(); ++i)
+    {
+        if (GetSectionName(i) == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const ELFSECTIONHEADER* CELF::FindSection(const char* name) const
+{
+    const int index = FindSectionIndex(name);
+    return index < 0 ? nullptr : &m_sections[index];
+}
+
+const uint8_t* CELF::FindSectionData(const char* name) const
+{
+    const int index = FindSectionIndex(name);
+    return index < 0 ? nullptr : GetSectionData(static_cast<unsigned>(index));
+}

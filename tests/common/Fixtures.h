@@ -1,0 +1,18 @@
+// Paths of the built fixtures and whole-file reading.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// Full path of a built fixture, e.g. FixturePath("hello.elf"); Windows
+// programs get the "Z:" path Wine maps to the host folder.
+std::string FixturePath(const std::string& name);
+// Every ELF fixture that is built, each with NAME.readelf beside it.
+std::vector<std::string> FixtureNames();
+// The whole file; throws std::runtime_error when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+} // namespace TestSupport

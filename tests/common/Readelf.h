@@ -1,0 +1,88 @@
+// Reader of the NAME.readelf reference files (readelf -h -S -l -s -W).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+struct ReadelfHeader
+{
+    uint8_t ident[16];
+    std::string classText;   // "ELF32"
+    std::string dataText;    // "2's complement, little endian"
+    std::string typeText;    // "EXEC (Executable file)"
+    std::string machineText; // "Intel 80386"
+    uint32_t version;        // the "Version: 0x1" line
+    uint32_t entry;
+    uint32_t phoff;
+    uint32_t shoff;
+    uint32_t flags;
+    uint32_t ehsize;
+    uint32_t phentsize;
+    uint32_t phnum;
+    uint32_t shentsize;
+    uint32_t shnum;
+    uint32_t shstrndx;
+};
+
+// "[Nr] Name Type Addr Off Size ES Flg Lk Inf Al"
+struct ReadelfSection
+{
+    unsigned index;
+    std::string name;
+    std::string typeText; // "PROGBITS"
+    uint32_t addr;
+    uint32_t offset;
+    uint32_t size;
+    uint32_t entsize;
+    std::string flagsText; // "AX", empty for none
+    uint32_t link;
+    uint32_t info;
+    uint32_t align;
+};
+
+// "Type Offset VirtAddr PhysAddr FileSiz MemSiz Flg Align"
+struct ReadelfSegment
+{
+    std::string typeText; // "LOAD"
+    uint32_t offset;
+    uint32_t vaddr;
+    uint32_t paddr;
+    uint32_t filesz;
+    uint32_t memsz;
+    std::string flagsText; // "R E" as printed, trailing blanks removed
+    uint32_t flags;        // R = 4, W = 2, E = 1
+    uint32_t align;
+};
+
+// "Num: Value Size Type Bind Vis Ndx Name"
+struct ReadelfSymbol
+{
+    std::string table; // the section, e.g. ".symtab"
+    unsigned index;
+    uint32_t value;
+    uint32_t size;
+    std::string typeText; // "FUNC"
+    std::string bindText; // "GLOBAL"
+    std::string visText;  // "DEFAULT"
+    std::string ndxText;  // "UND", "ABS", "COM" or the index in decimal
+    std::string name;
+};
+
+struct ReadelfReport
+{
+    ReadelfHeader header;
+    std::vector<ReadelfSection> sections;
+    std::vector<ReadelfSegment> segments;
+    std::vector<ReadelfSymbol> symbols;
+};
+
+// Throws std::runtime_error when the file cannot be read or a row does not
+// parse.
+ReadelfReport ReadReadelf(const std::string& path);
+// The report kept beside a fixture: FixturePath(name + ".readelf").
+ReadelfReport ReadFixtureReadelf(const std::string& fixtureName);
+
+} // namespace TestSupport
