@@ -25,7 +25,7 @@ struct CHexGeometry
     // Largest scroll position: total lines minus visible lines, at least 0,
     // at most INT32_MAX (the scroll bar's limit).
     int ScrollMax(uint32_t size) const;
-    // First address shown at scroll position p, capped at UINT32_MAX.
+    // First address shown at scroll position p (64 bits: p * n may pass 4 GiB).
     uint64_t FirstAddress(int position) const;
 
     int RowY(int row) const { return 5 + row * cy; }

@@ -1,0 +1,269 @@
+// The symbol listing: bounded by the section and the file, names read within
+// the linked string table, and the same rows readelf reports for real files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "elf/Elf.h"
+#include "framework/Text.h"
+#include "tests/common/ElfBuilder.h"
+#include "tests/common/Fixtures.h"
+#include "tests/common/Readelf.h"
+#include "views/SymbolTable.h"
+
+using namespace TestSupport;
+
+namespace {
+
+ELFSYMBOL Symbol(uint32_t name, uint32_t value, uint32_t size, uint8_t info, uint16_t shndx)
+{
+    ELFSYMBOL s = ELFSYMBOL();
+    s.st_name = name;
+    s.st_value = value;
+    s.st_size = size;
+    s.st_info = info;
+    s.st_shndx = shndx;
+    return s;
+}
+
+// An image with ".strtab" (index 1) and ".symtab" (index 2) linked to it.
+struct SymtabImage
+{
+    CElfBuilder builder;
+    unsigned strtab = 0;
+    unsigned symtab = 0;
+
+    SymtabImage(const Bytes& strings, const Bytes& entries)
+    {
+        strtab = builder.AddSection(".strtab", ElfSectionStringTable, strings);
+        symtab = builder.AddSection(".symtab", ElfSectionSymbolTable, entries);
+        builder.Section(symtab).sh_link = strtab;
+        builder.Section(symtab).sh_entsize = 16;
+    }
+};
+
+struct Listing
+{
+    Bytes bytes;
+    std::unique_ptr<CELF> elf;
+    std::unique_ptr<CSymbolTable> table;
+
+    explicit Listing(const Bytes& image)
+        : bytes(image)
+    {
+        elf.reset(new CELF(bytes.data(), bytes.size()));
+        table.reset(new CSymbolTable(*elf));
+    }
+};
+
+Bytes FiveSymbolsAndAHalf(CStringTable& strings)
+{
+    std::vector<ELFSYMBOL> symbols = {
+        Symbol(0, 0, 0, 0, 0),
+        Symbol(strings.Add("alpha"), 0x80, 4, 0x11, 1),
+        Symbol(strings.Add("beta"), 0x100, 0, 0x12, 0xFFF1),
+        Symbol(strings.Add("gamma"), 0x200, 8, 0x26, 0xFFF2),
+        Symbol(strings.Add("delta"), 0x300, 12, 0xA1, 7),
+    };
+    Bytes entries = ToBytes(symbols);
+    entries.resize(88, 0xCC); // 5 whole entries and 8 stray bytes
+    return entries;
+}
+
+TEST(SymbolTable, ListsOnlyWholeEntriesOfTheSection)
+{
+    CStringTable strings;
+    Bytes entries = FiveSymbolsAndAHalf(strings);
+    SymtabImage image(strings.GetBytes(), entries);
+    Listing listing(image.builder.Build().bytes);
+
+    ASSERT_EQ(listing.table->GetCount(), 5u);
+    const SymbolTexts first = {L"", L"0x00000000", L"0x00000000", L"STT_NOTYPE", L"STB_LOCAL", L"SHN_UNDEF"};
+    EXPECT_EQ(listing.table->GetTexts(0), first);
+    const SymbolTexts rows[] = {
+        {L"alpha", L"0x00000080", L"0x00000004", L"STT_OBJECT", L"STB_GLOBAL", L"1"},
+        {L"beta", L"0x00000100", L"0x00000000", L"STT_FUNC", L"STB_GLOBAL", L"SHN_ABS"},
+        {L"gamma", L"0x00000200", L"0x00000008", L"6", L"STB_WEAK", L"65522"},
+        {L"delta", L"0x00000300", L"0x0000000C", L"STT_OBJECT", L"10", L"7"},
+    };
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(listing.table->GetTexts(i + 1), rows[i]) << "row " << i + 1;
+}
+
+TEST(SymbolTable, EmptyListings)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<Bytes()> image;
+    };
+    const Case cases[] = {
+        {"sh_size 0",
+         [] {
+             CStringTable strings;
+             SymtabImage image(strings.GetBytes(), Bytes());
+             return image.builder.Build().bytes;
+         }},
+        {"fewer than 16 bytes",
+         [] {
+             CStringTable strings;
+             SymtabImage image(strings.GetBytes(), Bytes(15, 0));
+             return image.builder.Build().bytes;
+         }},
+        {"no .symtab",
+         [] {
+             CElfBuilder builder;
+             builder.AddSection(".strtab", ElfSectionStringTable, Bytes(1, 0));
+             builder.AddSection(".data", 1, Bytes(64, 1));
+             return builder.Build().bytes;
+         }},
+        {"sh_link names no section",
+         [] {
+             CStringTable strings;
+             SymtabImage image(strings.GetBytes(), Bytes(32, 0));
+             image.builder.Section(image.symtab).sh_link = 99;
+             return image.builder.Build().bytes;
+         }},
+        {"symtab starts past the file",
+         [] {
+             CStringTable strings;
+             SymtabImage image(strings.GetBytes(), Bytes(32, 0));
+             CElfImage built = image.builder.Build();
+             ELFSECTIONHEADER s = built.Section(image.symtab);
+             s.sh_offset = static_cast<uint32_t>(built.bytes.size()) + 16;
+             built.SetSection(image.symtab, s);
+             return built.bytes;
+         }},
+    };
+    for (const Case& c : cases) {
+        Listing listing(c.image());
+        EXPECT_EQ(listing.table->GetCount(), 0u) << c.what;
+    }
+}
+
+TEST(SymbolTable, EntriesPastTheFileEndAreLeftOut)
+{
+    CStringTable strings;
+    const uint32_t name = strings.Add("edge");
+    std::vector<ELFSYMBOL> symbols(4, Symbol(name, 0x42, 1, 0x12, 1));
+    SymtabImage image(strings.GetBytes(), ToBytes(symbols));
+    CElfImage built = image.builder.Build();
+    // Move the table so that only 40 of its 64 bytes lie in the file: two
+    // whole entries and half of a third.
+    ELFSECTIONHEADER s = built.Section(image.symtab);
+    const uint32_t length = static_cast<uint32_t>(built.bytes.size());
+    s.sh_offset = length - 40;
+    built.SetSection(image.symtab, s);
+    Listing listing(built.bytes);
+
+    ASSERT_EQ(listing.table->GetCount(), 2u);
+    // Whatever lies there is read in place; the second row ends 8 bytes
+    // before the end of the file.
+    ELFSYMBOL last = listing.table->GetSymbol(1);
+    ELFSYMBOL expected;
+    std::memcpy(&expected, built.bytes.data() + length - 24, sizeof expected);
+    EXPECT_EQ(last.st_value, expected.st_value);
+    EXPECT_EQ(last.st_info, expected.st_info);
+}
+
+TEST(SymbolTable, NamesStayInsideTheLinkedStringTable)
+{
+    // ".strtab" holds "\0inside\0" and then "open" without a NUL; a section
+    // placed after it in the file holds "TAIL\0", which must not be read.
+    Bytes strings = {0, 'i', 'n', 's', 'i', 'd', 'e', 0, 'o', 'p', 'e', 'n'};
+    std::vector<ELFSYMBOL> symbols = {
+        Symbol(0, 0, 0, 0, 0),
+        Symbol(1, 0, 0, 0x11, 1),      // "inside"
+        Symbol(4, 0, 0, 0x11, 1),      // "ide", a suffix
+        Symbol(8, 0, 0, 0x11, 1),      // "open", cut at the table's end
+        Symbol(12, 0, 0, 0x11, 1),     // at the end: empty
+        Symbol(13, 0, 0, 0x11, 1),     // past the end: empty
+        Symbol(0xFFFFFFF0u, 0, 0, 0x11, 1),
+    };
+    CElfBuilder builder;
+    const unsigned strtab = builder.AddSection(".strtab", ElfSectionStringTable, strings);
+    builder.AddSection(".tail", 1, Bytes{'T', 'A', 'I', 'L', 0});
+    const unsigned symtab = builder.AddSection(".symtab", ElfSectionSymbolTable, ToBytes(symbols));
+    builder.Section(symtab).sh_link = strtab;
+    ASSERT_EQ(builder.DataOffset(strtab) + strings.size(), builder.DataOffset(strtab + 1));
+    Listing listing(builder.Build().bytes);
+
+    ASSERT_EQ(listing.table->GetCount(), symbols.size());
+    const char* names[] = {"", "inside", "ide", "open", "", "", ""};
+    for (unsigned i = 0; i < symbols.size(); ++i)
+        EXPECT_EQ(listing.table->GetName(i), names[i]) << "row " << i;
+}
+
+TEST(SymbolTable, AStringTableLinkedPastTheFileGivesNoRows)
+{
+    CStringTable strings;
+    strings.Add("x");
+    SymtabImage image(strings.GetBytes(), Bytes(32, 0));
+    CElfImage built = image.builder.Build();
+    ELFSECTIONHEADER s = built.Section(image.strtab);
+    s.sh_offset = 0x7FFFFFF0u;
+    built.SetSection(image.strtab, s);
+    Listing listing(built.bytes);
+    EXPECT_EQ(listing.table->GetCount(), 0u);
+}
+
+// readelf's names of the same values.
+const std::map<std::string, std::wstring> kReadelfTypes = {
+    {"NOTYPE", L"STT_NOTYPE"}, {"OBJECT", L"STT_OBJECT"}, {"FUNC", L"STT_FUNC"},
+    {"SECTION", L"STT_SECTION"}, {"FILE", L"STT_FILE"},
+};
+const std::map<std::string, std::wstring> kReadelfBindings = {
+    {"LOCAL", L"STB_LOCAL"}, {"GLOBAL", L"STB_GLOBAL"}, {"WEAK", L"STB_WEAK"},
+};
+
+std::wstring ReadelfIndex(const std::string& ndx)
+{
+    if (ndx == "UND")
+        return L"SHN_UNDEF";
+    if (ndx == "ABS")
+        return L"SHN_ABS";
+    if (ndx == "COM")
+        return L"65522";
+    return Framework::ToWide(ndx);
+}
+
+TEST(SymbolTable, FixturesListWhatReadelfReports)
+{
+    for (const std::string& fixture : FixtureNames()) {
+        SCOPED_TRACE(fixture);
+        ReadelfReport report = ReadFixtureReadelf(fixture);
+        std::vector<ReadelfSymbol> expected;
+        for (const ReadelfSymbol& s : report.symbols) {
+            if (s.table == ".symtab")
+                expected.push_back(s);
+        }
+        Listing listing(ReadFileBytes(FixturePath(fixture)));
+        ASSERT_EQ(listing.table->GetCount(), expected.size());
+        for (unsigned i = 0; i < expected.size(); ++i) {
+            const ReadelfSymbol& r = expected[i];
+            SCOPED_TRACE("row " + std::to_string(i));
+            const SymbolTexts texts = listing.table->GetTexts(i);
+            ASSERT_EQ(r.index, i);
+            // readelf names section symbols after their section.
+            if (r.typeText != "SECTION") {
+                EXPECT_EQ(texts[0], Framework::ToWide(r.name));
+            }
+            EXPECT_EQ(texts[1], L"0x" + Framework::FormatHex(r.value, 8));
+            EXPECT_EQ(texts[2], L"0x" + Framework::FormatHex(r.size, 8));
+            EXPECT_EQ(texts[3], kReadelfTypes.at(r.typeText));
+            EXPECT_EQ(texts[4], kReadelfBindings.at(r.bindText));
+            EXPECT_EQ(texts[5], ReadelfIndex(r.ndxText));
+        }
+    }
+}
+
+TEST(SymbolTable, StrippedFixtureHasNoRows)
+{
+    Listing listing(ReadFileBytes(FixturePath("hello-stripped.elf")));
+    EXPECT_EQ(listing.table->GetCount(), 0u);
+}
+
+} // namespace

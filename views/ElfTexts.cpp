@@ -1,0 +1,242 @@
+#include "views/ElfTexts.h"
+
+#include "framework/Text.h"
+
+using Framework::FormatValue;
+
+namespace {
+
+struct NamedValue
+{
+    uint32_t value;
+    const wchar_t* name;
+};
+
+template <size_t N>
+const wchar_t* Lookup(const NamedValue (&table)[N], uint32_t value)
+{
+    for (const NamedValue& entry : table) {
+        if (entry.value == value)
+            return entry.name;
+    }
+    return nullptr;
+}
+
+const NamedValue kFileTypes[] = {
+    {0, L"ET_NONE"}, {1, L"ET_REL"}, {2, L"ET_EXEC"}, {3, L"ET_DYN"}, {4, L"ET_CORE"},
+};
+
+// 6 (EM_486 in some old headers) has no name here.
+const NamedValue kMachines[] = {
+    {0, L"EM_NONE"}, {1, L"EM_M32"}, {2, L"EM_SPARC"}, {3, L"EM_386"},
+    {4, L"EM_68K"}, {5, L"EM_88K"}, {7, L"EM_860"}, {8, L"EM_MIPS"},
+};
+
+const NamedValue kVersions[] = {
+    {0, L"EV_NONE"}, {1, L"EV_CURRENT"},
+};
+
+const NamedValue kSectionTypes[] = {
+    {0, L"SHT_NULL"}, {1, L"SHT_PROGBITS"}, {2, L"SHT_SYMTAB"},
+    {3, L"SHT_STRTAB"}, {8, L"SHT_NOBITS"}, {9, L"SHT_REL"},
+};
+
+const NamedValue kSectionFlags[] = {
+    {0x1, L"SHF_WRITE"}, {0x2, L"SHF_ALLOC"}, {0x4, L"SHF_EXECINSTR"},
+};
+
+const NamedValue kSegmentTypes[] = {
+    {0, L"PT_NULL"}, {1, L"PT_LOAD"}, {2, L"PT_DYNAMIC"}, {3, L"PT_INTERP"},
+    {4, L"PT_NOTE"}, {5, L"PT_SHLIB"}, {6, L"PT_PHDR"},
+};
+
+const NamedValue kSymbolTypes[] = {
+    {0, L"STT_NOTYPE"}, {1, L"STT_OBJECT"}, {2, L"STT_FUNC"}, {3, L"STT_SECTION"}, {4, L"STT_FILE"},
+};
+
+const NamedValue kSymbolBindings[] = {
+    {0, L"STB_LOCAL"}, {1, L"STB_GLOBAL"}, {2, L"STB_WEAK"},
+};
+
+const NamedValue kSpecialSections[] = {
+    {0, L"SHN_UNDEF"}, {0xFFF1, L"SHN_ABS"},
+};
+
+template <size_t N>
+std::wstring NameOrUnknownDecimal(const NamedValue (&table)[N], uint32_t value)
+{
+    if (const wchar_t* name = Lookup(table, value))
+        return name;
+    return FormatValue(L"Unknown (%i)", static_cast<int32_t>(value));
+}
+
+template <size_t N>
+std::wstring NameOrUnknownHex(const NamedValue (&table)[N], uint32_t value)
+{
+    if (const wchar_t* name = Lookup(table, value))
+        return name;
+    return FormatValue(L"Unknown (0x%0.8X)", value);
+}
+
+template <size_t N>
+std::wstring NameOrDecimal(const NamedValue (&table)[N], uint32_t value)
+{
+    if (const wchar_t* name = Lookup(table, value))
+        return name;
+    return FormatValue(L"%i", static_cast<int32_t>(value));
+}
+
+// "0x" and FormatHex: the same text as "0x%0.8X".
+std::wstring PrefixedHex(uint32_t value)
+{
+    return L"0x" + Framework::FormatHex(value, 8);
+}
+
+} // namespace
+
+const std::array<const wchar_t*, HeaderRowCount> HeaderLabels = {
+    L"Type:", L"Machine:", L"Version:", L"Entry Point:", L"Flags:", L"Header Size:",
+    L"Program Header Table Offset:", L"Program Header Size:", L"Program Header Count:",
+    L"Section Header Table Offset:", L"Section Header Size:", L"Section Header Count:",
+    L"Section Header String Table Index:",
+};
+
+const std::array<const wchar_t*, SectionRowCount> SectionLabels = {
+    L"Type:", L"Flags:", L"Address:", L"File Offset:", L"Size:",
+    L"Section Link:", L"Info:", L"Alignment:", L"Entry Size:",
+};
+
+const std::array<const wchar_t*, SegmentRowCount> SegmentLabels = {
+    L"Type:", L"Offset:", L"Virtual Address:", L"Physical Address:",
+    L"File Size:", L"Memory Size:", L"Flags:", L"Alignment:",
+};
+
+const std::array<const wchar_t*, SymbolColumnCount> SymbolColumnHeaders = {
+    L"Name", L"Address", L"Size", L"Type", L"Binding", L"Section",
+};
+
+std::wstring HexFieldText(uint32_t value)
+{
+    return FormatValue(L"0x%0.8X", value);
+}
+
+std::wstring SignedFieldText(uint32_t value)
+{
+    return FormatValue(L"%i", static_cast<int32_t>(value));
+}
+
+std::wstring FileTypeText(uint16_t type)
+{
+    return NameOrUnknownDecimal(kFileTypes, type);
+}
+
+std::wstring MachineText(uint16_t machine)
+{
+    return NameOrUnknownDecimal(kMachines, machine);
+}
+
+std::wstring VersionText(uint32_t version)
+{
+    return NameOrUnknownDecimal(kVersions, version);
+}
+
+std::wstring SectionTypeText(uint32_t type)
+{
+    return NameOrUnknownHex(kSectionTypes, type);
+}
+
+std::wstring SectionFlagsText(uint32_t flags)
+{
+    std::wstring text = HexFieldText(flags);
+    std::wstring names;
+    for (const NamedValue& flag : kSectionFlags) {
+        if (flags & flag.value) {
+            if (!names.empty())
+                names += L" | ";
+            names += flag.name;
+        }
+    }
+    if (!names.empty())
+        text += L" (" + names + L")";
+    return text;
+}
+
+std::wstring SegmentTypeText(uint32_t type)
+{
+    return NameOrUnknownHex(kSegmentTypes, type);
+}
+
+std::wstring SymbolTypeText(uint8_t info)
+{
+    return NameOrDecimal(kSymbolTypes, info & 0xFu);
+}
+
+std::wstring SymbolBindingText(uint8_t info)
+{
+    return NameOrDecimal(kSymbolBindings, static_cast<uint32_t>(info) >> 4);
+}
+
+std::wstring SymbolSectionText(uint16_t shndx)
+{
+    return NameOrDecimal(kSpecialSections, shndx);
+}
+
+HeaderTexts GetHeaderTexts(const ELFHEADER& header)
+{
+    return HeaderTexts{
+        FileTypeText(header.e_type),
+        MachineText(header.e_machine),
+        VersionText(header.e_version),
+        PrefixedHex(header.e_entry),
+        PrefixedHex(header.e_flags),
+        PrefixedHex(header.e_ehsize),
+        PrefixedHex(header.e_phoff),
+        PrefixedHex(header.e_phentsize),
+        Framework::DecimalText(header.e_phnum),
+        PrefixedHex(header.e_shoff),
+        PrefixedHex(header.e_shentsize),
+        Framework::DecimalText(header.e_shnum),
+        Framework::DecimalText(header.e_shstrndx),
+    };
+}
+
+SectionTexts GetSectionTexts(const ELFSECTIONHEADER& section)
+{
+    return SectionTexts{
+        SectionTypeText(section.sh_type),
+        SectionFlagsText(section.sh_flags),
+        HexFieldText(section.sh_addr),
+        HexFieldText(section.sh_offset),
+        HexFieldText(section.sh_size),
+        SignedFieldText(section.sh_link),
+        SignedFieldText(section.sh_info),
+        HexFieldText(section.sh_addralign),
+        HexFieldText(section.sh_entsize),
+    };
+}
+
+SegmentTexts GetSegmentTexts(const ELFPROGRAMHEADER& segment)
+{
+    return SegmentTexts{
+        SegmentTypeText(segment.p_type),
+        HexFieldText(segment.p_offset),
+        HexFieldText(segment.p_vaddr),
+        HexFieldText(segment.p_paddr),
+        HexFieldText(segment.p_filesz),
+        HexFieldText(segment.p_memsz),
+        HexFieldText(segment.p_flags),
+        HexFieldText(segment.p_align),
+    };
+}
+
+SymbolTexts GetSymbolTexts(const ELFSYMBOL& symbol, const std::string& name)
+{
+    return SymbolTexts{
+        Framework::ToWide(name),
+        PrefixedHex(symbol.st_value),
+        PrefixedHex(symbol.st_size),
+        SymbolTypeText(symbol.st_info),
+        SymbolBindingText(symbol.st_info),
+        SymbolSectionText(symbol.st_shndx),
+    };
+}

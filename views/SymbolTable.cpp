@@ -1,0 +1,63 @@
+#include "views/SymbolTable.h"
+
+#include <cstring>
+
+#include "elf/Elf.h"
+
+namespace {
+
+const unsigned kEntrySize = sizeof(ELFSYMBOL);
+
+} // namespace
+
+CSymbolTable::CSymbolTable(const CELF& elf)
+    : m_elf(elf)
+{
+    const ELFSECTIONHEADER* symtab = elf.FindSection(".symtab");
+    if (symtab == nullptr)
+        return;
+    // The index of the header FindSection chose, for the bounded accessors.
+    unsigned count = elf.GetHeader()->e_shnum;
+    unsigned index = 0;
+    while (index < count && elf.GetSectionHeader(index) != symtab)
+        ++index;
+    if (index == count)
+        return;
+    // A link that names no section (or one starting past the file's end)
+    // leaves the list empty.
+    if (elf.GetSectionData(symtab->sh_link) == nullptr)
+        return;
+    const uint8_t* entries = elf.GetSectionData(index);
+    if (entries == nullptr)
+        return;
+    // Whole entries inside both sh_size and the file; a shorter tail and
+    // sh_entsize are ignored.
+    m_entries = entries;
+    m_count = elf.GetSectionFileSize(index) / kEntrySize;
+    m_stringSection = symtab->sh_link;
+}
+
+unsigned CSymbolTable::GetCount() const
+{
+    return m_count;
+}
+
+ELFSYMBOL CSymbolTable::GetSymbol(unsigned index) const
+{
+    ELFSYMBOL symbol = ELFSYMBOL();
+    if (index < m_count)
+        std::memcpy(&symbol, m_entries + static_cast<size_t>(index) * kEntrySize, kEntrySize);
+    return symbol;
+}
+
+std::string CSymbolTable::GetName(unsigned index) const
+{
+    if (index >= m_count)
+        return std::string();
+    return m_elf.GetString(m_stringSection, GetSymbol(index).st_name);
+}
+
+SymbolTexts CSymbolTable::GetTexts(unsigned index) const
+{
+    return GetSymbolTexts(GetSymbol(index), GetName(index));
+}
