@@ -1,0 +1,85 @@
+#include "views/ELFSymbolView.h"
+
+#include "elf/Elf.h"
+#include "framework/win32/Controls.h"
+#include "views/ElfTexts.h"
+#include "views/PageSupport.h"
+#include "views/SymbolTable.h"
+
+using namespace Framework::Win32;
+
+namespace {
+
+const wchar_t kClassName[] = L"CELFSymbolView";
+
+} // namespace
+
+CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf)
+    : m_listView(nullptr)
+    , m_elf(nullptr)
+{
+    RegisterPageClass(kClassName);
+    CreatePageWindow(*this, kClassName, parent);
+    m_elf = elf;
+
+    const RECT initial = {0, 0, 1, 1};
+    m_listView = new CListView(hwnd, initial, LVS_REPORT, WS_EX_CLIENTEDGE);
+    m_listView->SetExtendedListViewStyle(m_listView->GetExtendedListViewStyle() | LVS_EX_FULLROWSELECT);
+
+    for (int i = 0; i < SymbolColumnCount; ++i) {
+        LVCOLUMNW column = LVCOLUMNW();
+        column.mask = LVCF_TEXT;
+        column.pszText = const_cast<wchar_t*>(SymbolColumnHeaders[i]);
+        m_listView->InsertColumn(i, &column);
+    }
+
+    ArrangeToParent();
+
+    // Set once from the first size; later resizes keep them.
+    const RECT client = m_listView->GetClientRect();
+    const int width = client.right - client.left;
+    m_listView->SetColumnWidth(0, width / 3);
+    for (int i = 1; i < SymbolColumnCount; ++i)
+        m_listView->SetColumnWidth(i, width / 4);
+
+    ListSymbols();
+    m_listView->Redraw();
+}
+
+CELFSymbolView::~CELFSymbolView()
+{
+    Destroy();
+    delete m_listView;
+    m_listView = nullptr;
+}
+
+int CELFSymbolView::OnSize(unsigned int, unsigned int, unsigned int)
+{
+    ArrangeToParent();
+    return 0;
+}
+
+void CELFSymbolView::ArrangeToParent()
+{
+    const RECT r = FitToParent(*this);
+    const int width = r.right - 20;
+    const int height = r.bottom - 20;
+    m_listView->SetPosition(10, 10);
+    m_listView->SetSize(width > 0 ? width : 0, height > 0 ? height : 0);
+}
+
+void CELFSymbolView::ListSymbols()
+{
+    const CSymbolTable table(*m_elf);
+    m_listView->DeleteAllItems();
+    const unsigned count = table.GetCount();
+    for (unsigned i = 0; i < count; ++i) {
+        LVITEMW item = LVITEMW();
+        m_listView->InsertItem(&item);
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        const SymbolTexts texts = table.GetTexts(i);
+        for (int column = 0; column < SymbolColumnCount; ++column)
+            m_listView->SetItemText(static_cast<int>(i), column, texts[column].c_str());
+    }
+}
