@@ -1,0 +1,130 @@
+#include "app/Zentrel.h"
+
+#include "elf/Elf.h"
+#include "elf/ElfFile.h"
+#include "framework/Text.h"
+#include "views/ELFHeaderView.h"
+#include "views/ELFProgramView.h"
+#include "views/ELFSectionView.h"
+#include "views/ELFSymbolView.h"
+
+CZentrel::CZentrel(HWND parent)
+    : COptionWnd<Framework::Win32::CMDIChild>(parent, L"Zentrel")
+{
+}
+
+CZentrel::~CZentrel()
+{
+    DeletePages();
+}
+
+int CZentrel::OnSysCommand(WPARAM command, LPARAM)
+{
+    // The low four bits of a system command are the system's own.
+    if ((command & 0xFFF0) == SC_CLOSE) {
+        Show(SW_HIDE);
+        return 0;
+    }
+    return 1;
+}
+
+void CZentrel::OnItemSelected(HTREEITEM item)
+{
+    auto section = m_sectionItems.find(item);
+    if (section != m_sectionItems.end()) {
+        m_sectionView->SelectSection(static_cast<uint16_t>(section->second));
+        return;
+    }
+    auto segment = m_segmentItems.find(item);
+    if (segment != m_segmentItems.end())
+        m_programView->SelectProgramHeader(static_cast<uint16_t>(segment->second));
+}
+
+void CZentrel::SetFile(CELF* image)
+{
+    ClearTree();
+    DeletePages();
+    m_image = image;
+    if (m_image == nullptr)
+        return;
+
+    HWND pageArea = GetPageArea()->hwnd;
+    m_headerView = new CELFHeaderView(pageArea, m_image);
+    m_symbolView = new CELFSymbolView(pageArea, m_image);
+    m_sectionView = new CELFSectionView(pageArea, m_image);
+    m_programView = new CELFProgramView(pageArea, m_image);
+
+    BuildTree();
+    GetTreeView()->SelectItem(GetTreeView()->GetRoot());
+}
+
+void CZentrel::DeletePages()
+{
+    if (m_image != nullptr) {
+        delete m_programView;
+        m_programView = nullptr;
+        delete m_sectionView;
+        m_sectionView = nullptr;
+        delete m_symbolView;
+        m_symbolView = nullptr;
+        delete m_headerView;
+        m_headerView = nullptr;
+    }
+    m_sectionItems.clear();
+    m_segmentItems.clear();
+}
+
+void CZentrel::BuildTree()
+{
+    const ELFHEADER* header = m_image->GetHeader();
+    Framework::Win32::CTreeView* tree = GetTreeView();
+
+    InsertPage(nullptr, L"Header", m_headerView->hwnd);
+
+    HTREEITEM sections = InsertPage(nullptr, L"Sections", nullptr);
+    for (unsigned i = 0; i < header->e_shnum; ++i) {
+        // Bounded by the name table's bytes in the file; empty without a table.
+        std::string name = m_image->GetSectionName(i);
+        std::wstring text = name.empty() ? L"Section " + Framework::DecimalText(i) : Framework::ToWide(name);
+        HTREEITEM item = InsertPage(sections, text.c_str(), m_sectionView->hwnd);
+        m_sectionItems[item] = i;
+    }
+    tree->Expand(sections, TVE_EXPAND);
+
+    if (header->e_phnum != 0) {
+        HTREEITEM segments = InsertPage(nullptr, L"Segments", nullptr);
+        for (unsigned j = 0; j < header->e_phnum; ++j) {
+            std::wstring text = L"Segment " + Framework::DecimalText(j);
+            HTREEITEM item = InsertPage(segments, text.c_str(), m_programView->hwnd);
+            m_segmentItems[item] = j;
+        }
+        tree->Expand(segments, TVE_EXPAND);
+    }
+
+    if (m_image->FindSection(".strtab") != nullptr && m_image->FindSection(".symtab") != nullptr)
+        InsertPage(nullptr, L"Symbols", m_symbolView->hwnd);
+}
+
+CZentrelEx::CZentrelEx(HWND parent)
+    : CZentrel(parent)
+{
+}
+
+CZentrelEx::~CZentrelEx()
+{
+    // Pages read the file: they go first.
+    SetFile(nullptr);
+    delete m_file;
+    m_file = nullptr;
+}
+
+void CZentrelEx::Load(Framework::CStream& stream)
+{
+    if (m_file != nullptr) {
+        SetFile(nullptr);
+        delete m_file;
+        m_file = nullptr;
+    }
+    m_file = new CElfFile(stream);
+    SetFile(m_file);
+}

@@ -1,0 +1,63 @@
+// The document window: one ELF file as a tree of its parts beside the page of
+// the selected part.
+#pragma once
+
+#include <unordered_map>
+
+#include "app/OptionWnd.h"
+#include "framework/win32/MDI.h"
+
+class CELF;
+class CElfFile;
+class CELFHeaderView;
+class CELFProgramView;
+class CELFSectionView;
+class CELFSymbolView;
+
+namespace Framework {
+class CStream;
+}
+
+// Shows an image that it does not own: the four pages, the tree, and the
+// routing of a selection to the section or segment page.
+class CZentrel : public COptionWnd<Framework::Win32::CMDIChild>
+{
+public:
+    // parent: the MDI client's window.
+    explicit CZentrel(HWND parent);
+    ~CZentrel() override;
+
+    // The close box hides the document; the main frame closes it later.
+    int OnSysCommand(WPARAM command, LPARAM param) override;
+    void OnItemSelected(HTREEITEM item) override;
+
+    // Replaces what the window shows; null leaves an empty tree and no page.
+    void SetFile(CELF* image);
+
+private:
+    void DeletePages();
+    void BuildTree();
+
+    CELF* m_image = nullptr;
+    CELFHeaderView* m_headerView = nullptr;
+    CELFSymbolView* m_symbolView = nullptr;
+    CELFSectionView* m_sectionView = nullptr;
+    CELFProgramView* m_programView = nullptr;
+    std::unordered_map<HTREEITEM, unsigned> m_sectionItems;
+    std::unordered_map<HTREEITEM, unsigned> m_segmentItems;
+};
+
+// Owns the file that it shows.
+class CZentrelEx : public CZentrel
+{
+public:
+    explicit CZentrelEx(HWND parent);
+    ~CZentrelEx() override;
+
+    // Reads the whole stream and shows it. A file that is refused, a stream
+    // error or memory exhaustion throws, leaving the window empty.
+    void Load(Framework::CStream& stream);
+
+private:
+    CElfFile* m_file = nullptr;
+};

@@ -1,0 +1,189 @@
+#include "app/ZentrelFrame.h"
+
+#include <cwchar>
+#include <exception>
+#include <stdexcept>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "app/Resource.h"
+#include "app/Zentrel.h"
+#include "framework/StdStream.h"
+#include "framework/Text.h"
+#include "framework/win32/FileDialog.h"
+
+namespace {
+
+const wchar_t* const kName = L"Zentrel";
+const wchar_t* const kAuthor = L"The Zentrel developers";
+const wchar_t* const kMail = L"zentrel@example.org";
+const wchar_t* const kWebSite = L"https://example.org/zentrel";
+
+} // namespace
+
+namespace About {
+
+const wchar_t* const Title = L"About Zentrel";
+const wchar_t* const Heading = L"Zentrel v1.00";
+const wchar_t* const Content =
+    L"Written by The Zentrel developers\r\n\r\n"
+    L"E-mail: <a href=\"mail\">zentrel@example.org</a>\r\n"
+    L"Official Website: <a href=\"website\">https://example.org/zentrel</a>";
+const wchar_t* const MailUri = L"mailto:zentrel@example.org";
+const wchar_t* const WebSiteUri = L"https://example.org/zentrel";
+
+std::wstring FallbackText()
+{
+    return std::wstring(Heading) + L"\r\n\r\n" + L"Written by " + kAuthor + L"\r\n\r\n" + L"E-mail: " + kMail +
+           L"\r\n" + L"Official Website: " + kWebSite;
+}
+
+void Show(HWND owner, const wchar_t* library)
+{
+    typedef HRESULT(WINAPI * TaskDialogIndirectFunction)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+    static_assert(sizeof(TASKDIALOGCONFIG) == 96, "the platform's task dialog record");
+
+    HMODULE module = LoadLibraryW(library);
+    TaskDialogIndirectFunction taskDialog = nullptr;
+    if (module != nullptr)
+        taskDialog = reinterpret_cast<TaskDialogIndirectFunction>(
+            reinterpret_cast<void*>(GetProcAddress(module, "TaskDialogIndirect")));
+
+    if (taskDialog != nullptr) {
+        TASKDIALOGCONFIG config = {};
+        config.cbSize = sizeof(config);
+        config.hwndParent = owner;
+        config.dwFlags = TDF_ENABLE_HYPERLINKS | TDF_ALLOW_DIALOG_CANCELLATION;
+        config.pszWindowTitle = Title;
+        config.pszMainInstruction = Heading;
+        config.pszContent = Content;
+        config.pfCallback = &CZentrelFrame::AboutDialogCallback;
+        taskDialog(&config, nullptr, nullptr, nullptr);
+    } else {
+        std::wstring text = FallbackText();
+        MessageBoxW(owner, text.c_str(), Title, MB_OK);
+    }
+    if (module != nullptr)
+        FreeLibrary(module);
+}
+
+} // namespace About
+
+CZentrelFrame::CZentrelFrame(const std::string& path)
+{
+    const wchar_t* className = L"ZentrelFrame";
+    if (!IsClassRegistered(className)) {
+        WNDCLASSEXW windowClass = {};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.style = 0;
+        windowClass.lpfnWndProc = &CWindow::WindowProcedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+        windowClass.lpszClassName = className;
+        RegisterClassExW(&windowClass);
+    }
+
+    const RECT rect = {0, 0, 770, 580};
+    Create(0, className, kName, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect, nullptr, nullptr);
+    AttachHandle();
+    CreateClient(nullptr);
+    SetMenu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU)));
+
+    if (!path.empty())
+        Load(path);
+}
+
+CZentrelFrame::~CZentrelFrame()
+{
+    CloseDocument();
+}
+
+int CZentrelFrame::OnCommand(WPARAM command, unsigned int, HWND)
+{
+    switch (LOWORD(command)) {
+    case ID_FILE_OPEN:
+        Open();
+        break;
+    case ID_FILE_QUIT:
+        Destroy();
+        break;
+    case ID_HELP_ABOUT:
+        ShowAbout();
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void CZentrelFrame::Open()
+{
+    Framework::Win32::CFileDialog dialog(MAX_PATH);
+    // Pairs of description and pattern; the literal's own NUL ends the list.
+    static const wchar_t filter[] = L"ELF Executable Files (*.elf)\0*.elf\0All files (*.*)\0*.*\0";
+    dialog.openFileName.lpstrFilter = filter;
+
+    Enable(false);
+    BOOL chosen = dialog.ShowOpenDialog(hwnd);
+    Enable(true);
+    SetFocus();
+    if (!chosen)
+        return;
+
+    // The file is opened through a narrow path: a name that the code page
+    // cannot spell would open some other file, or none.
+    std::string path;
+    try {
+        path = Framework::ToNarrow(dialog.GetPath());
+    } catch (const std::runtime_error& error) {
+        MessageBoxA(hwnd, error.what(), nullptr, MB_ICONERROR);
+        return;
+    }
+    Load(path);
+}
+
+void CZentrelFrame::Load(const std::string& path)
+{
+    CloseDocument();
+    try {
+        Framework::CStdStream stream(path, "rb");
+        // Stored at once, so that a failure below can close it.
+        m_document = new CZentrelEx(GetClient()->hwnd);
+        m_document->Load(stream);
+        m_document->SetTextA(path.c_str());
+        m_document->Show(SW_SHOWMAXIMIZED);
+    } catch (const std::exception& error) {
+        CloseDocument();
+        MessageBoxA(hwnd, error.what(), nullptr, MB_ICONERROR);
+    }
+}
+
+void CZentrelFrame::CloseDocument()
+{
+    if (m_document == nullptr)
+        return;
+    m_document->Show(SW_HIDE);
+    GetClient()->DestroyChild(m_document->hwnd);
+    m_document->Destroy();
+    delete m_document;
+    m_document = nullptr;
+}
+
+void CZentrelFrame::ShowAbout()
+{
+    About::Show(hwnd, L"comctl32.dll");
+}
+
+HRESULT CALLBACK CZentrelFrame::AboutDialogCallback(HWND, UINT notification, WPARAM, LPARAM lParam, LONG_PTR)
+{
+    if (notification == TDN_HYPERLINK_CLICKED && lParam != 0) {
+        const wchar_t* href = reinterpret_cast<const wchar_t*>(lParam);
+        if (std::wcscmp(href, L"mail") == 0)
+            ShellExecuteW(nullptr, L"open", About::MailUri, nullptr, nullptr, SW_SHOW);
+        else if (std::wcscmp(href, L"website") == 0)
+            ShellExecuteW(nullptr, L"open", About::WebSiteUri, nullptr, nullptr, SW_SHOW);
+    }
+    return S_OK;
+}

@@ -1,0 +1,57 @@
+// The main frame: an MDI frame with the menu, at most one open document, the
+// load error box and the About box.
+#pragma once
+
+#include <string>
+
+#include <windows.h>
+
+#include "framework/win32/MDI.h"
+
+class CZentrelEx;
+
+// Texts of the About box.
+namespace About {
+extern const wchar_t* const Title;       // "About Zentrel"
+extern const wchar_t* const Heading;     // "Zentrel v1.00"
+// The task dialog's content, with the links "mail" and "website".
+extern const wchar_t* const Content;
+extern const wchar_t* const MailUri;     // opened for the link "mail"
+extern const wchar_t* const WebSiteUri;  // opened for the link "website"
+
+// The message box text used where the task dialog is missing.
+std::wstring FallbackText();
+
+// The task dialog when library exports TaskDialogIndirect, else the message
+// box. The frame passes "comctl32.dll".
+void Show(HWND owner, const wchar_t* library);
+} // namespace About
+
+class CZentrelFrame : public Framework::Win32::CMDIFrame
+{
+public:
+    // Creates the frame hidden, with its client and menu; a non-empty path is
+    // loaded at once, so its error box comes before the frame is shown.
+    explicit CZentrelFrame(const std::string& path);
+    ~CZentrelFrame() override;
+
+    // Always 1: the command also reaches the MDI frame's default processing.
+    int OnCommand(WPARAM command, unsigned int notificationCode, HWND control) override;
+
+    // File > Open: the open-file dialog, then Load of the chosen path.
+    void Open();
+    // Closes the current document, then opens path; every failure is
+    // reported in an error box and leaves the frame without a document.
+    void Load(const std::string& path);
+    void CloseDocument();
+    void ShowAbout();
+
+    // The open document (possibly hidden by its close box), or null.
+    CZentrelEx* GetDocument() const { return m_document; }
+
+    static HRESULT CALLBACK AboutDialogCallback(HWND window, UINT notification, WPARAM wParam,
+                                                LPARAM lParam, LONG_PTR referenceData);
+
+private:
+    CZentrelEx* m_document = nullptr;
+};

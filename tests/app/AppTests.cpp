@@ -1,0 +1,588 @@
+// The frame, the document window and the option window in this process, as
+// real windows under Wine, loading real files.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Resource.h"
+#include "app/Zentrel.h"
+#include "app/ZentrelFrame.h"
+#include "tests/app/WindowProbe.h"
+#include "tests/common/ElfBuilder.h"
+#include "tests/common/Fixtures.h"
+#include "tests/common/Readelf.h"
+
+using namespace AppTest;
+using TestSupport::Bytes;
+using TestSupport::CElfBuilder;
+using TestSupport::CElfImage;
+
+namespace {
+
+// Watches this thread for a modal dialog from another thread: hands the first
+// one that shows up to look (on the watching thread; windows of a modal loop
+// still answer sent messages), then ends it with command.
+class CDialogCloser
+{
+public:
+    CDialogCloser(std::function<void(HWND)> look, WPARAM command = IDOK)
+        : m_threadId(GetCurrentThreadId()), m_look(std::move(look)), m_command(command),
+          m_thread([this] { Watch(); })
+    {
+    }
+    ~CDialogCloser()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool Seen() const { return m_seen; }
+
+private:
+    void Watch()
+    {
+        while (!m_stop) {
+            std::vector<HWND> dialogs = VisibleThreadDialogs(m_threadId);
+            if (!dialogs.empty()) {
+                Sleep(200); // let the dialog finish its set-up
+                m_look(dialogs.front());
+                m_seen = true;
+                PostMessageW(dialogs.front(), WM_COMMAND, m_command, 0);
+                return;
+            }
+            Sleep(50);
+        }
+    }
+
+    DWORD m_threadId;
+    std::function<void(HWND)> m_look;
+    WPARAM m_command;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_seen{false};
+    std::thread m_thread;
+};
+
+// A message box's text is the static control 0xFFFF.
+std::wstring MessageBoxText(HWND box)
+{
+    return TextOf(GetDlgItem(box, 0xFFFF));
+}
+
+class FrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame.reset(new CZentrelFrame(std::string()));
+        frame->Show(SW_SHOW);
+        PumpMessages();
+    }
+    void TearDown() override
+    {
+        if (IsWindow(frame->hwnd))
+            frame->Destroy();
+        frame.reset();
+        PumpMessages();
+    }
+
+    void Load(const std::string& path)
+    {
+        frame->Load(path);
+        PumpMessages();
+    }
+
+    HWND Client() const { return frame->GetClient()->hwnd; }
+    HWND Document() const { return frame->GetDocument() != nullptr ? frame->GetDocument()->hwnd : nullptr; }
+    HWND Tree() const { return frame->GetDocument()->GetTreeView()->hwnd; }
+    std::vector<TreeItem> Items() const { return ReadTree(Tree()); }
+    std::vector<HWND> DocumentWindows() const { return ChildrenOf(Client(), L"OptionWindow"); }
+
+    void Select(HTREEITEM item)
+    {
+        SendMessageW(Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        PumpMessages();
+    }
+
+    // The pages are the children of the page area, whichever item shows them.
+    std::vector<HWND> VisiblePages() const
+    {
+        HWND pageArea = frame->GetDocument()->GetPageArea()->hwnd;
+        std::vector<HWND> visible;
+        for (HWND page : ChildrenOf(pageArea)) {
+            if (IsWindowVisible(page))
+                visible.push_back(page);
+        }
+        return visible;
+    }
+
+    std::unique_ptr<CZentrelFrame> frame;
+};
+
+std::vector<std::wstring> ReadelfSectionTexts(const TestSupport::ReadelfReport& report)
+{
+    std::vector<std::wstring> texts;
+    for (const auto& section : report.sections)
+        texts.push_back(section.name.empty() ? L"Section " + std::to_wstring(section.index) : Widen(section.name));
+    return texts;
+}
+
+bool HasSection(const TestSupport::ReadelfReport& report, const std::string& name)
+{
+    for (const auto& section : report.sections) {
+        if (section.name == name)
+            return true;
+    }
+    return false;
+}
+
+struct FixtureCase
+{
+    const char* file;
+    bool segments;
+    bool symbols;
+};
+
+const FixtureCase kFixtureCases[] = {
+    {"hello.o", false, true},
+    {"hello.elf", true, true},
+    {"hello-stripped.elf", true, false},
+    {"prog.o", false, true},
+    {"prog.elf", true, true},
+};
+
+TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
+{
+    for (const FixtureCase& fixture : kFixtureCases) {
+        SCOPED_TRACE(fixture.file);
+        const auto report = TestSupport::ReadFixtureReadelf(fixture.file);
+        // The table and the reference agree, so each branch is really taken.
+        ASSERT_EQ(fixture.segments, !report.segments.empty());
+        ASSERT_EQ(fixture.symbols, HasSection(report, ".symtab") && HasSection(report, ".strtab"));
+
+        const std::string path = TestSupport::FixturePath(fixture.file);
+        Load(path);
+        ASSERT_NE(nullptr, Document());
+        EXPECT_EQ(Widen(path), TextOf(Document()));
+        EXPECT_TRUE(IsWindowVisible(Document()));
+        EXPECT_TRUE(IsZoomed(Document()));
+
+        const std::vector<TreeItem> items = Items();
+        std::vector<std::wstring> top = {L"Header", L"Sections"};
+        if (fixture.segments)
+            top.push_back(L"Segments");
+        if (fixture.symbols)
+            top.push_back(L"Symbols");
+        EXPECT_EQ(top, TextsOf(items));
+
+        const TreeItem* header = FindItem(items, L"Header");
+        const TreeItem* sections = FindItem(items, L"Sections");
+        ASSERT_TRUE(header != nullptr && sections != nullptr);
+        EXPECT_EQ(ReadelfSectionTexts(report), TextsOf(sections->children));
+        EXPECT_EQ(nullptr, sections->page);
+        for (const TreeItem& section : sections->children)
+            EXPECT_EQ(L"CELFSectionView", ClassOf(section.page));
+
+        if (const TreeItem* segments = FindItem(items, L"Segments")) {
+            ASSERT_EQ(report.segments.size(), segments->children.size());
+            for (size_t j = 0; j < segments->children.size(); ++j) {
+                EXPECT_EQ(L"Segment " + std::to_wstring(j), segments->children[j].text);
+                EXPECT_EQ(L"CELFProgramView", ClassOf(segments->children[j].page));
+            }
+        }
+        if (const TreeItem* symbols = FindItem(items, L"Symbols"))
+            EXPECT_EQ(L"CELFSymbolView", ClassOf(symbols->page));
+
+        // "Header" is selected, and its page is the only one shown.
+        EXPECT_EQ(header->handle, reinterpret_cast<HTREEITEM>(SendMessageW(Tree(), TVM_GETNEXTITEM, TVGN_CARET, 0)));
+        EXPECT_EQ(L"CELFHeaderView", ClassOf(header->page));
+        EXPECT_EQ(std::vector<HWND>{header->page}, VisiblePages());
+    }
+}
+
+// The Address, File Offset and Size boxes of the section page (boxes come
+// first among its children, in row order).
+std::vector<std::wstring> SectionBoxes(HWND page)
+{
+    std::vector<HWND> boxes = ChildrenOf(page, L"Edit");
+    std::vector<std::wstring> texts;
+    if (boxes.size() >= 9) {
+        for (int row : {2, 3, 4})
+            texts.push_back(TextOf(boxes[row]));
+    }
+    return texts;
+}
+
+std::vector<std::wstring> ReadelfBoxes(const TestSupport::ReadelfSection& section)
+{
+    std::vector<std::wstring> texts;
+    for (uint32_t value : {section.addr, section.offset, section.size}) {
+        wchar_t text[16];
+        swprintf(text, 16, L"0x%08X", value);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST_F(FrameTest, SelectingItemsSwitchesAndFillsThePages)
+{
+    const auto report = TestSupport::ReadFixtureReadelf("prog.elf");
+    Load(TestSupport::FixturePath("prog.elf"));
+    ASSERT_NE(nullptr, Document());
+    std::vector<TreeItem> items = Items();
+    const TreeItem* sections = FindItem(items, L"Sections");
+    const TreeItem* segments = FindItem(items, L"Segments");
+    ASSERT_TRUE(sections != nullptr && segments != nullptr);
+    ASSERT_GT(sections->children.size(), 5u);
+    HWND sectionPage = sections->children[3].page;
+    // Sections 3 and 5 differ where the test looks.
+    ASSERT_NE(ReadelfBoxes(report.sections[3]), ReadelfBoxes(report.sections[5]));
+
+    Select(sections->children[3].handle);
+    EXPECT_EQ(std::vector<HWND>{sectionPage}, VisiblePages());
+    EXPECT_EQ(ReadelfBoxes(report.sections[3]), SectionBoxes(sectionPage));
+
+    Select(sections->children[5].handle);
+    EXPECT_EQ(std::vector<HWND>{sectionPage}, VisiblePages());
+    EXPECT_EQ(ReadelfBoxes(report.sections[5]), SectionBoxes(sectionPage));
+    EXPECT_TRUE(IsWindowEnabled(sectionPage));
+
+    // The shown page fills the page area, also after the frame is resized.
+    RECT area = frame->GetDocument()->GetPageArea()->GetClientRect();
+    RECT page = {};
+    GetClientRect(sectionPage, &page);
+    EXPECT_EQ(area.right, page.right);
+    EXPECT_EQ(area.bottom, page.bottom);
+    SetWindowPos(frame->hwnd, nullptr, 0, 0, 1000, 760, SWP_NOZORDER | SWP_NOMOVE);
+    PumpMessages();
+    RECT grownArea = frame->GetDocument()->GetPageArea()->GetClientRect();
+    GetClientRect(sectionPage, &page);
+    EXPECT_GT(grownArea.right, area.right);
+    EXPECT_EQ(grownArea.right, page.right);
+    EXPECT_EQ(grownArea.bottom, page.bottom);
+
+    // Items without a page hide every page.
+    for (const TreeItem* empty : {sections, segments}) {
+        SCOPED_TRACE(Narrow(empty->text));
+        Select(sections->children[5].handle);
+        Select(empty->handle);
+        EXPECT_TRUE(VisiblePages().empty());
+        EXPECT_FALSE(IsWindowEnabled(sectionPage));
+    }
+
+    Select(segments->children[0].handle);
+    EXPECT_EQ(std::vector<HWND>{segments->children[0].page}, VisiblePages());
+}
+
+// Files made from fixtures or byte by byte whose section names the tree must
+// read within the file's bytes.
+struct NameCase
+{
+    const char* name;
+    // The file, and the section items it must give.
+    std::function<std::pair<Bytes, std::vector<std::wstring>>()> make;
+};
+
+CElfImage FixtureImage(const char* name)
+{
+    CElfImage image;
+    image.bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath(name));
+    return image;
+}
+
+std::vector<std::wstring> Unnamed(unsigned count)
+{
+    std::vector<std::wstring> texts;
+    for (unsigned i = 0; i < count; ++i)
+        texts.push_back(L"Section " + std::to_wstring(i));
+    return texts;
+}
+
+const NameCase kNameCases[] = {
+    {"name table index past the section count",
+     [] {
+         CElfImage image = FixtureImage("hello.elf");
+         const uint16_t count = image.Get16(48);
+         image.Put16(50, static_cast<uint16_t>(count + 7));
+         return std::make_pair(image.bytes, Unnamed(count));
+     }},
+    {"name table index 0xFFFF",
+     [] {
+         CElfImage image = FixtureImage("prog.o");
+         const uint16_t count = image.Get16(48);
+         image.Put16(50, 0xFFFF);
+         return std::make_pair(image.bytes, Unnamed(count));
+     }},
+    {"name offset far past the name table",
+     [] {
+         CElfImage image = FixtureImage("hello.elf");
+         ELFSECTIONHEADER section = image.Section(1);
+         section.sh_name = 0x7FFFFFF0;
+         image.SetSection(1, section);
+         std::vector<std::wstring> texts =
+             ReadelfSectionTexts(TestSupport::ReadFixtureReadelf("hello.elf"));
+         texts[1] = L"Section 1";
+         return std::make_pair(image.bytes, texts);
+     }},
+    {"name table cut before the last name's end",
+     [] {
+         CElfBuilder builder;
+         builder.AddSection(".text", 1, Bytes(16, 0x90));
+         ELFPROGRAMHEADER segment = {};
+         segment.p_type = 0x41414141;
+         builder.AddSegment(segment);
+         CElfImage image = builder.Build();
+         const unsigned names = image.Header().e_shstrndx;
+         ELFSECTIONHEADER table = image.Section(names);
+         table.sh_size -= 4; // ".shstrtab" loses "tab" and its NUL
+         image.SetSection(names, table);
+         std::vector<std::wstring> texts = {L"Section 0", L".text", L".shstr"};
+         return std::make_pair(image.bytes, texts);
+     }},
+    {"name with bytes above 127",
+     [] {
+         CElfBuilder builder;
+         builder.AddSection("\xE9t\xE9", 1, Bytes(4, 0));
+         std::vector<std::wstring> texts = {L"Section 0", L"\u00E9t\u00E9", L".shstrtab"};
+         return std::make_pair(builder.Build().bytes, texts);
+     }},
+    {"no sections at all",
+     [] {
+         CElfBuilder builder;
+         CElfImage image = builder.Build();
+         image.Put16(48, 0);
+         image.Put16(50, 0);
+         return std::make_pair(image.bytes, std::vector<std::wstring>());
+     }},
+};
+
+TEST_F(FrameTest, SectionNamesStayInsideTheFile)
+{
+    CTempFolder folder(L"zentrel-app-names");
+    for (const NameCase& test : kNameCases) {
+        SCOPED_TRACE(test.name);
+        auto made = test.make();
+        const std::wstring path = folder.Write(L"case.elf", made.first);
+        Load(Narrow(path));
+        ASSERT_NE(nullptr, Document());
+        std::vector<TreeItem> items = Items();
+        const TreeItem* sections = FindItem(items, L"Sections");
+        ASSERT_NE(nullptr, sections);
+        EXPECT_EQ(made.second, TextsOf(sections->children));
+        // Without a readable name table there is no ".symtab" to find.
+        EXPECT_EQ(nullptr, FindItem(items, L"Symbols"));
+        frame->CloseDocument();
+    }
+}
+
+TEST_F(FrameTest, SecondLoadReplacesTheFirst)
+{
+    Load(TestSupport::FixturePath("hello.elf"));
+    HWND first = Document();
+    ASSERT_NE(nullptr, first);
+
+    const std::string second = TestSupport::FixturePath("prog.o");
+    Load(second);
+    EXPECT_FALSE(IsWindow(first));
+    ASSERT_EQ(std::vector<HWND>{Document()}, DocumentWindows());
+    EXPECT_EQ(Widen(second), TextOf(Document()));
+    const auto report = TestSupport::ReadFixtureReadelf("prog.o");
+    std::vector<TreeItem> items = Items();
+    ASSERT_NE(nullptr, FindItem(items, L"Sections"));
+    EXPECT_EQ(ReadelfSectionTexts(report), TextsOf(FindItem(items, L"Sections")->children));
+}
+
+TEST_F(FrameTest, CloseBoxHidesTheDocumentUntilTheNextLoad)
+{
+    // The system keeps the low four bits of a system command for itself.
+    for (WPARAM command : {WPARAM(SC_CLOSE), WPARAM(SC_CLOSE | 0x3)}) {
+        SCOPED_TRACE(command);
+        Load(TestSupport::FixturePath("hello.elf"));
+        HWND document = Document();
+        ASSERT_NE(nullptr, document);
+
+        SendMessageW(document, WM_SYSCOMMAND, command, 0);
+        PumpMessages();
+        EXPECT_TRUE(IsWindow(document));
+        EXPECT_FALSE(IsWindowVisible(document));
+        EXPECT_EQ(document, Document());
+
+        Load(TestSupport::FixturePath("hello.o"));
+        EXPECT_FALSE(IsWindow(document));
+        EXPECT_EQ(std::vector<HWND>{Document()}, DocumentWindows());
+        frame->CloseDocument();
+        EXPECT_TRUE(DocumentWindows().empty());
+    }
+}
+
+TEST_F(FrameTest, RefusedFileClosesTheOpenDocumentAndSaysWhy)
+{
+    CTempFolder folder(L"zentrel-app-refused");
+    CElfImage bigEndian = CElfBuilder().Build();
+    bigEndian.Put8(5, 2);
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        const wchar_t* message;
+    } cases[] = {
+        {"text file", Narrow(folder.Write(L"notes.txt", Bytes{'h', 'e', 'l', 'l', 'o', '\n'})),
+         L"This file isn't a valid ELF file."},
+        {"big-endian", Narrow(folder.Write(L"big.elf", bigEndian.bytes)),
+         L"This ELF file format is not supported. Only 32-bits LSB ordered ELFs are supported."},
+        {"missing file", Narrow(folder.Path()) + "\\missing.elf", L"Invalid file handle."},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Load(TestSupport::FixturePath("hello.elf"));
+        HWND document = Document();
+        ASSERT_NE(nullptr, document);
+
+        std::wstring text;
+        bool openWhileShown = true;
+        {
+            CDialogCloser closer([&](HWND box) {
+                text = MessageBoxText(box);
+                openWhileShown = IsWindow(document) != FALSE;
+            });
+            frame->Load(test.path);
+            EXPECT_TRUE(closer.Seen());
+        }
+        PumpMessages();
+        EXPECT_EQ(test.message, text);
+        EXPECT_FALSE(openWhileShown);
+        EXPECT_EQ(nullptr, frame->GetDocument());
+        EXPECT_TRUE(DocumentWindows().empty());
+    }
+}
+
+TEST_F(FrameTest, MenuComesFromTheResource)
+{
+    HMENU menu = GetMenu(frame->hwnd);
+    ASSERT_NE(nullptr, menu);
+    struct Item
+    {
+        int popup;
+        int position;
+        UINT id; // 0: separator
+        const wchar_t* text;
+    } items[] = {
+        {0, 0, ID_FILE_OPEN, L"&Open ELF...\tCtrl+O"},
+        {0, 1, 0, L""},
+        {0, 2, ID_FILE_QUIT, L"&Quit\tAlt+F4"},
+        {1, 0, ID_HELP_ABOUT, L"&About..."},
+    };
+    ASSERT_EQ(2, GetMenuItemCount(menu));
+    wchar_t text[64];
+    GetMenuStringW(menu, 0, text, 64, MF_BYPOSITION);
+    EXPECT_STREQ(L"&File", text);
+    GetMenuStringW(menu, 1, text, 64, MF_BYPOSITION);
+    EXPECT_STREQ(L"&Help", text);
+    EXPECT_EQ(3, GetMenuItemCount(GetSubMenu(menu, 0)));
+    EXPECT_EQ(1, GetMenuItemCount(GetSubMenu(menu, 1)));
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.position);
+        HMENU popup = GetSubMenu(menu, item.popup);
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = 64;
+        text[0] = L'\0';
+        ASSERT_TRUE(GetMenuItemInfoW(popup, item.position, TRUE, &info));
+        EXPECT_EQ(item.id == 0, (info.fType & MFT_SEPARATOR) != 0);
+        EXPECT_EQ(item.id, info.wID);
+        if (item.id != 0)
+            EXPECT_STREQ(item.text, text);
+    }
+}
+
+// Texts of a dialog and its descendants, and the ids and addresses of the
+// links in its link controls.
+struct DialogTexts
+{
+    std::wstring title;
+    std::vector<std::wstring> texts;
+    std::vector<std::wstring> linkIds;
+    std::vector<std::wstring> linkUrls;
+};
+
+DialogTexts ReadDialog(HWND dialog)
+{
+    DialogTexts result;
+    result.title = TextOf(dialog);
+    for (HWND child : DescendantsOf(dialog)) {
+        result.texts.push_back(TextOf(child));
+        if (lstrcmpiW(ClassOf(child).c_str(), WC_LINK) != 0)
+            continue;
+        for (int i = 0;; ++i) {
+            LITEM link = {};
+            link.mask = LIF_ITEMINDEX | LIF_ITEMID | LIF_URL;
+            link.iLink = i;
+            if (!SendMessageW(child, LM_GETITEM, 0, reinterpret_cast<LPARAM>(&link)))
+                break;
+            result.linkIds.push_back(link.szID);
+            result.linkUrls.push_back(link.szUrl);
+        }
+    }
+    return result;
+}
+
+bool AnyContains(const std::vector<std::wstring>& texts, const std::wstring& part)
+{
+    for (const std::wstring& text : texts) {
+        if (text.find(part) != std::wstring::npos)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(FrameTest, AboutBoxIsATaskDialogWithTwoLinks)
+{
+    DialogTexts dialog;
+    {
+        CDialogCloser closer([&](HWND box) { dialog = ReadDialog(box); });
+        SendMessageW(frame->hwnd, WM_COMMAND, ID_HELP_ABOUT, 0);
+        EXPECT_TRUE(closer.Seen());
+    }
+    EXPECT_EQ(L"About Zentrel", dialog.title);
+    EXPECT_TRUE(AnyContains(dialog.texts, L"Zentrel v1.00"));
+    EXPECT_TRUE(AnyContains(dialog.texts, L"Written by The Zentrel developers"));
+    EXPECT_TRUE(AnyContains(dialog.texts, L"E-mail: "));
+    EXPECT_TRUE(AnyContains(dialog.texts, L"Official Website: "));
+    EXPECT_EQ((std::vector<std::wstring>{L"mail", L"website"}), dialog.linkIds);
+    EXPECT_TRUE(AnyContains(dialog.texts, L"zentrel@example.org"));
+    EXPECT_TRUE(AnyContains(dialog.texts, L"https://example.org/zentrel"));
+}
+
+TEST_F(FrameTest, AboutFallsBackToAMessageBox)
+{
+    const wchar_t* expected =
+        L"Zentrel v1.00\r\n\r\n"
+        L"Written by The Zentrel developers\r\n\r\n"
+        L"E-mail: zentrel@example.org\r\n"
+        L"Official Website: https://example.org/zentrel";
+    EXPECT_EQ(expected, About::FallbackText());
+
+    // A library that is missing, and one without the task dialog.
+    for (const wchar_t* library : {L"zentrel-no-such-library.dll", L"kernel32.dll"}) {
+        SCOPED_TRACE(Narrow(library));
+        std::wstring title;
+        std::wstring text;
+        {
+            CDialogCloser closer([&](HWND box) {
+                title = TextOf(box);
+                text = MessageBoxText(box);
+            });
+            About::Show(frame->hwnd, library);
+            EXPECT_TRUE(closer.Seen());
+        }
+        EXPECT_EQ(L"About Zentrel", title);
+        EXPECT_EQ(expected, text);
+    }
+}
+
+} // namespace
