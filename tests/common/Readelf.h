@@ -79,6 +79,15 @@ struct ReadelfReport
     std::vector<ReadelfSymbol> symbols;
 };
 
+// readelf's texts as the numbers in the file. Throw std::invalid_argument for
+// a text they do not know, so a comparison never passes by accident.
+uint32_t ReadelfSectionType(const std::string& text);   // "PROGBITS" -> 1
+uint32_t ReadelfSectionFlags(const std::string& text);  // "WAX" -> 7
+uint32_t ReadelfSegmentType(const std::string& text);   // "LOAD" -> 1
+uint8_t ReadelfSymbolType(const std::string& text);     // "FUNC" -> 2
+uint8_t ReadelfSymbolBind(const std::string& text);     // "GLOBAL" -> 1
+uint16_t ReadelfSymbolIndex(const std::string& text);   // "UND" -> 0, "ABS" -> 0xFFF1, "7" -> 7
+
 // Throws std::runtime_error when the file cannot be read or a row does not
 // parse.
 ReadelfReport ReadReadelf(const std::string& path);
