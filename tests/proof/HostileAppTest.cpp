@@ -1,0 +1,186 @@
+// Every hostile file opened by the real main frame under Wine, in one
+// process: each either shows the document or the error box with its fixed
+// message, within a time bound, and the frame still opens a good file after.
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "framework/Text.h"
+#include "tests/common/Fixtures.h"
+#include "tests/proof/HostileFiles.h"
+#include "tests/proof/Inspect.h"
+
+namespace {
+
+using Proof::HostileCase;
+using Proof::Inspection;
+
+// Per file: generous for a slow machine, far below a hang.
+constexpr unsigned TimeLimitSeconds = 60;
+// Items selected per group: the first and last two sections and segments.
+constexpr unsigned SelectLimit = 2;
+
+Proof::CInspector& Inspector()
+{
+    static Proof::CInspector inspector;
+    return inspector;
+}
+
+std::string TempFolder()
+{
+    wchar_t path[MAX_PATH];
+    GetTempPathW(MAX_PATH, path);
+    std::wstring folder = std::wstring(path) + L"zentrel-proof-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return Framework::ToNarrow(folder) + "\\";
+}
+
+std::string SaveFile(const std::string& name, const TestSupport::Bytes& bytes)
+{
+    const std::string path = TempFolder() + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+Inspection Open(const std::string& path)
+{
+    Proof::ArmWatchdog(path, TimeLimitSeconds);
+    Inspection result = Inspector().Inspect(path, SelectLimit);
+    Proof::DisarmWatchdog();
+    return result;
+}
+
+uint32_t ParseHex(const std::wstring& text)
+{
+    return static_cast<uint32_t>(std::wcstoul(text.c_str(), nullptr, 16));
+}
+
+// What an opened document must show, whatever the file says: the header
+// page first, and no hex dump larger than the file holds at that offset.
+void CheckDocument(const Inspection& shown, std::size_t fileLength)
+{
+    ASSERT_FALSE(shown.items.empty());
+    EXPECT_EQ(shown.items[0].text, L"Header");
+    EXPECT_EQ(shown.items[0].page, L"CELFHeaderView");
+    EXPECT_EQ(shown.items[0].fields.size(), 13u);
+    EXPECT_EQ(shown.caption, Framework::ToWide(shown.path));
+    bool sections = false;
+    for (const Proof::ItemView& item : shown.items)
+    {
+        sections = sections || (item.depth == 0 && item.text == L"Sections");
+        if (item.page != L"CELFSectionView")
+            continue;
+        ASSERT_EQ(item.fields.size(), 9u) << Proof::Escape(item.text);
+        ASSERT_EQ(item.fields[3].label, L"File Offset:");
+        const uint32_t offset = ParseHex(item.fields[3].value);
+        const uint32_t size = ParseHex(item.fields[4].value);
+        const std::size_t inFile = offset < fileLength ? fileLength - offset : 0;
+        EXPECT_LE(item.hexSize, size) << Proof::Escape(item.text);
+        EXPECT_LE(item.hexSize, inFile) << Proof::Escape(item.text) << " at 0x" << std::hex << offset;
+    }
+    EXPECT_TRUE(sections);
+}
+
+void RunCase(const HostileCase& hostile)
+{
+    SCOPED_TRACE(hostile.name);
+    const Inspection shown = Open(SaveFile(hostile.name, hostile.bytes));
+    const std::string error = Framework::ToNarrow(shown.error);
+    switch (hostile.outcome)
+    {
+    case HostileCase::Refused:
+        EXPECT_FALSE(shown.opened);
+        EXPECT_EQ(error, hostile.message);
+        break;
+    case HostileCase::Opens:
+        EXPECT_TRUE(shown.opened) << error;
+        EXPECT_EQ(error, "");
+        break;
+    case HostileCase::Either:
+        if (shown.opened)
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_TRUE(Proof::IsFixedMessage(error)) << "\"" << error << "\"";
+        break;
+    }
+    if (shown.opened)
+        CheckDocument(shown, hostile.bytes.size());
+}
+
+void ExpectGoodFileOpens()
+{
+    const Inspection shown = Open(TestSupport::FixturePath("prog.elf"));
+    EXPECT_TRUE(shown.opened);
+    EXPECT_EQ(shown.error, L"");
+    CheckDocument(shown, TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf")).size());
+}
+
+class HostileApp : public testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(HostileApp, StructureCasesShowTheDocumentOrAFixedMessage)
+{
+    const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath(GetParam()));
+    for (const HostileCase& hostile : Proof::MakeStructureCases(GetParam(), bytes))
+        RunCase(hostile);
+    ExpectGoodFileOpens();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, HostileApp, testing::ValuesIn(TestSupport::FixtureNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(HostileAppIdent, EveryClassAndEncodingByte)
+{
+    const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath("hello.o"));
+    for (const HostileCase& hostile : Proof::MakeIdentCases("hello.o", bytes))
+        RunCase(hostile);
+    ExpectGoodFileOpens();
+}
+
+TEST(HostileAppPaths, EmptyFileDirectoryAndMissingPath)
+{
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        const char* message; // null: any fixed message
+    };
+    const Case cases[] = {
+        {"empty file", SaveFile("empty.elf", {}), Proof::NotElfMessage},
+        {"directory", TempFolder(), nullptr},
+        {"directory without slash", TempFolder().substr(0, TempFolder().size() - 1), nullptr},
+        {"missing file", TempFolder() + "no-such-file.elf", Proof::InvalidHandleMessage},
+        {"missing folder", TempFolder() + "no-such-folder\\x.elf", Proof::InvalidHandleMessage},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Inspection shown = Open(c.path);
+        EXPECT_FALSE(shown.opened);
+        const std::string error = Framework::ToNarrow(shown.error);
+        if (c.message)
+            EXPECT_EQ(error, c.message);
+        else
+            EXPECT_TRUE(Proof::IsFixedMessage(error)) << "\"" << error << "\"";
+    }
+    ExpectGoodFileOpens();
+}
+
+} // namespace
