@@ -107,11 +107,26 @@ std::string CELF::GetSectionName(unsigned index) const
 
 int CELF::FindSectionIndex(const char* name) const
 {
-    if (name == nullptr || GetSectionData(m_header.e_shstrndx) == nullptr)
+    const uint8_t* table = GetSectionData(m_header.e_shstrndx);
+    if (name == nullptr || table == nullptr)
         return -1;
+    // Compared in place: the same bounded rule as GetString, without making
+    // a string per section.
+    const uint32_t tableSize = GetSectionFileSize(m_header.e_shstrndx);
+    const std::size_t length = std::strlen(name);
     for (unsigned i = 0; i < m_sections.size(); ++i)
     {
-        if (GetSectionName(i) == name)
+        const uint32_t offset = m_sections[i].sh_name;
+        if (offset >= tableSize)
+        {
+            if (length == 0)
+                return static_cast<int>(i);
+            continue;
+        }
+        const std::size_t available = tableSize - offset;
+        if (length > available || std::memcmp(table + offset, name, length) != 0)
+            continue;
+        if (length == available || table[offset + length] == 0)
             return static_cast<int>(i);
     }
     return -1;

@@ -55,7 +55,11 @@ void CStdStream::Seek(int64_t offset, SeekOrigin origin)
     case SeekCurrent: whence = SEEK_CUR; break;
     default: whence = static_cast<int>(origin); break;
     }
-    SeekFile(m_file, offset, whence);
+    // A successful seek must clear the end-of-file indicator; the 32-bit
+    // Windows runtime's _fseeki64 (built on fsetpos) leaves it set, so clear
+    // it here. The error indicator is kept: clearerr runs only without one.
+    if (SeekFile(m_file, offset, whence) == 0 && !std::ferror(m_file))
+        std::clearerr(m_file);
 }
 
 uint64_t CStdStream::Tell()

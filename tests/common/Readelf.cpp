@@ -144,7 +144,7 @@ ReadelfReport ReadReadelf(const std::string& path)
         throw std::runtime_error("cannot open " + path);
 
     static const std::regex sectionRow(
-        R"(^\s*\[\s*(\d+)\] (.*?)\s+(\S+)\s+([0-9a-f]{8,})\s+([0-9a-f]{6,})\s+([0-9a-f]{6,})\s+([0-9a-f]{2,})\s([A-Za-z]*)\s+(\d+)\s+(\d+)\s+(\d+)\s*$)");
+        R"(^\s*\[\s*(\d+)\] (.*?)\s+(\S+)\s+([0-9a-f]{8,})\s+([0-9a-f]{6,})\s+([0-9a-f]{6,})\s+([0-9a-f]{2,})\s+([A-Za-z]*)\s+(\d+)\s+(\d+)\s+(\d+)\s*$)");
     static const std::regex segmentRow(
         R"(^\s+(\S+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s([RWE ]{3})\s0x([0-9a-f]+)\s*$)");
     static const std::regex symbolTable(R"(^Symbol table '(.*)' contains \d+ entr)");
