@@ -20,6 +20,20 @@ const wchar_t* const kAuthor = L"The Zentrel developers";
 const wchar_t* const kMail = L"zentrel@example.org";
 const wchar_t* const kWebSite = L"https://example.org/zentrel";
 
+const char* const kPathNotNarrow =
+    "This path can't be represented in the system's code page; rename the file or its folder and try again.";
+
+// The chosen path as narrow text, exactly: a path that the code page cannot
+// spell would open some other file, or none. The round trip also catches a
+// conversion that dropped or replaced characters without saying so.
+std::string NarrowPath(const std::wstring& path)
+{
+    std::string narrow = Framework::ToNarrow(path);
+    if (Framework::ToWide(narrow) != path)
+        throw std::runtime_error(kPathNotNarrow);
+    return narrow;
+}
+
 } // namespace
 
 namespace About {
@@ -132,11 +146,9 @@ void CZentrelFrame::Open()
     if (!chosen)
         return;
 
-    // The file is opened through a narrow path: a name that the code page
-    // cannot spell would open some other file, or none.
     std::string path;
     try {
-        path = Framework::ToNarrow(dialog.GetPath());
+        path = NarrowPath(dialog.GetPath());
     } catch (const std::runtime_error& error) {
         MessageBoxA(hwnd, error.what(), nullptr, MB_ICONERROR);
         return;

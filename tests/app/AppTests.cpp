@@ -193,8 +193,9 @@ TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
                 EXPECT_EQ(L"CELFProgramView", ClassOf(segments->children[j].page));
             }
         }
-        if (const TreeItem* symbols = FindItem(items, L"Symbols"))
+        if (const TreeItem* symbols = FindItem(items, L"Symbols")) {
             EXPECT_EQ(L"CELFSymbolView", ClassOf(symbols->page));
+        }
 
         // "Header" is selected, and its page is the only one shown.
         EXPECT_EQ(header->handle, reinterpret_cast<HTREEITEM>(SendMessageW(Tree(), TVM_GETNEXTITEM, TVGN_CARET, 0)));
@@ -284,6 +285,8 @@ struct NameCase
     const char* name;
     // The file, and the section items it must give.
     std::function<std::pair<Bytes, std::vector<std::wstring>>()> make;
+    // ".symtab" and ".strtab" are still found by name.
+    bool symbols;
 };
 
 CElfImage FixtureImage(const char* name)
@@ -308,14 +311,16 @@ const NameCase kNameCases[] = {
          const uint16_t count = image.Get16(48);
          image.Put16(50, static_cast<uint16_t>(count + 7));
          return std::make_pair(image.bytes, Unnamed(count));
-     }},
+     },
+     false},
     {"name table index 0xFFFF",
      [] {
          CElfImage image = FixtureImage("prog.o");
          const uint16_t count = image.Get16(48);
          image.Put16(50, 0xFFFF);
          return std::make_pair(image.bytes, Unnamed(count));
-     }},
+     },
+     false},
     {"name offset far past the name table",
      [] {
          CElfImage image = FixtureImage("hello.elf");
@@ -326,7 +331,8 @@ const NameCase kNameCases[] = {
              ReadelfSectionTexts(TestSupport::ReadFixtureReadelf("hello.elf"));
          texts[1] = L"Section 1";
          return std::make_pair(image.bytes, texts);
-     }},
+     },
+     true},
     {"name table cut before the last name's end",
      [] {
          CElfBuilder builder;
@@ -341,14 +347,33 @@ const NameCase kNameCases[] = {
          image.SetSection(names, table);
          std::vector<std::wstring> texts = {L"Section 0", L".text", L".shstr"};
          return std::make_pair(image.bytes, texts);
-     }},
+     },
+     false},
     {"name with bytes above 127",
      [] {
          CElfBuilder builder;
          builder.AddSection("\xE9t\xE9", 1, Bytes(4, 0));
          std::vector<std::wstring> texts = {L"Section 0", L"\u00E9t\u00E9", L".shstrtab"};
          return std::make_pair(builder.Build().bytes, texts);
-     }},
+     },
+     false},
+    {".symtab without .strtab",
+     [] {
+         CElfBuilder builder;
+         builder.AddSection(".symtab", 2, Bytes(16, 0));
+         std::vector<std::wstring> texts = {L"Section 0", L".symtab", L".shstrtab"};
+         return std::make_pair(builder.Build().bytes, texts);
+     },
+     false},
+    {".strtab and .symtab",
+     [] {
+         CElfBuilder builder;
+         builder.AddSection(".strtab", 3, Bytes(1, 0));
+         builder.AddSection(".symtab", 2, Bytes(16, 0));
+         std::vector<std::wstring> texts = {L"Section 0", L".strtab", L".symtab", L".shstrtab"};
+         return std::make_pair(builder.Build().bytes, texts);
+     },
+     true},
     {"no sections at all",
      [] {
          CElfBuilder builder;
@@ -356,7 +381,8 @@ const NameCase kNameCases[] = {
          image.Put16(48, 0);
          image.Put16(50, 0);
          return std::make_pair(image.bytes, std::vector<std::wstring>());
-     }},
+     },
+     false},
 };
 
 TEST_F(FrameTest, SectionNamesStayInsideTheFile)
@@ -372,8 +398,7 @@ TEST_F(FrameTest, SectionNamesStayInsideTheFile)
         const TreeItem* sections = FindItem(items, L"Sections");
         ASSERT_NE(nullptr, sections);
         EXPECT_EQ(made.second, TextsOf(sections->children));
-        // Without a readable name table there is no ".symtab" to find.
-        EXPECT_EQ(nullptr, FindItem(items, L"Symbols"));
+        EXPECT_EQ(test.symbols, FindItem(items, L"Symbols") != nullptr);
         frame->CloseDocument();
     }
 }
@@ -495,18 +520,18 @@ TEST_F(FrameTest, MenuComesFromTheResource)
         ASSERT_TRUE(GetMenuItemInfoW(popup, item.position, TRUE, &info));
         EXPECT_EQ(item.id == 0, (info.fType & MFT_SEPARATOR) != 0);
         EXPECT_EQ(item.id, info.wID);
-        if (item.id != 0)
+        if (item.id != 0) {
             EXPECT_STREQ(item.text, text);
+        }
     }
 }
 
-// Texts of a dialog and its descendants, and the ids and addresses of the
-// links in its link controls.
+// Texts of a dialog and its descendants, and the hrefs of the links in its
+// link controls.
 struct DialogTexts
 {
     std::wstring title;
     std::vector<std::wstring> texts;
-    std::vector<std::wstring> linkIds;
     std::vector<std::wstring> linkUrls;
 };
 
@@ -520,11 +545,10 @@ DialogTexts ReadDialog(HWND dialog)
             continue;
         for (int i = 0;; ++i) {
             LITEM link = {};
-            link.mask = LIF_ITEMINDEX | LIF_ITEMID | LIF_URL;
+            link.mask = LIF_ITEMINDEX | LIF_URL;
             link.iLink = i;
             if (!SendMessageW(child, LM_GETITEM, 0, reinterpret_cast<LPARAM>(&link)))
                 break;
-            result.linkIds.push_back(link.szID);
             result.linkUrls.push_back(link.szUrl);
         }
     }
@@ -553,7 +577,8 @@ TEST_F(FrameTest, AboutBoxIsATaskDialogWithTwoLinks)
     EXPECT_TRUE(AnyContains(dialog.texts, L"Written by The Zentrel developers"));
     EXPECT_TRUE(AnyContains(dialog.texts, L"E-mail: "));
     EXPECT_TRUE(AnyContains(dialog.texts, L"Official Website: "));
-    EXPECT_EQ((std::vector<std::wstring>{L"mail", L"website"}), dialog.linkIds);
+    // The hrefs, which the callback is told when a link is clicked.
+    EXPECT_EQ((std::vector<std::wstring>{L"mail", L"website"}), dialog.linkUrls);
     EXPECT_TRUE(AnyContains(dialog.texts, L"zentrel@example.org"));
     EXPECT_TRUE(AnyContains(dialog.texts, L"https://example.org/zentrel"));
 }

@@ -263,8 +263,9 @@ protected:
     }
     void TearDown() override
     {
-        if (viewer && viewer->Frame() != nullptr)
+        if (viewer && viewer->Frame() != nullptr) {
             EXPECT_EQ(0u, viewer->Quit());
+        }
     }
 
     const std::wstring hello = WindowsPath(TestSupport::FixturePath("hello.elf"));
