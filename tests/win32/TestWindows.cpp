@@ -1,0 +1,42 @@
+#include "tests/win32/TestWindows.h"
+
+#include "framework/win32/Window.h"
+
+namespace ZentrelTest {
+
+void RegisterBoundClass(const wchar_t* className, HBRUSH background, UINT style)
+{
+    if(Framework::Win32::CWindow::IsClassRegistered(className))
+    {
+        return;
+    }
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = style;
+    windowClass.lpfnWndProc = &Framework::Win32::CWindow::WindowProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = className;
+    RegisterClassExW(&windowClass);
+}
+
+void PumpMessages()
+{
+    MSG message;
+    while(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+RECT RectInParent(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+} // namespace ZentrelTest
