@@ -24,6 +24,13 @@ CWindow::CWindow()
 
 CWindow::~CWindow()
 {
+    // Owners destroy the native window first. Should one outlive its object
+    // all the same, unbind it so its messages go to DefWindowProcW rather than
+    // to a deleted object.
+    if(hwnd != nullptr && IsWindow(hwnd) && GetPropW(hwnd, ThisProperty) == static_cast<HANDLE>(this))
+    {
+        RemovePropW(hwnd, ThisProperty);
+    }
 }
 
 int CWindow::OnCommand(WPARAM, unsigned int, HWND) { return 1; }

@@ -11,6 +11,9 @@
 // Handler results: 0 means handled; non-zero means default processing follows
 // (OnWndProc, then DefWindowProcW when that is non-zero too). The exceptions
 // are noted at each handler.
+//
+// The binding ("CWindow::this") is set by AttachHandle and removed when the
+// window handles WM_NCDESTROY, its last message.
 #pragma once
 
 #include <windows.h>
@@ -35,7 +38,8 @@ class CWindow
 {
 public:
     CWindow();
-    // Never destroys the native window: its owner does that first.
+    // Never destroys the native window: its owner does that first. A window
+    // still bound to this object is unbound, so it cannot reach a deleted one.
     virtual ~CWindow();
 
     // Overridable handlers, in this fixed order.

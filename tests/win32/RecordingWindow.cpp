@@ -45,7 +45,7 @@ CRecordingWindow::CRecordingWindow(bool bind, DWORD style, const RECT& rect, HWN
 
 CRecordingWindow::~CRecordingWindow()
 {
-    if(IsWindow(hwnd))
+    if(destroyOnExit && IsWindow(hwnd))
     {
         // Silence the handlers first: the object is going away.
         onWndProc = nullptr;

@@ -25,6 +25,8 @@ public:
     // configured answers as CWindow does.
     std::map<std::string, int> results;
     int wndProcResult = 1;
+    // False leaves the native window behind when the object goes.
+    bool destroyOnExit = true;
     std::function<void(UINT message)> onWndProc;
     std::function<void(WPARAM timerId)> onTimer;
 

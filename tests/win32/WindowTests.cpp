@@ -108,6 +108,21 @@ TEST(WindowDispatch, MessagesBeforeAttachHandleGoToDefWindowProc)
     EXPECT_THAT(window.calls, ElementsAre("Copy"));
 }
 
+// An object deleted before its window must not be reached by later messages.
+TEST(WindowDispatch, WindowOutlivingItsObjectFallsBackToDefWindowProc)
+{
+    HWND orphan = nullptr;
+    {
+        CRecordingWindow window;
+        window.destroyOnExit = false;
+        orphan = window.hwnd;
+    }
+    ASSERT_TRUE(IsWindow(orphan));
+    EXPECT_EQ(GetPropW(orphan, L"CWindow::this"), nullptr);
+    EXPECT_EQ(SendMessageW(orphan, WM_COPY, 0, 0), 0);
+    DestroyWindow(orphan);
+}
+
 TEST(WindowDispatch, CreationMessagesNeverReachHandlers)
 {
     CRecordingWindow window;
