@@ -63,6 +63,7 @@ public:
 
     // The bytes stay valid and unchanged while shown; size readable bytes.
     void SetData(const uint8_t* data, uint32_t size);
+    const uint8_t* GetData() const { return m_data; }
 
 protected:
     uint8_t GetByte(uint32_t address) override;

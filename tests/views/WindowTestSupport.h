@@ -1,0 +1,60 @@
+// Real windows for the page and hex view tests: a plain parent of a given
+// client size, reading controls back, and ELF images held for a test.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "elf/Elf.h"
+
+namespace ViewsTest {
+
+// A plain window (DefWindowProcW) whose client area is width by height,
+// shown inside a top-level window of the run so that focus and carets work.
+class CParentWindow
+{
+public:
+    CParentWindow(int width, int height);
+    ~CParentWindow();
+    // Resizes the client area.
+    void SetClientSize(int width, int height);
+
+    HWND hwnd;
+
+private:
+    CParentWindow(const CParentWindow&) = delete;
+    CParentWindow& operator=(const CParentWindow&) = delete;
+};
+
+// Dispatches every waiting message of this thread.
+void PumpMessages();
+
+// Direct children of the given window class, ordered top to bottom, then
+// left to right.
+std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t* className);
+std::wstring WindowText(HWND window);
+std::wstring ClassName(HWND window);
+// The window's outer rectangle in its parent's client coordinates.
+RECT RectInParent(HWND window);
+
+std::wstring ListCellText(HWND list, int item, int subItem);
+std::wstring ListColumnText(HWND list, int column);
+int ListColumnCount(HWND list);
+
+// An image and its parsed view, alive for the test.
+struct CLoadedElf
+{
+    explicit CLoadedElf(const std::vector<uint8_t>& bytes);
+    static std::unique_ptr<CLoadedElf> FromFixture(const std::string& name);
+
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<CELF> elf;
+};
+
+} // namespace ViewsTest
