@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HostileModel, testing::ValuesIn(TestSupport::
 
 TEST(HostileModelIdent, MagicClassAndEncodingDecideAlone)
 {
-    const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf"));
-    for (const HostileCase& hostile : Proof::MakeIdentCases("prog.elf", bytes))
+    const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath("hello.o"));
+    for (const HostileCase& hostile : Proof::MakeIdentCases("hello.o", bytes))
         RunCase(hostile);
 }
 
