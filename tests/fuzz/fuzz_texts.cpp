@@ -1,0 +1,94 @@
+// Arbitrary bytes as an ELF file, then every text the pages would show: the
+// header form, each section's form and in-file bytes as the hex view reads
+// them, each segment's form and the whole symbol listing.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "elf/ElfFile.h"
+#include "framework/PtrStream.h"
+#include "framework/Text.h"
+#include "views/ElfTexts.h"
+#include "views/HexGeometry.h"
+#include "views/SymbolTable.h"
+
+namespace {
+
+volatile size_t g_sink;
+
+void Consume(const std::wstring& text)
+{
+    g_sink = g_sink + text.size();
+}
+
+template <class Texts>
+void ConsumeAll(const Texts& texts)
+{
+    for (const std::wstring& text : texts)
+        Consume(text);
+}
+
+// What the hex view does with a block: every byte formatted twice, and the
+// geometry of a window over it.
+// Bytes formatted per input, across all sections: the pages format only what
+// is on the screen, and a header table of 65535 entries must not make every
+// input slow.
+uint32_t g_budget;
+
+void DumpLikeTheHexView(const uint8_t* data, uint32_t size, uint32_t seed)
+{
+    const uint32_t limit = size < g_budget ? size : g_budget;
+    g_budget -= limit;
+    for (uint32_t i = 0; i < limit; ++i) {
+        Consume(Framework::FormatHex(data[i], 2));
+        if (data[i] >= 0x20 && data[i] <= 0x7F)
+            Consume(Framework::ToWide(std::string(1, static_cast<char>(data[i]))));
+    }
+    if (size > limit)
+        g_sink = g_sink + data[size - 1]; // the last byte the view could ask for
+    const CHexGeometry g(static_cast<int>(seed % 20), static_cast<int>((seed >> 5) % 30),
+                         static_cast<int>(seed >> 10) % 5000 - 100, static_cast<int>(seed >> 3) % 5000 - 100);
+    g_sink = g_sink + g.TotalLines(size) + static_cast<size_t>(g.ScrollMax(size));
+    int x = 0, y = 0;
+    uint64_t address = 0;
+    g_sink = g_sink + g.CaretPosition(seed, g.FirstAddress(g.ScrollMax(size)), x, y);
+    g_sink = g_sink + g.HitTest(static_cast<int>(seed % 700), static_cast<int>(seed % 500), g.FirstAddress(1), address);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::unique_ptr<CElfFile> file;
+    try {
+        Framework::CPtrStream stream(data, size);
+        file.reset(new CElfFile(stream));
+    } catch (const std::exception&) {
+        return 0;
+    }
+    const CELF& elf = *file;
+    const ELFHEADER& header = *elf.GetHeader();
+    ConsumeAll(GetHeaderTexts(header));
+
+    g_budget = 64 * 1024;
+    // The texts of every header cost alike; the first ones stand for all.
+    const unsigned sections = header.e_shnum < 256 ? header.e_shnum : 256;
+    for (unsigned i = 0; i < sections; ++i) {
+        const ELFSECTIONHEADER* section = elf.GetSectionHeader(i);
+        ConsumeAll(GetSectionTexts(*section));
+        Consume(Framework::ToWide(elf.GetSectionName(i)));
+        const uint8_t* bytes = elf.GetSectionData(i);
+        const uint32_t inFile = elf.GetSectionFileSize(i);
+        if (bytes != nullptr && section->sh_type != ElfSectionNoBits)
+            DumpLikeTheHexView(bytes, inFile, section->sh_size ^ section->sh_offset);
+    }
+    for (unsigned i = 0; i < header.e_phnum && i < 256; ++i)
+        ConsumeAll(GetSegmentTexts(*elf.GetProgramHeader(i)));
+
+    const CSymbolTable symbols(elf);
+    for (unsigned i = 0; i < symbols.GetCount(); ++i)
+        ConsumeAll(symbols.GetTexts(i));
+    return 0;
+}
