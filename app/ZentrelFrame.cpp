@@ -23,13 +23,30 @@ const wchar_t* const kWebSite = L"https://example.org/zentrel";
 const char* const kPathNotNarrow =
     "This path can't be represented in the system's code page; rename the file or its folder and try again.";
 
-// The chosen path as narrow text, exactly: a path that the code page cannot
-// spell would open some other file, or none. The round trip also catches a
-// conversion that dropped or replaced characters without saying so.
+// The narrow text as the file functions will read it back.
+std::wstring AsFileApisRead(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    const int size = static_cast<int>(text.size());
+    int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (length <= 0)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, &wide[0], length);
+    return wide;
+}
+
+// The chosen path as narrow text that names exactly the chosen file: a path
+// spelt otherwise would open some other file, or none. Both round trips are
+// needed: the conversion may drop or replace characters without saying so,
+// and the C runtime's locale and the code page that opens files can read the
+// same byte as different characters.
 std::string NarrowPath(const std::wstring& path)
 {
     std::string narrow = Framework::ToNarrow(path);
-    if (Framework::ToWide(narrow) != path)
+    if (Framework::ToWide(narrow) != path || AsFileApisRead(narrow) != path)
         throw std::runtime_error(kPathNotNarrow);
     return narrow;
 }
@@ -60,9 +77,14 @@ void Show(HWND owner, const wchar_t* library)
 
     HMODULE module = LoadLibraryW(library);
     TaskDialogIndirectFunction taskDialog = nullptr;
-    if (module != nullptr)
+    if (module != nullptr) {
         taskDialog = reinterpret_cast<TaskDialogIndirectFunction>(
             reinterpret_cast<void*>(GetProcAddress(module, "TaskDialogIndirect")));
+        if (taskDialog == nullptr) {
+            FreeLibrary(module);
+            module = nullptr;
+        }
+    }
 
     if (taskDialog != nullptr) {
         TASKDIALOGCONFIG config = {};
@@ -74,12 +96,11 @@ void Show(HWND owner, const wchar_t* library)
         config.pszContent = Content;
         config.pfCallback = &CZentrelFrame::AboutDialogCallback;
         taskDialog(&config, nullptr, nullptr, nullptr);
+        FreeLibrary(module);
     } else {
         std::wstring text = FallbackText();
         MessageBoxW(owner, text.c_str(), Title, MB_OK);
     }
-    if (module != nullptr)
-        FreeLibrary(module);
 }
 
 } // namespace About

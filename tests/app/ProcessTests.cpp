@@ -1,5 +1,6 @@
 // Zentrel.exe started as a user starts it, driven from outside through its
 // real windows, its menu, the keyboard and the open-file dialog.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -330,29 +331,53 @@ TEST_F(OpenDialogTest, ChosenFileThatIsRefusedLeavesNoDocument)
     EXPECT_TRUE(viewer->Documents().empty());
 }
 
-TEST_F(OpenDialogTest, PathOutsideTheCodePageIsReportedAndNothingOpens)
+// A character that the C runtime's locale writes as one byte which the file
+// functions (the ANSI code page) read back as another character; empty when
+// the two agree on every such byte.
+std::wstring MisreadCharacter()
+{
+    for (unsigned code = 0x80; code <= 0xFF; ++code) {
+        char byte = 0;
+        if (std::wctomb(&byte, static_cast<wchar_t>(code)) != 1)
+            continue;
+        wchar_t back = 0;
+        if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &byte, 1, &back, 1) != 1 || back != code)
+            return std::wstring(1, static_cast<wchar_t>(code));
+    }
+    return std::wstring();
+}
+
+TEST_F(OpenDialogTest, PathThatNarrowTextCannotNameIsReportedAndNothingOpens)
 {
     CTempFolder folder(L"zentrel-process-unicode");
-    const std::wstring path =
-        folder.Write(L"\u03A9mega.elf", TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf")));
-    PostMessageW(frame, WM_COMMAND, ID_FILE_OPEN, 0);
-    HWND dialog = viewer->WaitForDialog();
-    ASSERT_NE(nullptr, dialog);
-    ChooseInDialog(dialog, path);
+    std::vector<std::wstring> names = {L"\u03A9mega.elf"};
+    const std::wstring misread = MisreadCharacter();
+    if (!misread.empty())
+        names.push_back(misread + L"prog.elf");
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(static_cast<unsigned>(name[0]));
+        const std::wstring path =
+            folder.Write(name, TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf")));
+        PostMessageW(frame, WM_COMMAND, ID_FILE_OPEN, 0);
+        HWND dialog = viewer->WaitForDialog();
+        ASSERT_NE(nullptr, dialog);
+        ChooseInDialog(dialog, path);
 
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (HWND candidate : VisibleDialogs(viewer->Id())) {
-            if (candidate != dialog && IsWindow(candidate))
-                box = candidate;
-        }
-        return box != nullptr && !MessageBoxText(box).empty();
-    }));
-    EXPECT_NE(std::wstring::npos, MessageBoxText(box).find(L"can't be represented")) << Narrow(MessageBoxText(box));
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(WaitUntil([&] { return VisibleDialogs(viewer->Id()).empty(); }));
-    // Nothing was opened in its place: the document shown before stays.
-    EXPECT_EQ(hello, viewer->DocumentCaption());
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            for (HWND candidate : VisibleDialogs(viewer->Id())) {
+                if (candidate != dialog && IsWindow(candidate))
+                    box = candidate;
+            }
+            return box != nullptr && !MessageBoxText(box).empty();
+        }));
+        EXPECT_NE(std::wstring::npos, MessageBoxText(box).find(L"can't be represented"))
+            << Narrow(MessageBoxText(box));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(WaitUntil([&] { return VisibleDialogs(viewer->Id()).empty(); }));
+        // Nothing was opened in its place: the document shown before stays.
+        EXPECT_EQ(hello, viewer->DocumentCaption());
+    }
 }
 
 } // namespace
