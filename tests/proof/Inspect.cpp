@@ -284,34 +284,6 @@ void ReadPage(HWND page, ItemView& view)
     }
 }
 
-// Under Wine without a window manager (Xvfb), hiding a managed top-level
-// window waits two seconds for a manager that never answers: each error box
-// of a batch would cost that. Unmanaged windows for this program alone; Wine
-// reads the setting when its display driver starts, so this runs before the
-// first window. Nothing happens on Windows.
-void UseUnmanagedWindowsUnderWine()
-{
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version"))
-        return;
-    wchar_t module[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return;
-    const wchar_t* name = module;
-    for (const wchar_t* at = module; *at; ++at)
-        if (*at == L'\\' || *at == L'/')
-            name = at + 1;
-    const std::wstring key = std::wstring(L"Software\\Wine\\AppDefaults\\") + name + L"\\X11 Driver";
-    HKEY handle;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) ==
-        ERROR_SUCCESS)
-    {
-        RegSetValueExW(handle, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
-        RegCloseKey(handle);
-    }
-}
-
 double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
 {
     LARGE_INTEGER frequency;
@@ -320,6 +292,21 @@ double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
 }
 
 } // namespace
+
+void UseUnmanagedWindowsUnderWine(const std::wstring& program)
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version"))
+        return;
+    const std::wstring key = L"Software\\Wine\\AppDefaults\\" + program + L"\\X11 Driver";
+    HKEY handle;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) ==
+        ERROR_SUCCESS)
+    {
+        RegSetValueExW(handle, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
+        RegCloseKey(handle);
+    }
+}
 
 void ArmWatchdog(const std::string& label, unsigned seconds)
 {
@@ -349,7 +336,14 @@ void DisarmWatchdog()
 
 CInspector::CInspector()
 {
-    UseUnmanagedWindowsUnderWine();
+    // For the next run at least, when the setup step did not run first.
+    wchar_t module[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    if (length != 0 && length < MAX_PATH)
+    {
+        const std::wstring path(module, length);
+        UseUnmanagedWindowsUnderWine(path.substr(path.find_last_of(L"\\/") + 1));
+    }
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     g_hook = SetWindowsHookExW(WH_CBT, &CbtHook, nullptr, GetCurrentThreadId());
