@@ -68,6 +68,11 @@ else
   for reg in "$base"/*.reg; do
     cp --remove-destination "$reg" "$WINEPREFIX/$(basename "$reg")"
   done
+  # A virtual display has no window manager: Wine then waits for one on every
+  # show and hide of a managed window. Let Wine manage the windows itself.
+  if [ -n "$xvfb_pid" ]; then
+    printf '\n[Software\\\\Wine\\\\X11 Driver]\n"Managed"="N"\n' >> "$WINEPREFIX/user.reg"
+  fi
 fi
 
 wine "$@"
