@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Performance figures of the real program under Wine, beside readelf on the
-# same files: generated large files (200,000 symbols; one 256 MiB section;
-# 65,535 sections) and the largest 32-bit LSB ELF file installed here.
+# same files: generated large files (200,000 symbols, and 50,000 to show how
+# that cost grows; one 256 MiB section; 65,535 sections) and the largest 32-bit LSB ELF file installed here.
 # Not a test: it prints a table and keeps it in docs/performance.md.
 #
 # usage: scripts/benchmark.sh [--build DIR] [--no-doc]
@@ -29,7 +29,8 @@ run() { "$root/cmake/wine-run.sh" "$build/wineprefix" "$@"; }
 
 data=$build/benchmark
 mkdir -p "$data"
-if [ ! -f "$data/sections-65535.elf" ] || [ ! -f "$data/progbits-256MiB.elf" ] || [ ! -f "$data/symbols-200000.elf" ]; then
+if [ ! -f "$data/sections-65535.elf" ] || [ ! -f "$data/progbits-256MiB.elf" ] || [ ! -f "$data/symbols-200000.elf" ] ||
+   [ ! -f "$data/symbols-50000.elf" ]; then
   run "$bench" --generate "Z:$data"
 fi
 
@@ -43,7 +44,7 @@ while read -r _ path; do
 done < <(find /usr/lib/i386-linux-gnu /usr/lib32 /usr/arm-linux-gnueabihf/lib /usr/mipsel-linux-gnu/lib \
               -type f -printf '%s %p\n' 2>/dev/null | sort -rn | head -n 50)
 
-files=("$data/symbols-200000.elf" "$data/progbits-256MiB.elf" "$data/sections-65535.elf")
+files=("$data/symbols-50000.elf" "$data/symbols-200000.elf" "$data/progbits-256MiB.elf" "$data/sections-65535.elf")
 [ -n "$largest" ] && files+=("$largest")
 
 seconds() { # command...: wall time in seconds, best of three

@@ -137,7 +137,7 @@ TEST_P(HostileApp, StructureCasesShowTheDocumentOrAFixedMessage)
     ExpectGoodFileOpens();
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, HostileApp, testing::ValuesIn(TestSupport::FixtureNames()),
+INSTANTIATE_TEST_SUITE_P(Bases, HostileApp, testing::ValuesIn(Proof::HostileBases()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
                              for (char& c : name)
@@ -152,6 +152,77 @@ TEST(HostileAppIdent, EveryClassAndEncodingByte)
     for (const HostileCase& hostile : Proof::MakeIdentCases("hello.o", bytes))
         RunCase(hostile);
     ExpectGoodFileOpens();
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Names whose offset lies outside their table read as empty: the tree then
+// numbers the sections and the symbol list shows no name.
+TEST(HostileAppNames, NamesOutsideTheirTablesAreEmpty)
+{
+    const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf"));
+    unsigned sectionCases = 0, symbolCases = 0;
+    for (const HostileCase& hostile : Proof::MakeStructureCases("prog.elf", bytes))
+    {
+        const bool sectionNames = StartsWith(hostile.name, "prog.elf-sh_name-") ||
+                                  hostile.name == "prog.elf-shstrndx-FFFF" || hostile.name == "prog.elf-shstrndx-shnum";
+        const bool symbolNames = StartsWith(hostile.name, "prog.elf-st_name-");
+        if (!sectionNames && !symbolNames)
+            continue;
+        SCOPED_TRACE(hostile.name);
+        const Inspection shown = Open(SaveFile(hostile.name, hostile.bytes));
+        ASSERT_TRUE(shown.opened);
+        bool symbols = false;
+        unsigned index = 0;
+        for (const Proof::ItemView& item : shown.items)
+        {
+            if (sectionNames && item.depth == 1 && item.text.compare(0, 8, L"Segment ") != 0)
+            {
+                EXPECT_EQ(item.text, L"Section " + std::to_wstring(index++));
+            }
+            if (item.text == L"Symbols" && item.depth == 0)
+            {
+                symbols = true;
+                for (const auto& row : item.rows)
+                    EXPECT_EQ(row.at(0), L"") << "row of " << Proof::Escape(row.at(1));
+            }
+        }
+        // The section-name table is gone, so ".symtab" cannot be found.
+        EXPECT_EQ(symbols, symbolNames);
+        sectionCases += sectionNames;
+        symbolCases += symbolNames;
+    }
+    EXPECT_EQ(sectionCases, 6u);
+    EXPECT_EQ(symbolCases, 4u);
+}
+
+// A name table that ends the file without a NUL: names stop at the file's end.
+TEST(HostileAppNames, UnterminatedNamesStopAtTheEndOfTheFile)
+{
+    const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf"));
+    for (const HostileCase& hostile : Proof::MakeStructureCases("prog.elf", bytes))
+    {
+        if (hostile.name != "prog.elf-names-unterminated-at-file-end")
+            continue;
+        const Inspection shown = Open(SaveFile(hostile.name, hostile.bytes));
+        ASSERT_TRUE(shown.opened);
+        unsigned index = 0;
+        for (const Proof::ItemView& item : shown.items)
+        {
+            if (item.depth != 1 || item.text.compare(0, 8, L"Segment ") == 0)
+                continue;
+            // sh_name below 8 lands inside the eight 'Z's; beyond, outside.
+            const std::wstring numbered = L"Section " + std::to_wstring(index++);
+            EXPECT_TRUE(item.text == numbered || (item.text.size() <= 8 && item.text.find_first_not_of(L'Z') ==
+                                                                               std::wstring::npos))
+                << Proof::Escape(item.text);
+        }
+        return;
+    }
+    FAIL() << "case not made";
 }
 
 TEST(HostileAppPaths, EmptyFileDirectoryAndMissingPath)

@@ -363,6 +363,11 @@ void AddSymbolTable(const CBase& base, std::vector<HostileCase>& cases)
 
 } // namespace
 
+std::vector<std::string> HostileBases()
+{
+    return {"hello.o", "hello-stripped.elf", "prog.elf"};
+}
+
 std::vector<HostileCase> MakeStructureCases(const std::string& baseName, const TestSupport::Bytes& bytes)
 {
     const CBase base(baseName, bytes);

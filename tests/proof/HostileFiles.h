@@ -35,6 +35,12 @@ struct HostileCase
     std::string message; // for Refused
 };
 
+// The fixtures the hostile set is made from: a relocatable object with a
+// symbol table, a stripped executable, and an executable with segments and
+// symbols. The set is their structure cases plus the identification cases
+// of "hello.o".
+std::vector<std::string> HostileBases();
+
 // Every malformed variant of one fixture (its base name prefixes the case
 // names). The base must be a valid 32-bit LSB ELF file with section headers.
 std::vector<HostileCase> MakeStructureCases(const std::string& baseName, const TestSupport::Bytes& base);

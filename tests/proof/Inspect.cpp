@@ -293,21 +293,6 @@ double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
 
 } // namespace
 
-void UseUnmanagedWindowsUnderWine(const std::wstring& program)
-{
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version"))
-        return;
-    const std::wstring key = L"Software\\Wine\\AppDefaults\\" + program + L"\\X11 Driver";
-    HKEY handle;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) ==
-        ERROR_SUCCESS)
-    {
-        RegSetValueExW(handle, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
-        RegCloseKey(handle);
-    }
-}
-
 void ArmWatchdog(const std::string& label, unsigned seconds)
 {
     if (!g_watchThread)
@@ -336,14 +321,6 @@ void DisarmWatchdog()
 
 CInspector::CInspector()
 {
-    // For the next run at least, when the setup step did not run first.
-    wchar_t module[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    if (length != 0 && length < MAX_PATH)
-    {
-        const std::wstring path(module, length);
-        UseUnmanagedWindowsUnderWine(path.substr(path.find_last_of(L"\\/") + 1));
-    }
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     g_hook = SetWindowsHookExW(WH_CBT, &CbtHook, nullptr, GetCurrentThreadId());

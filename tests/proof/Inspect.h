@@ -67,14 +67,6 @@ private:
     std::unique_ptr<CZentrelFrame> m_frame;
 };
 
-// Under Wine without a window manager (Xvfb), hiding a managed top-level
-// window waits two seconds for a manager that never answers, so every error
-// box of a batch would cost that. Makes the windows of the program named
-// (e.g. "inspect.exe") unmanaged. Wine reads the setting when a process
-// starts, so it takes effect from that program's next start. Does nothing
-// on Windows.
-void UseUnmanagedWindowsUnderWine(const std::wstring& program);
-
 // Ends the process with exit code 3 and "TIMEOUT label" on the standard
 // error stream when Disarm does not follow within seconds: a hang must fail
 // fast, not stall the whole batch.

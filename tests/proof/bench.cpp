@@ -123,13 +123,12 @@ void FillPattern(std::vector<uint8_t>& chunk, uint32_t offset)
         chunk[i] = static_cast<uint8_t>((offset + i) * 7u);
 }
 
-void Generate(const std::string& folder)
+// A relocatable file with a .symtab of count entries and their names.
+void GenerateSymbols(const std::string& path, uint32_t count)
 {
-    // 200,000 symbols and their names.
-    constexpr uint32_t SymbolCount = 200000;
     std::string strings(1, '\0');
-    std::vector<uint8_t> symbols(SymbolCount * 16u, 0);
-    for (uint32_t i = 1; i < SymbolCount; ++i)
+    std::vector<uint8_t> symbols(count * 16u, 0);
+    for (uint32_t i = 1; i < count; ++i)
     {
         char name[32];
         std::snprintf(name, sizeof(name), "symbol_%06u", static_cast<unsigned>(i));
@@ -155,7 +154,14 @@ void Generate(const std::string& folder)
     withSymbols[1].link = 3;
     withSymbols[1].info = 1;
     withSymbols[1].entsize = 16;
-    WriteElf(folder + "/symbols-200000.elf", withSymbols);
+    WriteElf(path, withSymbols);
+}
+
+void Generate(const std::string& folder)
+{
+    // 200,000 symbols, and a quarter of that to show how the cost grows.
+    GenerateSymbols(folder + "/symbols-200000.elf", 200000);
+    GenerateSymbols(folder + "/symbols-50000.elf", 50000);
 
     // One section of 256 MiB, and one of 1 KiB.
     WriteElf(folder + "/progbits-256MiB.elf",

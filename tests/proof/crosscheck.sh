@@ -18,13 +18,13 @@ batch=250
 mkdir -p "$work"
 members="$work/members"
 
-# Archive members, extracted once per build tree: an archive may hold two
-# members of one name, so each is taken by its position.
+# Archive members, extracted once per build tree (a name that repeats in
+# one archive is kept once: the last member of that name).
 if [ ! -f "$members/.done" ]; then
   rm -rf "$members"
   for archive in /usr/lib32/*.a /usr/arm-linux-gnueabihf/lib/*.a /usr/mipsel-linux-gnu/lib/*.a; do
     [ -f "$archive" ] || continue
-    names=$(ar t "$archive" 2>/dev/null) || continue
+    ar t "$archive" >/dev/null 2>&1 || continue # e.g. a linker script named .a
     dir="$members/$(echo "${archive#/usr/}" | tr / _)"
     mkdir -p "$dir"
     (cd "$dir" && ar x "$archive" 2>/dev/null) || true

@@ -1,10 +1,8 @@
 // inspect.exe [--limit N] [--timeout S] FILE... | @LISTFILE
-// inspect.exe --prepare-wine PROGRAM...  (see UseUnmanagedWindowsUnderWine)
 // Opens each file in turn in one real main frame and prints what the user
 // sees (tree, pages, symbol list, hex view) as plain text; see Inspect.h.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,12 +15,6 @@
 int main(int argc, char** argv)
 {
     _setmode(_fileno(stdout), _O_BINARY);
-    if (argc > 1 && std::string(argv[1]) == "--prepare-wine")
-    {
-        for (int i = 2; i < argc; ++i)
-            Proof::UseUnmanagedWindowsUnderWine(std::wstring(argv[i], argv[i] + std::strlen(argv[i])));
-        return 0;
-    }
     unsigned limit = 0;
     unsigned timeout = 120;
     std::vector<std::string> paths;

@@ -1,5 +1,5 @@
 // proof_make_hostile OUTDIR [FIXTURE...]: writes the hostile set made from
-// the fixtures (all of them by default) into OUTDIR, one file per case, for
+// the fixtures (the set's bases by default) into OUTDIR, one file per case, for
 // seeding the fuzzers and for looking at a case by hand.
 #include <cstdio>
 #include <string>
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     std::vector<std::string> names(argv + 2, argv + argc);
     if (names.empty())
-        names = TestSupport::FixtureNames();
+        names = Proof::HostileBases();
     unsigned written = 0;
     for (const std::string& name : names)
     {
