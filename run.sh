@@ -33,6 +33,9 @@ cmake --build "$build" -j "${ZENTREL_JOBS:-$(nproc)}" --target Zentrel fixtures
 # Under Wine the host file system is drive Z:.
 winfile="Z:${file//\//\\}"
 
+# The runner keeps the display given to it (the user's, or the virtual one
+# below) instead of starting one of its own.
+export ZENTREL_KEEP_DISPLAY=1
 if [ -n "${DISPLAY:-}" ]; then
   exec cmake/wine-run.sh "$prefix" "$exe" "$winfile"
 fi
