@@ -7,7 +7,6 @@
 
 #include <commctrl.h>
 
-#include "app/Zentrel.h"
 #include "app/ZentrelFrame.h"
 #include "views/MemoryView.h"
 
