@@ -42,6 +42,8 @@ fi
 
 # shellcheck source=scripts/xvfb.sh
 source scripts/xvfb.sh
+# No window manager there: Wine draws the frames and captions itself.
+export ZENTREL_UNMANAGED=1
 
 # Own process group, so that a viewer that does not close can be ended alone.
 setsid cmake/wine-run.sh "$prefix" "$exe" "$winfile" &

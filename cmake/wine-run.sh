@@ -9,6 +9,7 @@
 # dialogs. The copy is removed afterwards.
 #   ZENTREL_SHARED_PREFIX=1  run in PREFIX itself
 #   ZENTREL_KEEP_DISPLAY=1   use the current DISPLAY when there is one
+#   ZENTREL_UNMANAGED=1      that display has no window manager either
 # The program's exit code is passed back.
 set -u
 base=$1; shift
@@ -70,7 +71,7 @@ else
   done
   # A virtual display has no window manager: Wine then waits for one on every
   # show and hide of a managed window. Let Wine manage the windows itself.
-  if [ -n "$xvfb_pid" ]; then
+  if [ -n "$xvfb_pid" ] || [ "${ZENTREL_UNMANAGED:-0}" = 1 ]; then
     printf '\n[Software\\\\Wine\\\\X11 Driver]\n"Managed"="N"\n' >> "$WINEPREFIX/user.reg"
   fi
 fi
