@@ -93,8 +93,9 @@ std::string CELF::GetString(unsigned sectionIndex, uint32_t offset) const
     if (offset >= size)
         return std::string();
     const char* start = reinterpret_cast<const char*>(GetSectionData(sectionIndex)) + offset;
-    const void* nul = std::memchr(start, 0, size - offset);
-    const std::size_t length = nul ? static_cast<const char*>(nul) - start : size - offset;
+    const uint32_t available = size - offset < MaxStringLength ? size - offset : MaxStringLength;
+    const void* nul = std::memchr(start, 0, available);
+    const std::size_t length = nul ? static_cast<const char*>(nul) - start : available;
     return std::string(start, length);
 }
 

@@ -45,9 +45,15 @@ public:
     // 0 when sh_offset >= length or index >= e_shnum.
     uint32_t GetSectionFileSize(unsigned index) const;
 
+    // Longest string handed out. Many headers or symbols may name the same
+    // unterminated run of bytes; without a bound the work would grow with
+    // their count times the run's length. Real names are far shorter.
+    static constexpr uint32_t MaxStringLength = 4096;
+
     // NUL-terminated string at offset within the in-file bytes of section
     // sectionIndex: empty when offset lies outside them, cut at their end
-    // when no NUL follows. Empty when sectionIndex >= e_shnum.
+    // when no NUL follows, and cut after MaxStringLength bytes. Empty when
+    // sectionIndex >= e_shnum.
     std::string GetString(unsigned sectionIndex, uint32_t offset) const;
     // Name of section index from the section-name table (e_shstrndx) by the
     // GetString rule; empty when e_shstrndx >= e_shnum or index >= e_shnum.

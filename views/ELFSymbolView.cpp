@@ -71,10 +71,17 @@ void CELFSymbolView::ArrangeToParent()
 void CELFSymbolView::ListSymbols()
 {
     const CSymbolTable table(*m_elf);
+    // The list updates its scroll state on every insertion while drawing is
+    // on, hidden or not, which makes filling it quadratic: 200,000 symbols
+    // took minutes. Drawing is switched back on before the caller redraws.
+    SendMessageW(m_listView->hwnd, WM_SETREDRAW, FALSE, 0);
     m_listView->DeleteAllItems();
     const unsigned count = table.GetCount();
     for (unsigned i = 0; i < count; ++i) {
+        // Empty rows, so appending gives the same list as inserting each at
+        // the top, without moving all earlier rows every time.
         LVITEMW item = LVITEMW();
+        item.iItem = static_cast<int>(i);
         m_listView->InsertItem(&item);
     }
     for (unsigned i = 0; i < count; ++i) {
@@ -82,4 +89,5 @@ void CELFSymbolView::ListSymbols()
         for (int column = 0; column < SymbolColumnCount; ++column)
             m_listView->SetItemText(static_cast<int>(i), column, texts[column].c_str());
     }
+    SendMessageW(m_listView->hwnd, WM_SETREDRAW, TRUE, 0);
 }

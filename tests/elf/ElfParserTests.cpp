@@ -320,6 +320,29 @@ TEST(ElfNames, ReadOnlyWithinTheNameTable)
     }
 }
 
+TEST(ElfNames, LongRunsAreCutAtTheLimit)
+{
+    // A run of bytes with no NUL, and one terminated just past the limit.
+    const uint32_t limit = CELF::MaxStringLength;
+    Bytes run(limit + 904, 'x');
+    Bytes terminated(limit + 1, 'y');
+    terminated.push_back(0);
+    Bytes exact(limit, 'z');
+    exact.push_back(0);
+    CElfBuilder builder;
+    builder.AddSection(".run", 3, run);
+    builder.AddSection(".terminated", 3, terminated);
+    builder.AddSection(".exact", 3, exact);
+    CElfImage image = builder.Build();
+    CELF elf(image.bytes.data(), image.bytes.size());
+
+    EXPECT_EQ(elf.GetString(1, 0), std::string(limit, 'x'));
+    EXPECT_EQ(elf.GetString(1, 1000), std::string(limit - 96, 'x')); // the table's end comes first
+    EXPECT_EQ(elf.GetString(2, 0), std::string(limit, 'y'));
+    EXPECT_EQ(elf.GetString(3, 0), std::string(limit, 'z'));
+    EXPECT_EQ(elf.GetString(3, 1), std::string(limit - 1, 'z'));
+}
+
 TEST(ElfSections, InFileSizeIsBounded)
 {
     CElfBuilder builder;
