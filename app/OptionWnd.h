@@ -55,17 +55,7 @@ COptionWnd<Base>::COptionWnd(HWND parent, const wchar_t* caption)
     using namespace Framework::Win32;
 
     const wchar_t* className = L"OptionWindow";
-    if (!CWindow::IsClassRegistered(className)) {
-        WNDCLASSEXW windowClass = {};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = 0;
-        windowClass.lpfnWndProc = &CWindow::WindowProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_MENU + 1);
-        windowClass.lpszClassName = className;
-        RegisterClassExW(&windowClass);
-    }
+    CWindow::RegisterWindowClass(className, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
 
     Base::Create(className, caption,
                  WS_CHILD | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX,

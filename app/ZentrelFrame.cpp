@@ -108,17 +108,7 @@ void Show(HWND owner, const wchar_t* library)
 CZentrelFrame::CZentrelFrame(const std::string& path)
 {
     const wchar_t* className = L"ZentrelFrame";
-    if (!IsClassRegistered(className)) {
-        WNDCLASSEXW windowClass = {};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = 0;
-        windowClass.lpfnWndProc = &CWindow::WindowProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        windowClass.lpszClassName = className;
-        RegisterClassExW(&windowClass);
-    }
+    RegisterWindowClass(className, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
 
     const RECT rect = {0, 0, 770, 580};
     Create(0, className, kName, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect, nullptr, nullptr);

@@ -14,16 +14,8 @@ const wchar_t kClassName[] = L"CMemoryView";
 
 void RegisterMemoryViewClass()
 {
-    if (CWindow::IsClassRegistered(kClassName))
-        return;
-    WNDCLASSEXW wc = WNDCLASSEXW();
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &CWindow::WindowProcedure;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = nullptr; // Paint covers the whole client area
-    wc.lpszClassName = kClassName;
-    RegisterClassExW(&wc);
+    // No background brush: Paint covers the whole client area.
+    CWindow::RegisterWindowClass(kClassName, nullptr);
 }
 
 std::wstring CharacterText(uint8_t byte)

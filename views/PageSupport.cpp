@@ -7,17 +7,7 @@ using namespace Framework::Win32;
 
 void RegisterPageClass(const wchar_t* className)
 {
-    if (CWindow::IsClassRegistered(className))
-        return;
-    WNDCLASSEXW wc = WNDCLASSEXW();
-    wc.cbSize = sizeof(wc);
-    wc.style = 0;
-    wc.lpfnWndProc = &CWindow::WindowProcedure;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_MENU + 1));
-    wc.lpszClassName = className;
-    RegisterClassExW(&wc);
+    CWindow::RegisterWindowClass(className, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_MENU + 1)));
 }
 
 void CreatePageWindow(CWindow& page, const wchar_t* className, HWND parent)

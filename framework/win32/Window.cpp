@@ -69,6 +69,21 @@ bool CWindow::IsClassRegistered(const wchar_t* className)
     return GetClassInfoW(GetModuleHandleW(nullptr), className, &scratch) != FALSE;
 }
 
+void CWindow::RegisterWindowClass(const wchar_t* className, HBRUSH background)
+{
+    if (IsClassRegistered(className))
+        return;
+    WNDCLASSEXW windowClass = WNDCLASSEXW();
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = 0;
+    windowClass.lpfnWndProc = &CWindow::WindowProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = className;
+    RegisterClassExW(&windowClass);
+}
+
 void CWindow::RunMessageLoop(CWindow* window)
 {
     // GetMessageW's result is deliberately not examined: WM_QUIT must not end

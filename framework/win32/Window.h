@@ -83,6 +83,10 @@ public:
     virtual int OnKillFocus();
 
     static bool IsClassRegistered(const wchar_t* className);
+    // Registers className with the shared window procedure unless it already
+    // is: class style 0, the module's instance, the arrow cursor, no icon and
+    // no menu. Once per process; every object of the class shares it.
+    static void RegisterWindowClass(const wchar_t* className, HBRUSH background);
     // Runs until the window no longer exists; WM_QUIT does not end it.
     static void RunMessageLoop(CWindow* window);
 
