@@ -112,6 +112,11 @@ if [ "$write_doc" = 1 ]; then
     echo "the section's size. Peak memory is GetProcessMemoryInfo's peak private bytes"
     echo "(PeakPagefileUsage) over the file's size, and its peak working set."
     echo
+    echo "The symbol page dominates Load on files with large symbol tables: it fills an"
+    echo "ordinary list view cell by cell, six texts per row, at a roughly constant"
+    echo "cost per row under Wine (compare the 50,000 and 200,000 symbol files). The"
+    echo "other files load in about the time it takes to read them."
+    echo
     echo "Last run: $(date -u +%Y-%m-%d), $machine."
     echo
     echo "$table"
