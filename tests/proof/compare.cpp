@@ -120,6 +120,29 @@ std::string Escape(const std::string& text)
     return out;
 }
 
+// A name as readelf prints it, from the inspection's escaped form of what the
+// program showed: readelf writes control bytes as ^@ to ^_ and 0x7F as ^?.
+std::string AsReadelfPrints(const std::string& escaped)
+{
+    std::string out;
+    for (std::size_t at = 0; at < escaped.size(); ++at)
+    {
+        unsigned value = static_cast<unsigned char>(escaped[at]);
+        if (escaped.compare(at, 2, "\\x") == 0 && at + 3 < escaped.size() && IsHex(escaped.substr(at + 2, 2), 2))
+        {
+            value = HexNumber(escaped.substr(at + 2, 2));
+            at += 3;
+        }
+        if (value < 0x20)
+            out += '^', out += static_cast<char>(value + 0x40);
+        else if (value == 0x7F)
+            out += "^?";
+        else
+            out += static_cast<char>(value);
+    }
+    return out;
+}
+
 // ---- the pages' texts ------------------------------------------------------
 
 std::string Hex8(uint32_t value) { return Format("0x%08X", value); }
@@ -573,7 +596,10 @@ private:
             const Section& section = reference.sections[i];
             const std::string where = "section " + std::to_string(i);
             ++sections;
-            Expect(where + " item", item.text, section.name.empty() ? "Section " + std::to_string(i) : Escape(section.name));
+            if (section.name.empty())
+                Expect(where + " item", item.text, "Section " + std::to_string(i));
+            else
+                Expect(where + " item", AsReadelfPrints(item.text), section.name);
             Expect(where + " page", item.page, "CELFSectionView");
             ExpectField(where, item, "Type:",
                         Enumerated(ReadelfSectionTypes, section.type,
@@ -686,10 +712,8 @@ private:
                 continue;
             }
             // readelf names an unnamed section symbol after its section.
-            std::string name = Escape(symbol.name);
-            if (row[0].empty() && symbol.type == "SECTION")
-                name = "";
-            Expect(where + " name", row[0], name);
+            if (!(row[0].empty() && symbol.type == "SECTION"))
+                Expect(where + " name", AsReadelfPrints(row[0]), symbol.name);
             Expect(where + " address", row[1], Hex8(symbol.value));
             Expect(where + " size", row[2], Hex8(symbol.size));
             Expect(where + " type", row[3],
