@@ -182,28 +182,19 @@ void CollectItems(HWND tree, HTREEITEM first, int depth, std::vector<TreeItem>& 
     }
 }
 
-// Reaches the hex view's bytes through its protected accessor, as painting
-// does: the public interface gives the size, not the bytes.
-struct CByteReader : CMemoryView
-{
-    static uint8_t Read(CMemoryView& view, uint32_t address)
-    {
-        return (view.*(&CByteReader::GetByte))(address);
-    }
-};
-
+// The bytes the hex view was handed: it draws exactly these.
 void ReadHexView(HWND window, ItemView& view)
 {
     view.hasHex = true;
     auto* object = static_cast<Framework::Win32::CWindow*>(GetPropW(window, L"CWindow::this"));
-    auto* memory = dynamic_cast<CMemoryView*>(object);
+    auto* memory = dynamic_cast<CMemoryViewPtr*>(object);
     if (!memory)
         return;
     view.hexSize = memory->GetDataSize();
-    if (view.hexSize != 0)
+    if (view.hexSize != 0 && memory->GetData() != nullptr)
     {
-        view.firstByte = CByteReader::Read(*memory, 0);
-        view.lastByte = CByteReader::Read(*memory, view.hexSize - 1);
+        view.firstByte = memory->GetData()[0];
+        view.lastByte = memory->GetData()[view.hexSize - 1];
     }
 }
 
