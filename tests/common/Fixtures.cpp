@@ -1,5 +1,6 @@
 #include "tests/common/Fixtures.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -10,6 +11,15 @@ namespace TestSupport {
 std::string FixturePath(const std::string& name)
 {
     return std::string(ZENTREL_FIXTURE_DIR) + "/" + name;
+}
+
+std::string TestNameOf(const std::string& text)
+{
+    std::string name = text;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
 std::vector<std::string> FixtureNames()

@@ -14,5 +14,8 @@ std::string FixturePath(const std::string& name);
 std::vector<std::string> FixtureNames();
 // The whole file; throws std::runtime_error when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// A text as a test name: every character but letters and digits becomes '_'
+// ("hello.o" gives "hello_o").
+std::string TestNameOf(const std::string& text);
 
 } // namespace TestSupport

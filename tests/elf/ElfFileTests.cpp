@@ -161,11 +161,7 @@ class FixtureTest : public ::testing::TestWithParam<std::string>
 
 std::string FixtureTestName(const ::testing::TestParamInfo<std::string>& info)
 {
-    std::string name = info.param;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
+    return TestSupport::TestNameOf(info.param);
 }
 
 TEST_P(FixtureTest, MatchesReadelf)

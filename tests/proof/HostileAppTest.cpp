@@ -138,13 +138,7 @@ TEST_P(HostileApp, StructureCasesShowTheDocumentOrAFixedMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, HostileApp, testing::ValuesIn(Proof::HostileBases()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<std::string>& info) { return TestSupport::TestNameOf(info.param); });
 
 TEST(HostileAppIdent, EveryClassAndEncodingByte)
 {

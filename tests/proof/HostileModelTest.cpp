@@ -93,13 +93,7 @@ TEST_P(HostileModel, StructureCasesStayInsideTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HostileModel, testing::ValuesIn(TestSupport::FixtureNames()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<std::string>& info) { return TestSupport::TestNameOf(info.param); });
 
 TEST(HostileModelIdent, MagicClassAndEncodingDecideAlone)
 {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/common/Fixtures.h"
 #include "views/ElfTexts.h"
 
 namespace {
@@ -27,10 +28,7 @@ class FieldTextTest : public ::testing::TestWithParam<TextCase>
 
 std::string CaseName(const ::testing::TestParamInfo<TextCase>& info)
 {
-    std::string name;
-    for (const char* p = info.param.what; *p; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
+    return TestSupport::TestNameOf(info.param.what);
 }
 
 TEST_P(FieldTextTest, ReadsAsExpected)
