@@ -13,7 +13,7 @@
 #include "framework/Text.h"
 #include "tests/common/Fixtures.h"
 #include "tests/proof/HostileFiles.h"
-#include "tests/proof/Inspect.h"
+#include "tests/proof/ReadBack.h"
 
 namespace {
 

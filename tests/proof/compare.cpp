@@ -1,4 +1,4 @@
-// Host side of the cross-check: reads the inspection report (inspect.exe's
+// Host side of the cross-check: reads the inspection report (readback.exe's
 // output: what the real program showed for each file) and compares every
 // header field, section, segment and symbol with `readelf -h -S -l -s -W` of
 // the same file, translating readelf's notation into the pages' texts.

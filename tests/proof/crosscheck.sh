@@ -6,7 +6,7 @@
 # usage: crosscheck.sh WINE_RUN PREFIX INSPECT_EXE COMPARE WORKDIR [--full]
 # A fixed sample of 40 files (10 per group, evenly spaced in sorted order) is
 # checked unless --full is given or ZENTREL_FULL_CORPUS=1 is set. The files
-# are opened by inspect.exe under Wine, a batch per Wine start, and its report
+# are opened by readback.exe under Wine, a batch per Wine start, and its report
 # is compared with readelf on the host by COMPARE.
 set -euo pipefail
 wine_run=$1 prefix=$2 inspect=$3 compare=$4 work=$5
@@ -65,7 +65,7 @@ status=0
 for part in "$work"/batch-*; do
   report="$work/report-${part##*-}.txt"
   if ! "$wine_run" "$prefix" "$inspect" --limit 0 "@Z:$part" >"$report" 2>"$report.err"; then
-    echo "crosscheck: inspect.exe failed on the batch $part; last file begun:"
+    echo "crosscheck: readback.exe failed on the batch $part; last file begun:"
     grep '^FILE ' "$report" | tail -n1 || true
     grep -m1 TIMEOUT "$report.err" || true
     status=1

@@ -1,4 +1,4 @@
-#include "tests/proof/Inspect.h"
+#include "tests/proof/ReadBack.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-// inspect.exe [--limit N] [--timeout S] FILE... | @LISTFILE
+// readback.exe [--limit N] [--timeout S] FILE... | @LISTFILE
 // Opens each file in turn in one real main frame and prints what the user
-// sees (tree, pages, symbol list, hex view) as plain text; see Inspect.h.
+// sees (tree, pages, symbol list, hex view) as plain text; see ReadBack.h.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "tests/proof/Inspect.h"
+#include "tests/proof/ReadBack.h"
 
 int main(int argc, char** argv)
 {
