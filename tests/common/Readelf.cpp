@@ -208,6 +208,34 @@ ReadelfReport ReadReadelf(const std::string& path)
     return report;
 }
 
+std::wstring ReadelfSymbolTypeAsListed(const std::string& text)
+{
+    static const std::map<std::string, std::wstring> names = {
+        {"NOTYPE", L"STT_NOTYPE"}, {"OBJECT", L"STT_OBJECT"}, {"FUNC", L"STT_FUNC"},
+        {"SECTION", L"STT_SECTION"}, {"FILE", L"STT_FILE"},
+    };
+    return names.at(text);
+}
+
+std::wstring ReadelfSymbolBindAsListed(const std::string& text)
+{
+    static const std::map<std::string, std::wstring> names = {
+        {"LOCAL", L"STB_LOCAL"}, {"GLOBAL", L"STB_GLOBAL"}, {"WEAK", L"STB_WEAK"},
+    };
+    return names.at(text);
+}
+
+std::wstring ReadelfSymbolIndexAsListed(const std::string& text)
+{
+    if (text == "UND")
+        return L"SHN_UNDEF";
+    if (text == "ABS")
+        return L"SHN_ABS";
+    if (text == "COM")
+        return L"65522";
+    return std::wstring(text.begin(), text.end()); // readelf prints other indices in decimal
+}
+
 ReadelfReport ReadFixtureReadelf(const std::string& fixtureName)
 {
     return ReadReadelf(FixturePath(fixtureName + ".readelf"));

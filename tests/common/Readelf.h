@@ -88,6 +88,13 @@ uint8_t ReadelfSymbolType(const std::string& text);     // "FUNC" -> 2
 uint8_t ReadelfSymbolBind(const std::string& text);     // "GLOBAL" -> 1
 uint16_t ReadelfSymbolIndex(const std::string& text);   // "UND" -> 0, "ABS" -> 0xFFF1, "7" -> 7
 
+// readelf's symbol texts in the symbol list's notation ("FUNC" -> "STT_FUNC",
+// "LOCAL" -> "STB_LOCAL", "UND" -> "SHN_UNDEF", "COM" -> "65522"). Throw
+// std::out_of_range for a type or binding readelf names that the list does not.
+std::wstring ReadelfSymbolTypeAsListed(const std::string& text);
+std::wstring ReadelfSymbolBindAsListed(const std::string& text);
+std::wstring ReadelfSymbolIndexAsListed(const std::string& text);
+
 // Throws std::runtime_error when the file cannot be read or a row does not
 // parse.
 ReadelfReport ReadReadelf(const std::string& path);

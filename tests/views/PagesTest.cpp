@@ -457,26 +457,8 @@ TEST(SegmentPage, LayoutAt600By400)
 
 // ---------------------------------------------------------------- symbols
 
-std::wstring ExpectedIndex(const std::string& ndx)
-{
-    if (ndx == "UND")
-        return L"SHN_UNDEF";
-    if (ndx == "ABS")
-        return L"SHN_ABS";
-    if (ndx == "COM")
-        return L"65522";
-    return Framework::ToWide(ndx);
-}
-
 TEST(SymbolPage, FixturesListWhatReadelfReports)
 {
-    const std::map<std::string, std::wstring> types = {
-        {"NOTYPE", L"STT_NOTYPE"}, {"OBJECT", L"STT_OBJECT"}, {"FUNC", L"STT_FUNC"},
-        {"SECTION", L"STT_SECTION"}, {"FILE", L"STT_FILE"},
-    };
-    const std::map<std::string, std::wstring> bindings = {
-        {"LOCAL", L"STB_LOCAL"}, {"GLOBAL", L"STB_GLOBAL"}, {"WEAK", L"STB_WEAK"},
-    };
     CParentWindow parent(600, 400);
     for (const std::string& fixture : FixtureNames()) {
         SCOPED_TRACE(fixture);
@@ -505,9 +487,9 @@ TEST(SymbolPage, FixturesListWhatReadelfReports)
             }
             EXPECT_EQ(ListCellText(list, row, 1), Hex8(s.value));
             EXPECT_EQ(ListCellText(list, row, 2), Hex8(s.size));
-            EXPECT_EQ(ListCellText(list, row, 3), types.at(s.typeText));
-            EXPECT_EQ(ListCellText(list, row, 4), bindings.at(s.bindText));
-            EXPECT_EQ(ListCellText(list, row, 5), ExpectedIndex(s.ndxText));
+            EXPECT_EQ(ListCellText(list, row, 3), TestSupport::ReadelfSymbolTypeAsListed(s.typeText));
+            EXPECT_EQ(ListCellText(list, row, 4), TestSupport::ReadelfSymbolBindAsListed(s.bindText));
+            EXPECT_EQ(ListCellText(list, row, 5), TestSupport::ReadelfSymbolIndexAsListed(s.ndxText));
         }
     }
 }

@@ -210,26 +210,6 @@ TEST(SymbolTable, AStringTableLinkedPastTheFileGivesNoRows)
     EXPECT_EQ(listing.table->GetCount(), 0u);
 }
 
-// readelf's names of the same values.
-const std::map<std::string, std::wstring> kReadelfTypes = {
-    {"NOTYPE", L"STT_NOTYPE"}, {"OBJECT", L"STT_OBJECT"}, {"FUNC", L"STT_FUNC"},
-    {"SECTION", L"STT_SECTION"}, {"FILE", L"STT_FILE"},
-};
-const std::map<std::string, std::wstring> kReadelfBindings = {
-    {"LOCAL", L"STB_LOCAL"}, {"GLOBAL", L"STB_GLOBAL"}, {"WEAK", L"STB_WEAK"},
-};
-
-std::wstring ReadelfIndex(const std::string& ndx)
-{
-    if (ndx == "UND")
-        return L"SHN_UNDEF";
-    if (ndx == "ABS")
-        return L"SHN_ABS";
-    if (ndx == "COM")
-        return L"65522";
-    return Framework::ToWide(ndx);
-}
-
 TEST(SymbolTable, FixturesListWhatReadelfReports)
 {
     for (const std::string& fixture : FixtureNames()) {
@@ -253,9 +233,9 @@ TEST(SymbolTable, FixturesListWhatReadelfReports)
             }
             EXPECT_EQ(texts[1], L"0x" + Framework::FormatHex(r.value, 8));
             EXPECT_EQ(texts[2], L"0x" + Framework::FormatHex(r.size, 8));
-            EXPECT_EQ(texts[3], kReadelfTypes.at(r.typeText));
-            EXPECT_EQ(texts[4], kReadelfBindings.at(r.bindText));
-            EXPECT_EQ(texts[5], ReadelfIndex(r.ndxText));
+            EXPECT_EQ(texts[3], TestSupport::ReadelfSymbolTypeAsListed(r.typeText));
+            EXPECT_EQ(texts[4], TestSupport::ReadelfSymbolBindAsListed(r.bindText));
+            EXPECT_EQ(texts[5], TestSupport::ReadelfSymbolIndexAsListed(r.ndxText));
         }
     }
 }
