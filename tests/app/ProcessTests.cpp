@@ -306,6 +306,21 @@ TEST_F(OpenDialogTest, CancelKeepsTheOpenDocument)
     EXPECT_EQ(hello, viewer->DocumentCaption());
 }
 
+// The message box the viewer shows once the open-file dialog has closed,
+// with its text in place; null when none comes.
+HWND WaitForBoxAfter(CViewer& viewer, HWND dialog)
+{
+    HWND box = nullptr;
+    const bool shown = WaitUntil([&] {
+        for (HWND candidate : VisibleDialogs(viewer.Id())) {
+            if (candidate != dialog && IsWindow(candidate))
+                box = candidate;
+        }
+        return box != nullptr && !MessageBoxText(box).empty();
+    });
+    return shown ? box : nullptr;
+}
+
 TEST_F(OpenDialogTest, ChosenFileThatIsRefusedLeavesNoDocument)
 {
     CTempFolder folder(L"zentrel-process-open");
@@ -315,14 +330,8 @@ TEST_F(OpenDialogTest, ChosenFileThatIsRefusedLeavesNoDocument)
     ASSERT_NE(nullptr, dialog);
     ChooseInDialog(dialog, text);
 
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (HWND candidate : VisibleDialogs(viewer->Id())) {
-            if (candidate != dialog && IsWindow(candidate))
-                box = candidate;
-        }
-        return box != nullptr && !MessageBoxText(box).empty();
-    }));
+    HWND box = WaitForBoxAfter(*viewer, dialog);
+    ASSERT_NE(nullptr, box);
     EXPECT_EQ(L"This file isn't a valid ELF file.", MessageBoxText(box));
     // The document was closed before the file was read.
     EXPECT_TRUE(viewer->Documents().empty());
@@ -363,14 +372,8 @@ TEST_F(OpenDialogTest, PathThatNarrowTextCannotNameIsReportedAndNothingOpens)
         ASSERT_NE(nullptr, dialog);
         ChooseInDialog(dialog, path);
 
-        HWND box = nullptr;
-        ASSERT_TRUE(WaitUntil([&] {
-            for (HWND candidate : VisibleDialogs(viewer->Id())) {
-                if (candidate != dialog && IsWindow(candidate))
-                    box = candidate;
-            }
-            return box != nullptr && !MessageBoxText(box).empty();
-        }));
+        HWND box = WaitForBoxAfter(*viewer, dialog);
+        ASSERT_NE(nullptr, box);
         EXPECT_NE(std::wstring::npos, MessageBoxText(box).find(L"can't be represented"))
             << Narrow(MessageBoxText(box));
         PostMessageW(box, WM_COMMAND, IDOK, 0);
