@@ -20,9 +20,6 @@ const wchar_t* const kAuthor = L"The Zentrel developers";
 const wchar_t* const kMail = L"zentrel@example.org";
 const wchar_t* const kWebSite = L"https://example.org/zentrel";
 
-const char* const kPathNotNarrow =
-    "This path can't be represented in the system's code page; rename the file or its folder and try again.";
-
 // The narrow text as the file functions will read it back.
 std::wstring AsFileApisRead(const std::string& text)
 {
@@ -47,7 +44,7 @@ std::string NarrowPath(const std::wstring& path)
 {
     std::string narrow = Framework::ToNarrow(path);
     if (Framework::ToWide(narrow) != path || AsFileApisRead(narrow) != path)
-        throw std::runtime_error(kPathNotNarrow);
+        throw std::runtime_error(Framework::UnrepresentableTextMessage);
     return narrow;
 }
 

@@ -64,20 +64,21 @@ std::wstring ToWide(const std::string& text)
     return result;
 }
 
+const char* const UnrepresentableTextMessage =
+    "This path can't be represented in the system's code page; rename the file or its folder and try again.";
+
 std::string ToNarrow(const std::wstring& text)
 {
-    static const char kUnrepresentable[] =
-        "This path can't be represented in the system's code page; rename the file or its folder and try again.";
     // Some runtimes answer the sizing call without checking the characters,
     // so the conversion itself is checked too: a path cut short or changed
     // would open another file.
     size_t needed = std::wcstombs(nullptr, text.c_str(), 0);
     if (needed == static_cast<size_t>(-1))
-        throw std::runtime_error(kUnrepresentable);
+        throw std::runtime_error(UnrepresentableTextMessage);
     std::vector<char> buffer(needed + 1, '\0');
     size_t written = std::wcstombs(buffer.data(), text.c_str(), needed + 1);
     if (written != needed)
-        throw std::runtime_error(kUnrepresentable);
+        throw std::runtime_error(UnrepresentableTextMessage);
     buffer[written] = '\0';
     return std::string(buffer.data(), written);
 }

@@ -15,6 +15,8 @@ std::wstring ToWide(const std::string& text);
 // has a character that the locale cannot represent: a path turned into
 // something else would open another file.
 std::string ToNarrow(const std::wstring& text);
+// The message of that error.
+extern const char* const UnrepresentableTextMessage;
 
 // Upper-case hexadecimal digits of value, no prefix, at least `digits` of them
 // (0 counts as 1, more than 8 as 8).
