@@ -87,6 +87,15 @@ uint32_t CELF::GetSectionFileSize(unsigned index) const
     return section.sh_size < inFile ? section.sh_size : inFile;
 }
 
+CByteRange CELF::GetSectionBytes(unsigned index) const
+{
+    CByteRange range;
+    range.size = GetSectionFileSize(index);
+    if (range.size != 0)
+        range.data = GetSectionData(index);
+    return range;
+}
+
 std::string CELF::GetString(unsigned sectionIndex, uint32_t offset) const
 {
     const uint32_t size = GetSectionFileSize(sectionIndex);

@@ -9,6 +9,15 @@
 
 #include "elf/ElfTypes.h"
 
+// A run of bytes inside the image; empty (null, 0) when there are none.
+struct CByteRange
+{
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+
+    bool empty() const { return size == 0; }
+};
+
 // Copies the file header and both header tables out of the image and answers
 // questions about it; section contents and names are read in place. Nothing
 // handed out reaches past the image's length: header-table records that lie
@@ -44,6 +53,11 @@ public:
     // Bytes of the section inside the file: min(sh_size, length - sh_offset);
     // 0 when sh_offset >= length or index >= e_shnum.
     uint32_t GetSectionFileSize(unsigned index) const;
+    // GetSectionData and GetSectionFileSize as one range, so that no caller
+    // pairs them by hand; empty when the section has no bytes in the file.
+    // sh_type is not consulted: an SHT_NOBITS header that points into the
+    // file still yields the bytes it points at.
+    CByteRange GetSectionBytes(unsigned index) const;
 
     // Longest string handed out. Many headers or symbols may name the same
     // unterminated run of bytes; without a bound the work would grow with
@@ -65,9 +79,10 @@ public:
     const ELFSECTIONHEADER* FindSection(const char* name) const;
     // GetSectionData of the section FindSection returns; null when it is null.
     const uint8_t* FindSectionData(const char* name) const;
+    // Index of the section FindSection returns; -1 when it returns null.
+    int FindSectionIndex(const char* name) const;
 
 private:
-    int FindSectionIndex(const char* name) const;
 
     ELFHEADER m_header;
     const uint8_t* m_data;

@@ -90,9 +90,8 @@ void CELFSectionView::UpdateFields()
     // Only the bytes that lie in the file; a section without bytes in the
     // file (SHT_NOBITS) empties the dump instead of leaving the previous
     // section's bytes under this one's header.
-    const uint8_t* data = m_elf->GetSectionData(m_index);
-    uint32_t size = m_elf->GetSectionFileSize(m_index);
-    if (section->sh_type == ElfSectionNoBits || data == nullptr)
-        size = 0;
-    m_memoryView->SetData(data, size);
+    CByteRange bytes = m_elf->GetSectionBytes(m_index);
+    if (section->sh_type == ElfSectionNoBits)
+        bytes = CByteRange();
+    m_memoryView->SetData(bytes.data, bytes.size);
 }

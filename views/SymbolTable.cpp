@@ -13,27 +13,19 @@ const unsigned kEntrySize = sizeof(ELFSYMBOL);
 CSymbolTable::CSymbolTable(const CELF& elf)
     : m_elf(elf)
 {
-    const ELFSECTIONHEADER* symtab = elf.FindSection(".symtab");
-    if (symtab == nullptr)
+    const int index = elf.FindSectionIndex(".symtab");
+    if (index < 0)
         return;
-    // The index of the header FindSection chose, for the bounded accessors.
-    unsigned count = elf.GetHeader()->e_shnum;
-    unsigned index = 0;
-    while (index < count && elf.GetSectionHeader(index) != symtab)
-        ++index;
-    if (index == count)
-        return;
+    const ELFSECTIONHEADER* symtab = elf.GetSectionHeader(static_cast<unsigned>(index));
     // A link that names no section (or one starting past the file's end)
     // leaves the list empty.
     if (elf.GetSectionData(symtab->sh_link) == nullptr)
         return;
-    const uint8_t* entries = elf.GetSectionData(index);
-    if (entries == nullptr)
-        return;
     // Whole entries inside both sh_size and the file; a shorter tail and
     // sh_entsize are ignored.
-    m_entries = entries;
-    m_count = elf.GetSectionFileSize(index) / kEntrySize;
+    const CByteRange entries = elf.GetSectionBytes(static_cast<unsigned>(index));
+    m_entries = entries.data;
+    m_count = entries.size / kEntrySize;
     m_stringSection = symtab->sh_link;
 }
 

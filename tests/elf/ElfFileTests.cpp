@@ -216,6 +216,7 @@ TEST_P(FixtureTest, MatchesReadelf)
             ++first;
         EXPECT_EQ(file.FindSection(row.name.c_str()), file.GetSectionHeader(first));
         EXPECT_EQ(file.FindSectionData(row.name.c_str()), file.GetSectionData(first));
+        EXPECT_EQ(file.FindSectionIndex(row.name.c_str()), static_cast<int>(first));
     }
     EXPECT_EQ(file.GetSectionHeader(h.e_shnum), nullptr);
 

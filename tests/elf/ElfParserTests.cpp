@@ -386,6 +386,11 @@ TEST(ElfSections, InFileSizeIsBounded)
             EXPECT_EQ(data, image.bytes.data() + c.offset);
         }
         EXPECT_EQ(elf.FindSectionData(".data"), data);
+        // The one-range accessor: the same bytes, and no pointer without them.
+        const CByteRange bytes = elf.GetSectionBytes(1);
+        EXPECT_EQ(bytes.size, c.fileSize) << std::hex << c.offset << " " << c.size;
+        EXPECT_EQ(bytes.data, c.fileSize != 0 ? image.bytes.data() + c.offset : nullptr);
+        EXPECT_EQ(elf.FindSectionIndex(".data"), 1);
     }
 }
 
