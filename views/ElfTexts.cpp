@@ -62,34 +62,24 @@ const NamedValue kSpecialSections[] = {
     {0, L"SHN_UNDEF"}, {0xFFF1, L"SHN_ABS"},
 };
 
-template <size_t N>
-std::wstring NameOrUnknownDecimal(const NamedValue (&table)[N], uint32_t value)
+// The fallbacks, each read with the value in the type its conversion takes.
+const wchar_t kUnknownDecimal[] = L"Unknown (%i)";
+const wchar_t kUnknownHex[] = L"Unknown (0x%0.8X)";
+const wchar_t kDecimal[] = L"%i";
+
+// The table's name for the value, else the value through the fallback format.
+// "%i" reads a signed 32-bit number, so those callers pass the value as one.
+template <size_t N, typename T>
+std::wstring NameOr(const NamedValue (&table)[N], T value, const wchar_t* fallback)
 {
-    if (const wchar_t* name = Lookup(table, value))
+    if (const wchar_t* name = Lookup(table, static_cast<uint32_t>(value)))
         return name;
-    return FormatValue(L"Unknown (%i)", static_cast<int32_t>(value));
+    return FormatValue(fallback, value);
 }
 
-template <size_t N>
-std::wstring NameOrUnknownHex(const NamedValue (&table)[N], uint32_t value)
+int32_t Signed(uint32_t value)
 {
-    if (const wchar_t* name = Lookup(table, value))
-        return name;
-    return FormatValue(L"Unknown (0x%0.8X)", value);
-}
-
-template <size_t N>
-std::wstring NameOrDecimal(const NamedValue (&table)[N], uint32_t value)
-{
-    if (const wchar_t* name = Lookup(table, value))
-        return name;
-    return FormatValue(L"%i", static_cast<int32_t>(value));
-}
-
-// "0x" and FormatHex: the same text as "0x%0.8X".
-std::wstring PrefixedHex(uint32_t value)
-{
-    return L"0x" + Framework::FormatHex(value, 8);
+    return static_cast<int32_t>(value);
 }
 
 } // namespace
@@ -117,32 +107,34 @@ const std::array<const wchar_t*, SymbolColumnCount> SymbolColumnHeaders = {
 
 std::wstring HexFieldText(uint32_t value)
 {
-    return FormatValue(L"0x%0.8X", value);
+    // The same text as "0x%0.8X", without a pass through the format parser:
+    // the symbol list makes two of these per row.
+    return L"0x" + Framework::FormatHex(value, 8);
 }
 
 std::wstring SignedFieldText(uint32_t value)
 {
-    return FormatValue(L"%i", static_cast<int32_t>(value));
+    return FormatValue(kDecimal, Signed(value));
 }
 
 std::wstring FileTypeText(uint16_t type)
 {
-    return NameOrUnknownDecimal(kFileTypes, type);
+    return NameOr(kFileTypes, Signed(type), kUnknownDecimal);
 }
 
 std::wstring MachineText(uint16_t machine)
 {
-    return NameOrUnknownDecimal(kMachines, machine);
+    return NameOr(kMachines, Signed(machine), kUnknownDecimal);
 }
 
 std::wstring VersionText(uint32_t version)
 {
-    return NameOrUnknownDecimal(kVersions, version);
+    return NameOr(kVersions, Signed(version), kUnknownDecimal);
 }
 
 std::wstring SectionTypeText(uint32_t type)
 {
-    return NameOrUnknownHex(kSectionTypes, type);
+    return NameOr(kSectionTypes, type, kUnknownHex);
 }
 
 std::wstring SectionFlagsText(uint32_t flags)
@@ -163,22 +155,22 @@ std::wstring SectionFlagsText(uint32_t flags)
 
 std::wstring SegmentTypeText(uint32_t type)
 {
-    return NameOrUnknownHex(kSegmentTypes, type);
+    return NameOr(kSegmentTypes, type, kUnknownHex);
 }
 
 std::wstring SymbolTypeText(uint8_t info)
 {
-    return NameOrDecimal(kSymbolTypes, info & 0xFu);
+    return NameOr(kSymbolTypes, Signed(info & 0xFu), kDecimal);
 }
 
 std::wstring SymbolBindingText(uint8_t info)
 {
-    return NameOrDecimal(kSymbolBindings, static_cast<uint32_t>(info) >> 4);
+    return NameOr(kSymbolBindings, Signed(static_cast<uint32_t>(info) >> 4), kDecimal);
 }
 
 std::wstring SymbolSectionText(uint16_t shndx)
 {
-    return NameOrDecimal(kSpecialSections, shndx);
+    return NameOr(kSpecialSections, Signed(shndx), kDecimal);
 }
 
 HeaderTexts GetHeaderTexts(const ELFHEADER& header)
@@ -187,14 +179,14 @@ HeaderTexts GetHeaderTexts(const ELFHEADER& header)
         FileTypeText(header.e_type),
         MachineText(header.e_machine),
         VersionText(header.e_version),
-        PrefixedHex(header.e_entry),
-        PrefixedHex(header.e_flags),
-        PrefixedHex(header.e_ehsize),
-        PrefixedHex(header.e_phoff),
-        PrefixedHex(header.e_phentsize),
+        HexFieldText(header.e_entry),
+        HexFieldText(header.e_flags),
+        HexFieldText(header.e_ehsize),
+        HexFieldText(header.e_phoff),
+        HexFieldText(header.e_phentsize),
         Framework::DecimalText(header.e_phnum),
-        PrefixedHex(header.e_shoff),
-        PrefixedHex(header.e_shentsize),
+        HexFieldText(header.e_shoff),
+        HexFieldText(header.e_shentsize),
         Framework::DecimalText(header.e_shnum),
         Framework::DecimalText(header.e_shstrndx),
     };
@@ -233,8 +225,8 @@ SymbolTexts GetSymbolTexts(const ELFSYMBOL& symbol, const std::string& name)
 {
     return SymbolTexts{
         Framework::ToWide(name),
-        PrefixedHex(symbol.st_value),
-        PrefixedHex(symbol.st_size),
+        HexFieldText(symbol.st_value),
+        HexFieldText(symbol.st_size),
         SymbolTypeText(symbol.st_info),
         SymbolBindingText(symbol.st_info),
         SymbolSectionText(symbol.st_shndx),

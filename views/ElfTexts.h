@@ -8,7 +8,8 @@
 
 #include "elf/ElfTypes.h"
 
-// "0x%0.8X": "0x" and exactly eight upper-case hexadecimal digits.
+// "0x" and exactly eight upper-case hexadecimal digits, the text of
+// "0x%0.8X": every hexadecimal field of the pages and the symbol list.
 std::wstring HexFieldText(uint32_t value);
 // "%i": the 32-bit value read as signed.
 std::wstring SignedFieldText(uint32_t value);
