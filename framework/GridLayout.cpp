@@ -68,44 +68,36 @@ void CGridLayout::SetItem(uint32_t column, uint32_t row, const LayoutObjectPtr& 
 
 void CGridLayout::RebuildEntries()
 {
-    m_columnEntries.clear();
-    m_rowEntries.clear();
+    BuildEntries(m_columnEntries, m_columnCount, m_rowCount, true);
+    BuildEntries(m_rowEntries, m_rowCount, m_columnCount, false);
+}
 
-    for(uint32_t column = 0; column < m_columnCount; ++column)
+void CGridLayout::BuildEntries(LayoutEntryList& entries, uint32_t count, uint32_t across, bool columns) const
+{
+    // Along a column the widths and horizontal factors count, along a row
+    // the heights and vertical ones.
+    uint32_t (CLayoutObject::*preferred)() const =
+        columns ? &CLayoutObject::GetPreferredWidth : &CLayoutObject::GetPreferredHeight;
+    uint32_t (CLayoutObject::*stretchOf)() const =
+        columns ? &CLayoutObject::GetHorizontalStretch : &CLayoutObject::GetVerticalStretch;
+
+    entries.clear();
+    for(uint32_t line = 0; line < count; ++line)
     {
-        uint32_t width = 0;
+        uint32_t length = 0;
         uint32_t stretch = 0;
-        for(uint32_t row = 0; row < m_rowCount; ++row)
+        for(uint32_t cell = 0; cell < across; ++cell)
         {
-            if(const LayoutObjectPtr& item = m_cells[column][row])
+            if(const LayoutObjectPtr& item = columns ? m_cells[line][cell] : m_cells[cell][line])
             {
-                width = std::max(width, item->GetPreferredWidth());
-                stretch = std::max(stretch, item->GetHorizontalStretch());
+                length = std::max(length, ((*item).*preferred)());
+                stretch = std::max(stretch, ((*item).*stretchOf)());
             }
         }
-        m_columnEntries.push_back(new LayoutEntry(width, stretch, LayoutObjectPtr(), static_cast<int32_t>(column)));
-        if(column + 1 < m_columnCount && m_spacing != 0)
+        entries.push_back(new LayoutEntry(length, stretch, LayoutObjectPtr(), static_cast<int32_t>(line)));
+        if(line + 1 < count && m_spacing != 0)
         {
-            m_columnEntries.push_back(LayoutEntry::CreateSpacer(m_spacing));
-        }
-    }
-
-    for(uint32_t row = 0; row < m_rowCount; ++row)
-    {
-        uint32_t height = 0;
-        uint32_t stretch = 0;
-        for(uint32_t column = 0; column < m_columnCount; ++column)
-        {
-            if(const LayoutObjectPtr& item = m_cells[column][row])
-            {
-                height = std::max(height, item->GetPreferredHeight());
-                stretch = std::max(stretch, item->GetVerticalStretch());
-            }
-        }
-        m_rowEntries.push_back(new LayoutEntry(height, stretch, LayoutObjectPtr(), static_cast<int32_t>(row)));
-        if(row + 1 < m_rowCount && m_spacing != 0)
-        {
-            m_rowEntries.push_back(LayoutEntry::CreateSpacer(m_spacing));
+            entries.push_back(LayoutEntry::CreateSpacer(m_spacing));
         }
     }
 }

@@ -42,6 +42,10 @@ protected:
 
 private:
     void RebuildEntries();
+    // The entries of the columns (columns true) or of the rows: count
+    // slots, each from the largest preference and factor among the `across`
+    // cells in it, with the spacing between two slots.
+    void BuildEntries(LayoutEntryList& entries, uint32_t count, uint32_t across, bool columns) const;
 
     uint32_t m_columnCount;
     uint32_t m_rowCount;
