@@ -77,22 +77,23 @@ CHexGeometry CMemoryView::GetGeometry()
     return GetGeometry(cell.cx, cell.cy);
 }
 
-int CMemoryView::GetScrollPosition()
+SCROLLINFO CMemoryView::GetScrollInfo(UINT mask)
 {
     SCROLLINFO info = SCROLLINFO();
     info.cbSize = sizeof(info);
-    info.fMask = SIF_POS;
-    GetScrollInfo(hwnd, SB_VERT, &info);
-    return info.nPos;
+    info.fMask = mask;
+    ::GetScrollInfo(hwnd, SB_VERT, &info);
+    return info;
+}
+
+int CMemoryView::GetScrollPosition()
+{
+    return GetScrollInfo(SIF_POS).nPos;
 }
 
 int CMemoryView::GetScrollTrackPosition()
 {
-    SCROLLINFO info = SCROLLINFO();
-    info.cbSize = sizeof(info);
-    info.fMask = SIF_TRACKPOS;
-    GetScrollInfo(hwnd, SB_VERT, &info);
-    return info.nTrackPos;
+    return GetScrollInfo(SIF_TRACKPOS).nTrackPos;
 }
 
 void CMemoryView::UpdateScrollRange()

@@ -47,6 +47,8 @@ private:
     // Cell of the view's font and the current client size.
     CHexGeometry GetGeometry();
     CHexGeometry GetGeometry(int cx, int cy);
+    // The vertical bar's fields named by mask.
+    SCROLLINFO GetScrollInfo(UINT mask);
     int GetScrollPosition();
     int GetScrollTrackPosition();
     void UpdateScrollRange();
