@@ -88,7 +88,7 @@ void CGridLayout::BuildEntries(LayoutEntryList& entries, uint32_t count, uint32_
         uint32_t stretch = 0;
         for(uint32_t cell = 0; cell < across; ++cell)
         {
-            if(const LayoutObjectPtr& item = columns ? m_cells[line][cell] : m_cells[cell][line])
+            if(const LayoutObjectPtr& item = CellOf(line, cell, columns))
             {
                 length = std::max(length, ((*item).*preferred)());
                 stretch = std::max(stretch, ((*item).*stretchOf)());
@@ -102,44 +102,50 @@ void CGridLayout::BuildEntries(LayoutEntryList& entries, uint32_t count, uint32_
     }
 }
 
+void CGridLayout::PlaceAlong(const LayoutEntryList& entries, uint32_t across, bool columns)
+{
+    const int32_t origin = columns ? m_left : m_top;
+    for(const LayoutEntry& entry : entries)
+    {
+        if(entry.cellIndex == -1)
+        {
+            continue;
+        }
+        const uint32_t line = static_cast<uint32_t>(entry.cellIndex);
+        const int32_t start = LayoutMath::Add(origin, entry.start);
+        const int32_t end = LayoutMath::Add(origin, entry.end);
+        for(uint32_t cell = 0; cell < across; ++cell)
+        {
+            const LayoutObjectPtr& item = CellOf(line, cell, columns);
+            if(!item)
+            {
+                continue;
+            }
+            if(columns)
+            {
+                item->SetRect(start, item->GetTop(), end, item->GetBottom());
+            }
+            else
+            {
+                item->SetRect(item->GetLeft(), start, item->GetRight(), end);
+            }
+        }
+    }
+}
+
+const LayoutObjectPtr& CGridLayout::CellOf(uint32_t line, uint32_t cell, bool columns) const
+{
+    return columns ? m_cells[line][cell] : m_cells[cell][line];
+}
+
 void CGridLayout::RefreshGeometry()
 {
     DistributeSpace(m_columnEntries, LayoutMath::Length(m_left, m_right));
     DistributeSpace(m_rowEntries, LayoutMath::Length(m_top, m_bottom));
 
     // Place every item before refreshing any.
-    for(const LayoutEntry& entry : m_columnEntries)
-    {
-        if(entry.cellIndex == -1)
-        {
-            continue;
-        }
-        const uint32_t column = static_cast<uint32_t>(entry.cellIndex);
-        for(uint32_t row = 0; row < m_rowCount; ++row)
-        {
-            if(const LayoutObjectPtr& item = m_cells[column][row])
-            {
-                item->SetRect(LayoutMath::Add(m_left, entry.start), item->GetTop(),
-                              LayoutMath::Add(m_left, entry.end), item->GetBottom());
-            }
-        }
-    }
-    for(const LayoutEntry& entry : m_rowEntries)
-    {
-        if(entry.cellIndex == -1)
-        {
-            continue;
-        }
-        const uint32_t row = static_cast<uint32_t>(entry.cellIndex);
-        for(uint32_t column = 0; column < m_columnCount; ++column)
-        {
-            if(const LayoutObjectPtr& item = m_cells[column][row])
-            {
-                item->SetRect(item->GetLeft(), LayoutMath::Add(m_top, entry.start),
-                              item->GetRight(), LayoutMath::Add(m_top, entry.end));
-            }
-        }
-    }
+    PlaceAlong(m_columnEntries, m_rowCount, true);
+    PlaceAlong(m_rowEntries, m_columnCount, false);
 
     for(uint32_t column = 0; column < m_columnCount; ++column)
     {

@@ -46,6 +46,11 @@ private:
     // slots, each from the largest preference and factor among the `across`
     // cells in it, with the spacing between two slots.
     void BuildEntries(LayoutEntryList& entries, uint32_t count, uint32_t across, bool columns) const;
+    // Gives every item of each slot the slot's span on that axis, keeping
+    // its span on the other.
+    void PlaceAlong(const LayoutEntryList& entries, uint32_t across, bool columns);
+    // Cell `cell` of column `line` (columns true) or of row `line`.
+    const LayoutObjectPtr& CellOf(uint32_t line, uint32_t cell, bool columns) const;
 
     uint32_t m_columnCount;
     uint32_t m_rowCount;
