@@ -9,11 +9,13 @@ CHexGeometry::CHexGeometry(int cx_, int cy_, int width_, int height_)
     if (cx <= 0 || cy <= 0)
         return;
     // A client lower than the margins has no whole line, not a negative count.
-    int l = (height - 10) / cy;
+    int l = (height - 2 * Margin) / cy;
     lines = l > 0 ? l : 0;
-    // A full row is 25 + 8*cx + n*(3*cx + 3) pixels wide and leaves 5 free.
-    int64_t room = static_cast<int64_t>(width) - 8 * static_cast<int64_t>(cx) - 30;
-    int64_t n = room / (3 * static_cast<int64_t>(cx) + 3);
+    // A full row is the margins, the address, the two gaps and n times a
+    // byte cell and its character wide (30 + 8*cx + n*(3*cx + 3) pixels).
+    const int64_t cell = static_cast<int64_t>(cx);
+    int64_t room = static_cast<int64_t>(width) - AddressDigits * cell - (2 * Margin + 2 * Gap);
+    int64_t n = room / ((ByteDigits + 1) * cell + ByteGap);
     bytesPerLine = n > 0 ? static_cast<int>(n) : 0;
 }
 
@@ -65,7 +67,7 @@ bool CHexGeometry::HitTest(int x, int y, uint64_t first, uint64_t& address) cons
     if (dx < 0 || dy < 0)
         return false;
     int row = dy / cy;
-    int column = dx / (2 * cx + 3);
+    int column = dx / ByteCellWidth();
     // Only drawn rows: a click in the sliver below the partly visible row
     // would otherwise select a byte that is not on the screen.
     if (column >= bytesPerLine || row >= VisibleRows())

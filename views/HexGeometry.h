@@ -2,21 +2,32 @@
 // the caret and hit-testing all read it. Portable, so it is unit-tested
 // natively.
 //
-// Row r (from the top) starts at y = 5 + r*cy. The address takes 8 cells at
-// x = 5, then a 10-pixel gap, then n byte cells of 2 characters plus a
-// 3-pixel gap, a 10-pixel gap and the n characters.
+// Row r (from the top) starts at y = Margin + r*cy. The address takes
+// AddressDigits cells at x = Margin, then a Gap, then n byte cells of
+// ByteDigits characters plus ByteGap each, a Gap and the n characters, with
+// Margin left free on the right.
 #pragma once
 
 #include <cstdint>
 
 struct CHexGeometry
 {
+    // Pixels around the dump on all four sides.
+    static constexpr int Margin = 5;
+    // Pixels between the addresses and the bytes, and between the bytes and
+    // the characters.
+    static constexpr int Gap = 10;
+    // Pixels after each byte's two digits.
+    static constexpr int ByteGap = 3;
+    static constexpr int AddressDigits = 8;
+    static constexpr int ByteDigits = 2;
+
     // Character cell and client size.
     CHexGeometry(int cx, int cy, int width, int height);
 
     int cx, cy, width, height;
     int lines;        // whole visible lines L (never negative)
-    int bytesPerLine; // n: bytes that fit a row, leaving 5 pixels on the right
+    int bytesPerLine; // n: bytes that fit a row, leaving Margin on the right
 
     // Rows drawn: the whole lines and the partly visible one below them.
     int VisibleRows() const { return lines + 1; }
@@ -28,10 +39,12 @@ struct CHexGeometry
     // First address shown at scroll position p (64 bits: p * n may pass 4 GiB).
     uint64_t FirstAddress(int position) const;
 
-    int RowY(int row) const { return 5 + row * cy; }
-    int AddressX() const { return 5; }
-    int ByteX(int column) const { return 8 * cx + 15 + column * (2 * cx + 3); }
-    int CharX(int column) const { return 25 + 8 * cx + bytesPerLine * (2 * cx + 3) + column * cx; }
+    int RowY(int row) const { return Margin + row * cy; }
+    int AddressX() const { return Margin; }
+    int ByteX(int column) const { return Margin + AddressDigits * cx + Gap + column * ByteCellWidth(); }
+    int CharX(int column) const { return ByteX(bytesPerLine) + Gap + column * cx; }
+    // A byte's digits and the gap after them.
+    int ByteCellWidth() const { return ByteDigits * cx + ByteGap; }
 
     // Caret corner for `selection` when it lies in a drawn row, given the
     // first address shown; false when it must be parked off-screen.

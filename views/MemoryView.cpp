@@ -138,10 +138,10 @@ void CMemoryView::Paint(HDC deviceContext)
         const int y = g.RowY(row);
         const uint64_t left = m_size - address;
         const int count = static_cast<int>(left < n ? left : n);
-        dc.DrawString(FormatHex(static_cast<uint32_t>(address), 8).c_str(), g.AddressX(), y);
+        dc.DrawString(FormatHex(static_cast<uint32_t>(address), CHexGeometry::AddressDigits).c_str(), g.AddressX(), y);
         for (int k = 0; k < count; ++k) {
             const uint8_t byte = GetByte(static_cast<uint32_t>(address + k));
-            dc.DrawString(FormatHex(byte, 2).c_str(), g.ByteX(k), y);
+            dc.DrawString(FormatHex(byte, CHexGeometry::ByteDigits).c_str(), g.ByteX(k), y);
             dc.DrawString(CharacterText(byte).c_str(), g.CharX(k), y);
         }
         address += static_cast<uint64_t>(count);
