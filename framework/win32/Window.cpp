@@ -10,6 +10,51 @@ const wchar_t ThisProperty[] = L"CWindow::this";
 int SignedLow(LPARAM value) { return static_cast<short>(LOWORD(value)); }
 int SignedHigh(LPARAM value) { return static_cast<short>(HIWORD(value)); }
 
+// What the window procedure makes of a handler's result. "Default
+// processing" is OnWndProc, then DefWindowProcW when that returns non-zero.
+enum class ResultRule
+{
+    Standard,            // 0: return 0; non-zero: default processing
+    Returned,            // returned as it is; never default processing
+    ReturnedOrDefWindow, // non-zero returned; 0: DefWindowProcW alone, no OnWndProc
+    ReturnedOrDefault,   // non-zero returned; 0: default processing
+    OneOrDefault,        // non-zero: return 1; 0: default processing
+    AlwaysOne,           // ignored; return 1
+    AlwaysZero,          // ignored; return 0
+    AlwaysDefault,       // ignored; default processing
+};
+
+// The handlers whose result does not follow the standard rule. Every other
+// message, handled or not, does.
+struct MessageRule
+{
+    UINT message;
+    ResultRule rule;
+};
+
+const MessageRule ResultRules[] = {
+    {WM_NOTIFY, ResultRule::Returned},
+    {WM_CTLCOLORSTATIC, ResultRule::ReturnedOrDefWindow},
+    {WM_DRAWITEM, ResultRule::OneOrDefault},
+    {WM_COPY, ResultRule::AlwaysOne},
+    {WM_ERASEBKGND, ResultRule::ReturnedOrDefault},
+    {WM_TIMER, ResultRule::AlwaysZero},
+    {WM_SETFOCUS, ResultRule::AlwaysDefault},
+    {WM_KILLFOCUS, ResultRule::AlwaysDefault},
+};
+
+ResultRule RuleOf(UINT message)
+{
+    for(const MessageRule& entry : ResultRules)
+    {
+        if(entry.message == message)
+        {
+            return entry.rule;
+        }
+    }
+    return ResultRule::Standard;
+}
+
 } // namespace
 
 CRect::CRect(int left, int top, int right, int bottom)
@@ -115,7 +160,8 @@ LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wPar
         result = object->OnSysCommand(wParam, lParam);
         break;
     case WM_NOTIFY:
-        return object->OnNotify(wParam, reinterpret_cast<NMHDR*>(lParam));
+        result = object->OnNotify(wParam, reinterpret_cast<NMHDR*>(lParam));
+        break;
     case WM_SIZE:
         result = object->OnSize(static_cast<unsigned int>(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
@@ -157,11 +203,7 @@ LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wPar
         break;
     case WM_CTLCOLORSTATIC:
         result = object->OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-        if(result == 0)
-        {
-            return DefWindowProcW(window, message, wParam, lParam);
-        }
-        return result;
+        break;
     case WM_ACTIVATE:
         result = object->OnActivate(LOWORD(wParam), HIWORD(wParam) != 0, reinterpret_cast<HWND>(lParam));
         break;
@@ -172,14 +214,11 @@ LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wPar
         result = object->OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
     case WM_DRAWITEM:
-        if(object->OnDrawItem(wParam, reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) != 0)
-        {
-            return 1;
-        }
+        result = object->OnDrawItem(wParam, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
         break;
     case WM_COPY:
-        object->OnCopy();
-        return 1;
+        result = object->OnCopy();
+        break;
     case WM_PAINT:
         result = object->OnPaint();
         break;
@@ -188,20 +227,15 @@ LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wPar
         break;
     case WM_ERASEBKGND:
         result = object->OnEraseBkgnd();
-        if(result != 0)
-        {
-            return result;
-        }
-        result = 1;
         break;
     case WM_TIMER:
-        object->OnTimer(wParam);
-        return 0;
+        result = object->OnTimer(wParam);
+        break;
     case WM_SETFOCUS:
-        object->OnSetFocus();
+        result = object->OnSetFocus();
         break;
     case WM_KILLFOCUS:
-        object->OnKillFocus();
+        result = object->OnKillFocus();
         break;
     case WM_NCDESTROY:
     {
@@ -219,10 +253,42 @@ LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wPar
         break;
     }
 
-    if(result == 0)
+    switch(RuleOf(message))
     {
+    case ResultRule::Standard:
+        if(result == 0)
+        {
+            return 0;
+        }
+        break;
+    case ResultRule::Returned:
+        return result;
+    case ResultRule::ReturnedOrDefWindow:
+        if(result != 0)
+        {
+            return result;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    case ResultRule::ReturnedOrDefault:
+        if(result != 0)
+        {
+            return result;
+        }
+        break;
+    case ResultRule::OneOrDefault:
+        if(result != 0)
+        {
+            return 1;
+        }
+        break;
+    case ResultRule::AlwaysOne:
+        return 1;
+    case ResultRule::AlwaysZero:
         return 0;
+    case ResultRule::AlwaysDefault:
+        break;
     }
+
     if(object->OnWndProc(message, wParam, lParam) == 0)
     {
         return 0;

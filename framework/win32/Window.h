@@ -3,14 +3,15 @@
 //
 // Three layers, as in every Win32 wrapper of this kind:
 //   1. WindowProcedure, the one window procedure of every bound class;
-//   2. the cracking layer, which turns each message into a typed handler call
-//      (the table in Window.cpp: message, arguments, result rule);
+//   2. the cracking layer, the switch in WindowProcedure that turns each
+//      message into a typed handler call, and the table ResultRules beside it
+//      (Window.cpp), which says what becomes of each handler's result;
 //   3. OnWndProc, the default processing that MDI frames and children
 //      override with DefFrameProcW / DefMDIChildProcW.
 //
 // Handler results: 0 means handled; non-zero means default processing follows
-// (OnWndProc, then DefWindowProcW when that is non-zero too). The exceptions
-// are noted at each handler.
+// (OnWndProc, then DefWindowProcW when that is non-zero too). ResultRules
+// lists the handlers whose result means something else.
 //
 // The binding ("CWindow::this") is set by AttachHandle and removed when the
 // window handles WM_NCDESTROY, its last message.
@@ -45,7 +46,6 @@ public:
     // Overridable handlers, in this fixed order.
     virtual int OnCommand(WPARAM command, unsigned int notificationCode, HWND control);
     virtual int OnSysCommand(WPARAM command, LPARAM param);
-    // Result returned as the window procedure's result; never default processing.
     virtual int OnNotify(WPARAM controlId, NMHDR* header);
     // Every message without a handler of its own, and default processing.
     virtual int OnWndProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -63,22 +63,16 @@ public:
     virtual int OnKeyDown(WPARAM key);
     virtual int OnKeyUp(WPARAM key);
     virtual int OnDestroy();
-    // Non-zero is a brush returned as the result; 0 goes to DefWindowProcW directly.
     virtual int OnCtlColorStatic(HDC dc, HWND control);
     virtual int OnActivate(unsigned int state, bool minimised, HWND other);
     virtual int OnActivateApp(bool active, DWORD threadId);
     virtual int OnSetCursor(HWND window, unsigned int hitTest, unsigned int mouseMessage);
-    // Non-zero: the window procedure returns 1; 0: default processing.
     virtual int OnDrawItem(WPARAM controlId, DRAWITEMSTRUCT* item);
-    // Result ignored; the window procedure returns 1.
     virtual int OnCopy();
     virtual int OnPaint();
     virtual int OnMouseLeave();
-    // Non-zero is returned as the result; 0: default processing.
     virtual int OnEraseBkgnd();
-    // Result ignored; the window procedure returns 0.
     virtual int OnTimer(WPARAM timerId);
-    // Results ignored; default processing always follows.
     virtual int OnSetFocus();
     virtual int OnKillFocus();
 
