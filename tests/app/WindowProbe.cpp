@@ -120,15 +120,6 @@ std::vector<HWND> VisibleThreadDialogs(DWORD threadId)
     return visible;
 }
 
-void PumpMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 bool WaitUntil(const std::function<bool()>& found, DWORD milliseconds)
 {
     DWORD start = GetTickCount();

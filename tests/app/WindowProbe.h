@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include "tests/common/ElfBuilder.h"
+#include "tests/common/Win32Support.h"
 
 namespace AppTest {
 
@@ -34,8 +35,7 @@ std::vector<HWND> VisibleThreadDialogs(DWORD threadId);
 // Polls until found returns true or the time is up; messages of this thread
 // are dispatched meanwhile.
 bool WaitUntil(const std::function<bool()>& found, DWORD milliseconds = 20000);
-// Dispatches every message waiting for this thread.
-void PumpMessages();
+using TestSupport::PumpMessages;
 
 // One tree view item with what it carries.
 struct TreeItem

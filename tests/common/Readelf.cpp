@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "tests/common/Fixtures.h"
+#include "tests/common/ReadelfNames.h"
 
 namespace TestSupport {
 
@@ -75,66 +76,58 @@ void ReadHeaderLine(const std::string& key, const std::string& value, bool& vers
         header.shstrndx = Number(value, 0);
 }
 
-template <class T>
-T Lookup(const std::map<std::string, T>& names, const std::string& text, const char* what)
+std::string Describe(const std::string& text) { return text; }
+std::string Describe(char letter) { return std::string(1, letter); }
+
+template <class Key>
+uint32_t Lookup(const std::map<Key, uint32_t>& names, const Key& key, const char* what)
 {
-    const auto found = names.find(text);
+    const auto found = names.find(key);
     if (found == names.end())
-        throw std::invalid_argument(std::string("unknown ") + what + ": " + text);
+        throw std::invalid_argument(std::string("unknown ") + what + ": " + Describe(key));
     return found->second;
 }
 
 } // namespace
 
+uint32_t ReadelfFileType(const std::string& text)
+{
+    return Lookup(ReadelfFileTypes, text.substr(0, text.find(' ')), "file type");
+}
+
 uint32_t ReadelfSectionType(const std::string& text)
 {
-    static const std::map<std::string, uint32_t> names = {{"NULL", 0}, {"PROGBITS", 1}, {"SYMTAB", 2},
-        {"STRTAB", 3}, {"RELA", 4}, {"HASH", 5}, {"DYNAMIC", 6}, {"NOTE", 7}, {"NOBITS", 8}, {"REL", 9},
-        {"SHLIB", 10}, {"DYNSYM", 11}, {"INIT_ARRAY", 14}, {"FINI_ARRAY", 15}, {"PREINIT_ARRAY", 16},
-        {"GROUP", 17}, {"SYMTAB SECTION INDICES", 18}, {"GNU_HASH", 0x6FFFFFF6}, {"VERNEED", 0x6FFFFFFE},
-        {"VERSYM", 0x6FFFFFFF}};
-    return Lookup(names, text, "section type");
+    return Lookup(ReadelfSectionTypes, text, "section type");
 }
 
 uint32_t ReadelfSectionFlags(const std::string& text)
 {
-    static const std::map<std::string, uint32_t> letters = {{"W", 0x1}, {"A", 0x2}, {"X", 0x4}, {"M", 0x10},
-        {"S", 0x20}, {"I", 0x40}, {"L", 0x80}, {"O", 0x100}, {"G", 0x200}, {"T", 0x400}, {"C", 0x800},
-        {"E", 0x80000000}};
     uint32_t flags = 0;
     for (char letter : text)
-        flags |= Lookup(letters, std::string(1, letter), "section flag");
+        flags |= Lookup(ReadelfSectionFlagLetters, letter, "section flag");
     return flags;
 }
 
 uint32_t ReadelfSegmentType(const std::string& text)
 {
-    static const std::map<std::string, uint32_t> names = {{"NULL", 0}, {"LOAD", 1}, {"DYNAMIC", 2},
-        {"INTERP", 3}, {"NOTE", 4}, {"SHLIB", 5}, {"PHDR", 6}, {"TLS", 7}, {"GNU_EH_FRAME", 0x6474E550},
-        {"GNU_STACK", 0x6474E551}, {"GNU_RELRO", 0x6474E552}, {"GNU_PROPERTY", 0x6474E553}};
-    return Lookup(names, text, "segment type");
+    return Lookup(ReadelfSegmentTypes, text, "segment type");
 }
 
 uint8_t ReadelfSymbolType(const std::string& text)
 {
-    static const std::map<std::string, uint8_t> names = {{"NOTYPE", 0}, {"OBJECT", 1}, {"FUNC", 2},
-        {"SECTION", 3}, {"FILE", 4}, {"COMMON", 5}, {"TLS", 6}, {"IFUNC", 10}};
-    return Lookup(names, text, "symbol type");
+    return static_cast<uint8_t>(Lookup(ReadelfSymbolTypes, text, "symbol type"));
 }
 
 uint8_t ReadelfSymbolBind(const std::string& text)
 {
-    static const std::map<std::string, uint8_t> names = {{"LOCAL", 0}, {"GLOBAL", 1}, {"WEAK", 2},
-        {"UNIQUE", 10}};
-    return Lookup(names, text, "symbol binding");
+    return static_cast<uint8_t>(Lookup(ReadelfBindings, text, "symbol binding"));
 }
 
 uint16_t ReadelfSymbolIndex(const std::string& text)
 {
-    static const std::map<std::string, uint16_t> names = {{"UND", 0}, {"ABS", 0xFFF1}, {"COM", 0xFFF2}};
     if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
         return static_cast<uint16_t>(Number(text, 10));
-    return Lookup(names, text, "symbol section index");
+    return static_cast<uint16_t>(Lookup(ReadelfSpecialIndices, text, "symbol section index"));
 }
 
 ReadelfReport ReadReadelf(const std::string& path)

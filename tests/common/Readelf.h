@@ -81,6 +81,7 @@ struct ReadelfReport
 
 // readelf's texts as the numbers in the file. Throw std::invalid_argument for
 // a text they do not know, so a comparison never passes by accident.
+uint32_t ReadelfFileType(const std::string& text);      // "EXEC (Executable file)" -> 2
 uint32_t ReadelfSectionType(const std::string& text);   // "PROGBITS" -> 1
 uint32_t ReadelfSectionFlags(const std::string& text);  // "WAX" -> 7
 uint32_t ReadelfSegmentType(const std::string& text);   // "LOAD" -> 1

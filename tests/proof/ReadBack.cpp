@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include "app/ZentrelFrame.h"
+#include "tests/common/Win32Support.h"
 #include "views/MemoryView.h"
 
 namespace Proof {
@@ -90,15 +91,7 @@ void CALLBACK BoxTimer(HWND, UINT, UINT_PTR, DWORD)
     EnumThreadWindows(GetCurrentThreadId(), &CloseThreadBox, 0);
 }
 
-void PumpMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-    {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
+using TestSupport::PumpMessages;
 
 // ---- watchdog ------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/common/Win32Support.h"
 #include "tests/views/WindowTestSupport.h"
 #include "views/MemoryView.h"
 
@@ -421,13 +422,7 @@ public:
     CCanvas(int width, int height)
         : width(width), height(height)
     {
-        BITMAPINFO info = BITMAPINFO();
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = TestSupport::TopDownDib32(width, height);
         dc = CreateCompatibleDC(nullptr);
         bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         old = SelectObject(dc, bitmap);

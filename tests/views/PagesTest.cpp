@@ -82,39 +82,27 @@ void ExpectRect(const RECT& r, int left, int top, int right, int bottom, const s
     EXPECT_EQ(r.bottom, bottom) << what;
 }
 
-// readelf's words for the values the pages name.
+// The pages' names for the values readelf reports.
 std::wstring ExpectedFileType(const std::string& readelfType)
 {
-    const std::map<std::string, std::wstring> names = {
-        {"NONE", L"ET_NONE"}, {"REL", L"ET_REL"}, {"EXEC", L"ET_EXEC"}, {"DYN", L"ET_DYN"}, {"CORE", L"ET_CORE"},
-    };
-    return names.at(readelfType.substr(0, readelfType.find(' ')));
+    const wchar_t* names[] = {L"ET_NONE", L"ET_REL", L"ET_EXEC", L"ET_DYN", L"ET_CORE"};
+    const uint32_t code = ReadelfFileType(readelfType);
+    return code < 5 ? std::wstring(names[code]) : Unknown(code, false);
 }
 
 std::wstring ExpectedSectionType(const std::string& readelfType)
 {
-    const std::map<std::string, uint32_t> codes = {
-        {"NULL", 0}, {"PROGBITS", 1}, {"SYMTAB", 2}, {"STRTAB", 3}, {"RELA", 4}, {"HASH", 5},
-        {"DYNAMIC", 6}, {"NOTE", 7}, {"NOBITS", 8}, {"REL", 9}, {"INIT_ARRAY", 14}, {"FINI_ARRAY", 15},
-        {"GROUP", 17},
-    };
     const std::map<uint32_t, std::wstring> names = {
         {0, L"SHT_NULL"}, {1, L"SHT_PROGBITS"}, {2, L"SHT_SYMTAB"},
         {3, L"SHT_STRTAB"}, {8, L"SHT_NOBITS"}, {9, L"SHT_REL"},
     };
-    const uint32_t code = codes.at(readelfType);
+    const uint32_t code = ReadelfSectionType(readelfType);
     return names.count(code) ? names.at(code) : Unknown(code, true);
 }
 
 std::wstring ExpectedSectionFlags(const std::string& letters)
 {
-    const std::map<char, uint32_t> bits = {
-        {'W', 0x1}, {'A', 0x2}, {'X', 0x4}, {'M', 0x10}, {'S', 0x20}, {'I', 0x40},
-        {'L', 0x80}, {'O', 0x100}, {'G', 0x200}, {'T', 0x400}, {'E', 0x80000000u},
-    };
-    uint32_t flags = 0;
-    for (char c : letters)
-        flags |= bits.at(c);
+    const uint32_t flags = ReadelfSectionFlags(letters);
     std::wstring names;
     const wchar_t* known[] = {L"SHF_WRITE", L"SHF_ALLOC", L"SHF_EXECINSTR"};
     for (int bit = 0; bit < 3; ++bit) {
@@ -126,13 +114,8 @@ std::wstring ExpectedSectionFlags(const std::string& letters)
 
 std::wstring ExpectedSegmentType(const std::string& readelfType)
 {
-    const std::map<std::string, uint32_t> codes = {
-        {"NULL", 0}, {"LOAD", 1}, {"DYNAMIC", 2}, {"INTERP", 3}, {"NOTE", 4}, {"SHLIB", 5}, {"PHDR", 6},
-        {"GNU_EH_FRAME", 0x6474E550u}, {"GNU_STACK", 0x6474E551u}, {"GNU_RELRO", 0x6474E552u},
-        {"GNU_PROPERTY", 0x6474E553u},
-    };
     const wchar_t* names[] = {L"PT_NULL", L"PT_LOAD", L"PT_DYNAMIC", L"PT_INTERP", L"PT_NOTE", L"PT_SHLIB", L"PT_PHDR"};
-    const uint32_t code = codes.at(readelfType);
+    const uint32_t code = ReadelfSegmentType(readelfType);
     return code <= 6 ? std::wstring(names[code]) : Unknown(code, true);
 }
 

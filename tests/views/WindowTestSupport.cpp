@@ -65,15 +65,6 @@ void CParentWindow::SetClientSize(int width, int height)
     PumpMessages();
 }
 
-void PumpMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t* className)
 {
     std::vector<HWND> found;
@@ -100,25 +91,6 @@ std::wstring ClassName(HWND window)
 {
     wchar_t buffer[256] = L"";
     GetClassNameW(window, buffer, 256);
-    return buffer;
-}
-
-RECT RectInParent(HWND window)
-{
-    RECT r;
-    GetWindowRect(window, &r);
-    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-std::wstring ListCellText(HWND list, int item, int subItem)
-{
-    wchar_t buffer[1024] = L"";
-    LVITEMW lv = LVITEMW();
-    lv.iSubItem = subItem;
-    lv.pszText = buffer;
-    lv.cchTextMax = 1024;
-    SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&lv));
     return buffer;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "elf/Elf.h"
+#include "tests/common/Win32Support.h"
 
 namespace ViewsTest {
 
@@ -32,18 +33,16 @@ private:
     CParentWindow& operator=(const CParentWindow&) = delete;
 };
 
-// Dispatches every waiting message of this thread.
-void PumpMessages();
+using TestSupport::PumpMessages;
+using TestSupport::RectInParent;
 
 // Direct children of the given window class, ordered top to bottom, then
 // left to right.
 std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t* className);
 std::wstring WindowText(HWND window);
 std::wstring ClassName(HWND window);
-// The window's outer rectangle in its parent's client coordinates.
-RECT RectInParent(HWND window);
 
-std::wstring ListCellText(HWND list, int item, int subItem);
+using TestSupport::ListCellText;
 std::wstring ListColumnText(HWND list, int column);
 int ListColumnCount(HWND list);
 

@@ -2,6 +2,7 @@
 #include "framework/win32/Controls.h"
 #include "framework/win32/Drawing.h"
 
+#include "tests/common/Win32Support.h"
 #include "tests/win32/RecordingWindow.h"
 #include "tests/win32/TestWindows.h"
 
@@ -10,22 +11,12 @@
 #include <string>
 
 using namespace Framework::Win32;
+using TestSupport::ListCellText;
 using ZentrelTest::CRecordingWindow;
 
 namespace {
 
 const RECT ListRect = {5, 5, 305, 205};
-
-std::wstring ListItemText(HWND list, int item, int subItem)
-{
-    wchar_t text[64] = {};
-    LVITEMW entry = {};
-    entry.iSubItem = subItem;
-    entry.pszText = text;
-    entry.cchTextMax = 64;
-    SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&entry));
-    return text;
-}
 
 std::wstring TreeItemText(HWND tree, HTREEITEM item)
 {
@@ -133,10 +124,10 @@ TEST_F(ControlsTest, ListViewColumnsItemsAndTexts)
         list.SetItemText(row, 1, (L"0x" + std::to_wstring(row + 10)).c_str());
     }
     EXPECT_EQ(SendMessageW(list.hwnd, LVM_GETITEMCOUNT, 0, 0), 2);
-    EXPECT_EQ(ListItemText(list.hwnd, 0, 0), L"symbol0");
-    EXPECT_EQ(ListItemText(list.hwnd, 1, 0), L"symbol1");
-    EXPECT_EQ(ListItemText(list.hwnd, 1, 1), L"0x11");
-    EXPECT_EQ(ListItemText(list.hwnd, 0, 2), L"");
+    EXPECT_EQ(ListCellText(list.hwnd, 0, 0), L"symbol0");
+    EXPECT_EQ(ListCellText(list.hwnd, 1, 0), L"symbol1");
+    EXPECT_EQ(ListCellText(list.hwnd, 1, 1), L"0x11");
+    EXPECT_EQ(ListCellText(list.hwnd, 0, 2), L"");
 
     EXPECT_TRUE(list.DeleteAllItems());
     EXPECT_EQ(SendMessageW(list.hwnd, LVM_GETITEMCOUNT, 0, 0), 0);

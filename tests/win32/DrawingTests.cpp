@@ -2,6 +2,7 @@
 // the window.
 #include "framework/win32/CustomDrawn.h"
 
+#include "tests/common/Win32Support.h"
 #include "tests/win32/TestWindows.h"
 
 #include <gtest/gtest.h>
@@ -71,13 +72,7 @@ public:
                 pixels[size_t(y) * width + x] = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
             }
         }
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = TestSupport::TopDownDib32(width, height);
         SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
     }
 
@@ -93,13 +88,7 @@ std::vector<COLORREF> ReadWindow(HWND window, int width, int height)
 {
     HDC windowDC = GetDC(window);
     HDC copy = CreateCompatibleDC(windowDC);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TestSupport::TopDownDib32(width, height);
     void* bits = nullptr;
     HBITMAP section = CreateDIBSection(windowDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ previous = SelectObject(copy, section);

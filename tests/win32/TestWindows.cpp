@@ -21,22 +21,4 @@ void RegisterBoundClass(const wchar_t* className, HBRUSH background, UINT style)
     RegisterClassExW(&windowClass);
 }
 
-void PumpMessages()
-{
-    MSG message;
-    while(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-    {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-RECT RectInParent(HWND window)
-{
-    RECT rect;
-    GetWindowRect(window, &rect);
-    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
 } // namespace ZentrelTest

@@ -1,18 +1,17 @@
-// Helpers shared by the window tests: class registration as the program does
-// it, and running the queue until it is empty.
+// Helpers of the window framework tests: class registration as the program
+// does it; the pump and the rectangles come from the shared support.
 #pragma once
 
 #include <windows.h>
+
+#include "tests/common/Win32Support.h"
 
 namespace ZentrelTest {
 
 // Registers a class with the shared window procedure unless it exists.
 void RegisterBoundClass(const wchar_t* className, HBRUSH background = nullptr, UINT style = 0);
 
-// Dispatches every message already waiting for this thread.
-void PumpMessages();
-
-// The window's rectangle in the client coordinates of its parent.
-RECT RectInParent(HWND window);
+using TestSupport::PumpMessages;
+using TestSupport::RectInParent;
 
 } // namespace ZentrelTest
