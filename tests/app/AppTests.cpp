@@ -24,15 +24,29 @@ using TestSupport::CElfImage;
 
 namespace {
 
-// Watches this thread for a modal dialog from another thread: hands the first
-// one that shows up to look (on the watching thread; windows of a modal loop
-// still answer sent messages), then ends it with command.
+// True once some control of the dialog has its text.
+bool AnyControlHasText(HWND dialog)
+{
+    for (HWND child : DescendantsOf(dialog)) {
+        if (!TextOf(child).empty())
+            return true;
+    }
+    return false;
+}
+
+// Watches this thread for a modal dialog from another thread: waits until
+// ready says the first one that shows up is set up (10 s at most; then look
+// reads it as it is and the test's checks say what is missing), hands it to
+// look (on the watching thread; windows of a modal loop still answer sent
+// messages), then ends it with command.
 class CDialogCloser
 {
 public:
-    CDialogCloser(std::function<void(HWND)> look, WPARAM command = IDOK)
+    using Ready = std::function<bool(HWND)>;
+
+    CDialogCloser(std::function<void(HWND)> look, WPARAM command = IDOK, Ready ready = AnyControlHasText)
         : m_threadId(GetCurrentThreadId()), m_look(std::move(look)), m_command(command),
-          m_thread([this] { Watch(); })
+          m_ready(std::move(ready)), m_thread([this] { Watch(); })
     {
     }
     ~CDialogCloser()
@@ -48,10 +62,11 @@ private:
         while (!m_stop) {
             std::vector<HWND> dialogs = VisibleThreadDialogs(m_threadId);
             if (!dialogs.empty()) {
-                Sleep(200); // let the dialog finish its set-up
-                m_look(dialogs.front());
+                const HWND dialog = dialogs.front();
+                WaitUntil([&] { return m_ready(dialog); }, 10000);
+                m_look(dialog);
                 m_seen = true;
-                PostMessageW(dialogs.front(), WM_COMMAND, m_command, 0);
+                PostMessageW(dialog, WM_COMMAND, m_command, 0);
                 return;
             }
             Sleep(50);
@@ -61,6 +76,7 @@ private:
     DWORD m_threadId;
     std::function<void(HWND)> m_look;
     WPARAM m_command;
+    Ready m_ready;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_seen{false};
     std::thread m_thread;
@@ -70,6 +86,11 @@ private:
 std::wstring MessageBoxText(HWND box)
 {
     return TextOf(GetDlgItem(box, 0xFFFF));
+}
+
+bool HasMessageText(HWND box)
+{
+    return !MessageBoxText(box).empty();
 }
 
 class FrameTest : public ::testing::Test
@@ -469,10 +490,12 @@ TEST_F(FrameTest, RefusedFileClosesTheOpenDocumentAndSaysWhy)
         std::wstring text;
         bool openWhileShown = true;
         {
-            CDialogCloser closer([&](HWND box) {
-                text = MessageBoxText(box);
-                openWhileShown = IsWindow(document) != FALSE;
-            });
+            CDialogCloser closer(
+                [&](HWND box) {
+                    text = MessageBoxText(box);
+                    openWhileShown = IsWindow(document) != FALSE;
+                },
+                IDOK, HasMessageText);
             frame->Load(test.path);
             EXPECT_TRUE(closer.Seen());
         }
@@ -568,7 +591,9 @@ TEST_F(FrameTest, AboutBoxIsATaskDialogWithTwoLinks)
 {
     DialogTexts dialog;
     {
-        CDialogCloser closer([&](HWND box) { dialog = ReadDialog(box); });
+        // Set up once its links are.
+        CDialogCloser closer([&](HWND box) { dialog = ReadDialog(box); }, IDOK,
+                             [](HWND box) { return !ReadDialog(box).linkUrls.empty(); });
         SendMessageW(frame->hwnd, WM_COMMAND, ID_HELP_ABOUT, 0);
         EXPECT_TRUE(closer.Seen());
     }
@@ -598,10 +623,12 @@ TEST_F(FrameTest, AboutFallsBackToAMessageBox)
         std::wstring title;
         std::wstring text;
         {
-            CDialogCloser closer([&](HWND box) {
-                title = TextOf(box);
-                text = MessageBoxText(box);
-            });
+            CDialogCloser closer(
+                [&](HWND box) {
+                    title = TextOf(box);
+                    text = MessageBoxText(box);
+                },
+                IDOK, HasMessageText);
             About::Show(frame->hwnd, library);
             EXPECT_TRUE(closer.Seen());
         }

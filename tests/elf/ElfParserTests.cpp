@@ -165,7 +165,8 @@ TEST(ElfParse, CountsAndIndexLimits)
         EXPECT_EQ(elf.GetSectionFileSize(index), 0u) << index;
         EXPECT_EQ(elf.GetSectionName(index), "") << index;
         EXPECT_EQ(elf.GetString(index, 0), "") << index;
-        EXPECT_EQ(elf.GetProgramHeader(index - 4), index == 5 ? elf.GetProgramHeader(1) : nullptr);
+        // One program header: 1 is the first index past the table.
+        EXPECT_EQ(elf.GetProgramHeader(index - 4), nullptr) << index - 4;
     }
     ASSERT_NE(elf.GetProgramHeader(0), nullptr);
     EXPECT_EQ(elf.GetProgramHeader(0)->p_memsz, 0x80u);

@@ -46,7 +46,8 @@ TEST(FormatValue, LongFormatIsCutAtTheBuffer)
 {
     const std::wstring format(400, L'x');
     const std::wstring text = FormatValue(format.c_str(), uint32_t{1});
-    EXPECT_LE(text.size(), 255u);
+    // What fits the buffer with its terminator: neither nothing nor more.
+    EXPECT_EQ(text, format.substr(0, 255));
 }
 
 TEST(DecimalText, PlainDigits)

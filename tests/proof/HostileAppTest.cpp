@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -132,7 +133,10 @@ class HostileApp : public testing::TestWithParam<std::string>
 TEST_P(HostileApp, StructureCasesShowTheDocumentOrAFixedMessage)
 {
     const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath(GetParam()));
-    for (const HostileCase& hostile : Proof::MakeStructureCases(GetParam(), bytes))
+    const std::vector<HostileCase> cases = Proof::MakeStructureCases(GetParam(), bytes);
+    // A generator that makes nothing would pass every base unseen.
+    ASSERT_FALSE(cases.empty());
+    for (const HostileCase& hostile : cases)
         RunCase(hostile);
     ExpectGoodFileOpens();
 }
@@ -143,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Bases, HostileApp, testing::ValuesIn(Proof::HostileBase
 TEST(HostileAppIdent, EveryClassAndEncodingByte)
 {
     const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath("hello.o"));
-    for (const HostileCase& hostile : Proof::MakeIdentCases("hello.o", bytes))
+    const std::vector<HostileCase> cases = Proof::MakeIdentCases("hello.o", bytes);
+    ASSERT_FALSE(cases.empty());
+    for (const HostileCase& hostile : cases)
         RunCase(hostile);
     ExpectGoodFileOpens();
 }

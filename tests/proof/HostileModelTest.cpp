@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,10 @@ class HostileModel : public testing::TestWithParam<std::string>
 TEST_P(HostileModel, StructureCasesStayInsideTheFile)
 {
     const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath(GetParam()));
-    for (const HostileCase& hostile : Proof::MakeStructureCases(GetParam(), bytes))
+    const std::vector<HostileCase> cases = Proof::MakeStructureCases(GetParam(), bytes);
+    // A generator that makes nothing would pass every fixture unseen.
+    ASSERT_FALSE(cases.empty());
+    for (const HostileCase& hostile : cases)
         RunCase(hostile);
 }
 
@@ -98,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HostileModel, testing::ValuesIn(TestSupport::
 TEST(HostileModelIdent, MagicClassAndEncodingDecideAlone)
 {
     const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath("hello.o"));
-    for (const HostileCase& hostile : Proof::MakeIdentCases("hello.o", bytes))
+    const std::vector<HostileCase> cases = Proof::MakeIdentCases("hello.o", bytes);
+    ASSERT_FALSE(cases.empty());
+    for (const HostileCase& hostile : cases)
         RunCase(hostile);
 }
 

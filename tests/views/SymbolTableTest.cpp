@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <functional>
 #include <map>
 #include <memory>
@@ -210,6 +211,15 @@ TEST(SymbolTable, AStringTableLinkedPastTheFileGivesNoRows)
     EXPECT_EQ(listing.table->GetCount(), 0u);
 }
 
+// readelf's number in the list's notation, made without the FormatHex that
+// the list itself uses.
+std::wstring Hex8(uint32_t value)
+{
+    wchar_t buffer[16];
+    swprintf(buffer, 16, L"0x%08X", value);
+    return buffer;
+}
+
 TEST(SymbolTable, FixturesListWhatReadelfReports)
 {
     for (const std::string& fixture : FixtureNames()) {
@@ -231,8 +241,8 @@ TEST(SymbolTable, FixturesListWhatReadelfReports)
             if (r.typeText != "SECTION") {
                 EXPECT_EQ(texts[0], Framework::ToWide(r.name));
             }
-            EXPECT_EQ(texts[1], L"0x" + Framework::FormatHex(r.value, 8));
-            EXPECT_EQ(texts[2], L"0x" + Framework::FormatHex(r.size, 8));
+            EXPECT_EQ(texts[1], Hex8(r.value));
+            EXPECT_EQ(texts[2], Hex8(r.size));
             EXPECT_EQ(texts[3], TestSupport::ReadelfSymbolTypeAsListed(r.typeText));
             EXPECT_EQ(texts[4], TestSupport::ReadelfSymbolBindAsListed(r.bindText));
             EXPECT_EQ(texts[5], TestSupport::ReadelfSymbolIndexAsListed(r.ndxText));
