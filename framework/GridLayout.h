@@ -30,8 +30,6 @@ public:
     // outside the grid is ignored.
     void SetItem(uint32_t column, uint32_t row, const LayoutObjectPtr& item);
 
-    uint32_t GetColumnCount() const { return m_columnCount; }
-    uint32_t GetRowCount() const { return m_rowCount; }
     // Empty pointer for an empty cell or one outside the grid.
     LayoutObjectPtr GetItem(uint32_t column, uint32_t row) const;
     const LayoutEntryList& GetColumnEntries() const { return m_columnEntries; }

@@ -98,11 +98,6 @@ ELFPROGRAMHEADER CElfImage::Segment(unsigned index) const
     return Load<ELFPROGRAMHEADER>(bytes, ProgramHeaderOffset(index));
 }
 
-void CElfImage::SetSegment(unsigned index, const ELFPROGRAMHEADER& segment)
-{
-    Store(bytes, ProgramHeaderOffset(index), segment);
-}
-
 Bytes CElfImage::Cut(std::size_t length) const
 {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size())));

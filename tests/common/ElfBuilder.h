@@ -55,7 +55,6 @@ class CElfImage
 public:
     Bytes bytes;
 
-    uint8_t Get8(std::size_t at) const { return bytes.at(at); }
     uint16_t Get16(std::size_t at) const;
     uint32_t Get32(std::size_t at) const;
     void Put8(std::size_t at, uint8_t value) { bytes.at(at) = value; }
@@ -71,7 +70,6 @@ public:
     ELFSECTIONHEADER Section(unsigned index) const;
     void SetSection(unsigned index, const ELFSECTIONHEADER& section);
     ELFPROGRAMHEADER Segment(unsigned index) const;
-    void SetSegment(unsigned index, const ELFPROGRAMHEADER& segment);
 
     // The first length bytes (the whole image when it is shorter).
     Bytes Cut(std::size_t length) const;

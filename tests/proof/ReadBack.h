@@ -59,7 +59,6 @@ public:
     // under each group are selected (the rest are listed by text only).
     Inspection Inspect(const std::string& path, unsigned selectLimit = 0);
 
-    CZentrelFrame& GetFrame() { return *m_frame; }
     // The shown document window, or null.
     HWND FindDocument() const;
 
