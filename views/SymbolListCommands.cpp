@@ -25,6 +25,53 @@ bool KeyDown(int key)
     return (GetKeyState(key) & 0x8000) != 0;
 }
 
+// Changes of many rows' states at once, made cheap. Each row changed makes
+// the list redraw it and notify its parent twice; under Wine both are
+// server round trips (an invalidation, and the bound page's property
+// lookup), and Ctrl+A on 200,000 rows took 20 s. Meanwhile the list does not
+// draw, and the page's procedure is one that drops those two notifications
+// (nothing listens to them) and passes everything else on.
+class CBulkStateChange
+{
+public:
+    explicit CBulkStateChange(HWND list)
+        : m_list(list), m_parent(GetParent(list))
+    {
+        SendMessageW(m_list, WM_SETREDRAW, FALSE, 0);
+        if (m_parent != nullptr && s_previous == nullptr)
+            s_previous = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(m_parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Quiet)));
+    }
+    ~CBulkStateChange()
+    {
+        if (m_parent != nullptr && s_previous != nullptr) {
+            SetWindowLongPtrW(m_parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_previous));
+            s_previous = nullptr;
+        }
+        SendMessageW(m_list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(m_list, nullptr, TRUE);
+    }
+    CBulkStateChange(const CBulkStateChange&) = delete;
+    CBulkStateChange& operator=(const CBulkStateChange&) = delete;
+
+private:
+    static LRESULT CALLBACK Quiet(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_NOTIFY) {
+            const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header != nullptr && (header->code == LVN_ITEMCHANGING || header->code == LVN_ITEMCHANGED))
+                return 0; // allowed
+        }
+        return CallWindowProcW(s_previous, window, message, wParam, lParam);
+    }
+
+    HWND m_list;
+    HWND m_parent;
+    static WNDPROC s_previous;
+};
+
+WNDPROC CBulkStateChange::s_previous = nullptr;
+
 struct FindRequest
 {
     std::wstring text;
@@ -161,6 +208,7 @@ void CSymbolListCommands::ShowSortArrows()
 
 void CSymbolListCommands::SelectAll()
 {
+    const CBulkStateChange bulk(m_list);
     LVITEMW item = {};
     item.stateMask = LVIS_SELECTED;
     item.state = LVIS_SELECTED;
@@ -252,9 +300,12 @@ void CSymbolListCommands::Search(bool backwards)
 
 void CSymbolListCommands::SelectOnly(int row)
 {
-    LVITEMW none = {};
-    none.stateMask = LVIS_SELECTED;
-    SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    {
+        const CBulkStateChange bulk(m_list);
+        LVITEMW none = {};
+        none.stateMask = LVIS_SELECTED;
+        SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    }
     LVITEMW item = {};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     item.state = LVIS_SELECTED | LVIS_FOCUSED;
