@@ -144,6 +144,9 @@ if [ "$write_doc" = 1 ]; then
     echo "memmove, so a sort costs in proportion to how many pairs of rows it swaps: a"
     echo "reversal of 200,000 rows about 2 s, rows already in order 0.1 s."
     echo
+    echo "Each click starts from the order the click before it left, in the order of"
+    echo "the table's columns."
+    echo
     echo "$list_table"
   } >>"$doc"
 fi

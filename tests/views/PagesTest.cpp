@@ -93,16 +93,11 @@ std::wstring ExpectedFileType(const std::string& readelfType)
 
 std::wstring ExpectedSectionType(const std::string& readelfType)
 {
-    const std::map<std::string, uint32_t> codes = {
-        {"NULL", 0}, {"PROGBITS", 1}, {"SYMTAB", 2}, {"STRTAB", 3}, {"RELA", 4}, {"HASH", 5},
-        {"DYNAMIC", 6}, {"NOTE", 7}, {"NOBITS", 8}, {"REL", 9}, {"INIT_ARRAY", 14}, {"FINI_ARRAY", 15},
-        {"GROUP", 17},
-    };
     const std::map<uint32_t, std::wstring> names = {
         {0, L"SHT_NULL"}, {1, L"SHT_PROGBITS"}, {2, L"SHT_SYMTAB"},
         {3, L"SHT_STRTAB"}, {8, L"SHT_NOBITS"}, {9, L"SHT_REL"},
     };
-    const uint32_t code = codes.at(readelfType);
+    const uint32_t code = TestSupport::ReadelfSectionType(readelfType);
     return names.count(code) ? names.at(code) : Unknown(code, true);
 }
 
