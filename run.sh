@@ -5,7 +5,10 @@
 #
 # With a display the viewer runs until you quit it. Without one it runs on a
 # virtual display, waits until the document is shown, saves a screenshot to
-# build/screenshot.png and closes the viewer again.
+# build/screenshot.png and closes the viewer again. There,
+# ZENTREL_BEFORE_SCREENSHOT names a command that is run with the frame's X
+# window id before the screenshot is taken (scripts/screenshot-dynamic-symbols.sh
+# uses it to pick a page); the viewer itself knows nothing of it.
 set -euo pipefail
 
 # FILE is relative to the caller's folder: resolve it before moving.
@@ -25,9 +28,17 @@ build=$(realpath -m -- "${ZENTREL_BUILD:-build/windows}")
 prefix=$build/wineprefix
 exe=$build/app/Zentrel.exe
 
+# What a first run waits for, one line per step.
+say() { echo "run.sh: $*"; }
+say "installing packages (only what is missing)..."
 bash scripts/setup.sh
+say "building Zentrel..."
 cmake --preset windows -B "$build" >/dev/null
 cmake --build "$build" -j "${ZENTREL_JOBS:-$(nproc)}" --target Zentrel fixtures
+if [ ! -f "$prefix/.zentrel-ready" ]; then
+  say "preparing the Wine prefix (first run only, about half a minute)..."
+fi
+say "starting the viewer..."
 
 [ -n "$file" ] || file=$build/fixtures/hello.elf
 # Under Wine the host file system is drive Z:.
@@ -78,6 +89,9 @@ if [ -z "$frame" ]; then
   exit 1
 fi
 
+if [ -n "${ZENTREL_BEFORE_SCREENSHOT:-}" ]; then
+  $ZENTREL_BEFORE_SCREENSHOT "$frame"
+fi
 sleep 2 # let the pages paint
 import -window "$frame" "$root/build/screenshot.png" 2>/dev/null ||
   import -window root "$root/build/screenshot.png"

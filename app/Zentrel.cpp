@@ -8,6 +8,16 @@
 #include "views/ELFSectionView.h"
 #include "views/ELFSymbolView.h"
 
+namespace {
+
+// The same test as for "Symbols": both the table and its usual string table.
+bool HasDynamicSymbols(const CELF& image)
+{
+    return image.FindSection(".dynsym") != nullptr && image.FindSection(".dynstr") != nullptr;
+}
+
+} // namespace
+
 CZentrel::CZentrel(HWND parent)
     : COptionWnd<Framework::Win32::CMDIChild>(parent, L"Zentrel")
 {
@@ -53,6 +63,8 @@ void CZentrel::SetFile(CELF* image)
     m_symbolView = new CELFSymbolView(pageArea, m_image);
     m_sectionView = new CELFSectionView(pageArea, m_image);
     m_programView = new CELFProgramView(pageArea, m_image);
+    if (HasDynamicSymbols(*m_image))
+        m_dynamicSymbolView = new CELFSymbolView(pageArea, m_image, ".dynsym");
 
     BuildTree();
     GetTreeView()->SelectItem(GetTreeView()->GetRoot());
@@ -61,6 +73,8 @@ void CZentrel::SetFile(CELF* image)
 void CZentrel::DeletePages()
 {
     if (m_image != nullptr) {
+        delete m_dynamicSymbolView;
+        m_dynamicSymbolView = nullptr;
         delete m_programView;
         m_programView = nullptr;
         delete m_sectionView;
@@ -103,6 +117,8 @@ void CZentrel::BuildTree()
 
     if (m_image->FindSection(".strtab") != nullptr && m_image->FindSection(".symtab") != nullptr)
         InsertPage(nullptr, L"Symbols", m_symbolView->hwnd);
+    if (m_dynamicSymbolView != nullptr)
+        InsertPage(nullptr, L"Dynamic Symbols", m_dynamicSymbolView->hwnd);
 }
 
 CZentrelEx::CZentrelEx(HWND parent)

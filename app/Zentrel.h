@@ -18,8 +18,9 @@ namespace Framework {
 class CStream;
 }
 
-// Shows an image that it does not own: the four pages, the tree, and the
-// routing of a selection to the section or segment page.
+// Shows an image that it does not own: the four pages (five with a dynamic
+// symbol table), the tree, and the routing of a selection to the section or
+// segment page.
 class CZentrel : public COptionWnd<Framework::Win32::CMDIChild>
 {
 public:
@@ -34,6 +35,9 @@ public:
     // Replaces what the window shows; null leaves an empty tree and no page.
     void SetFile(CELF* image);
 
+    // The page of "Dynamic Symbols", or null when the tree has no such item.
+    CELFSymbolView* GetDynamicSymbolView() const { return m_dynamicSymbolView; }
+
 private:
     void DeletePages();
     void BuildTree();
@@ -43,6 +47,8 @@ private:
     CELFSymbolView* m_symbolView = nullptr;
     CELFSectionView* m_sectionView = nullptr;
     CELFProgramView* m_programView = nullptr;
+    // Only for a file with both ".dynsym" and ".dynstr"; null otherwise.
+    CELFSymbolView* m_dynamicSymbolView = nullptr;
     std::unordered_map<HTREEITEM, unsigned> m_sectionItems;
     std::unordered_map<HTREEITEM, unsigned> m_segmentItems;
 };

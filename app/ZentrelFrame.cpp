@@ -1,11 +1,15 @@
 #include "app/ZentrelFrame.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include <commctrl.h>
 #include <shellapi.h>
+
+#include <boost/algorithm/string/erase.hpp>
 
 #include "app/Resource.h"
 #include "app/Zentrel.h"
@@ -35,11 +39,48 @@ std::wstring AsFileApisRead(const std::string& text)
     return wide;
 }
 
-// The chosen path as narrow text that names exactly the chosen file: a path
-// spelt otherwise would open some other file, or none. Both round trips are
-// needed: the conversion may drop or replace characters without saying so,
-// and the C runtime's locale and the code page that opens files can read the
-// same byte as different characters.
+// The cursor of a long wait, put back when the object goes.
+class CWaitCursor
+{
+public:
+    CWaitCursor()
+        : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT)))
+    {
+    }
+    ~CWaitCursor() { SetCursor(m_previous); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    HCURSOR m_previous;
+};
+
+// The arguments part of a command line: what follows the program's name
+// (quoted, or up to the first blank) and the blanks after it, the way the
+// system cuts the narrow line that WinMain gets.
+std::wstring ArgumentsOf(const wchar_t* commandLine)
+{
+    const wchar_t* p = commandLine != nullptr ? commandLine : L"";
+    if (*p == L'"') {
+        ++p;
+        while (*p != L'\0' && *p != L'"')
+            ++p;
+        if (*p == L'"')
+            ++p;
+    } else {
+        while (*p != L'\0' && *p != L' ' && *p != L'\t')
+            ++p;
+    }
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    return p;
+}
+
+} // namespace
+
+// Both round trips are needed: the conversion may drop or replace characters
+// without saying so, and the C runtime's locale and the code page that opens
+// files can read the same byte as different characters.
 std::string NarrowPath(const std::wstring& path)
 {
     std::string narrow = Framework::ToNarrow(path);
@@ -48,7 +89,21 @@ std::string NarrowPath(const std::wstring& path)
     return narrow;
 }
 
-} // namespace
+std::string CommandLinePath(const std::string& narrowArguments, const wchar_t* wideCommandLine)
+{
+    std::string path = narrowArguments;
+    boost::algorithm::erase_all(path, "\"");
+    if (wideCommandLine == nullptr)
+        return path;
+    std::wstring wide = ArgumentsOf(wideCommandLine);
+    boost::algorithm::erase_all(wide, L"\"");
+    // The system made the narrow line from the wide one, mapping what the
+    // code page lacks to look-alikes or '?': it must be what the wide one
+    // turns into when nothing is replaced.
+    if (NarrowPath(wide) != path)
+        throw std::runtime_error(Framework::UnrepresentableTextMessage);
+    return path;
+}
 
 namespace About {
 
@@ -112,6 +167,8 @@ CZentrelFrame::CZentrelFrame(const std::string& path)
     AttachHandle();
     CreateClient(nullptr);
     SetMenu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU)));
+    // Dropped files reach the frame from the MDI area and the document too.
+    DragAcceptFiles(hwnd, TRUE);
 
     if (!path.empty())
         Load(path);
@@ -153,10 +210,14 @@ void CZentrelFrame::Open()
     SetFocus();
     if (!chosen)
         return;
+    OpenPath(dialog.GetPath());
+}
 
+void CZentrelFrame::OpenPath(const std::wstring& chosen)
+{
     std::string path;
     try {
-        path = NarrowPath(dialog.GetPath());
+        path = NarrowPath(chosen);
     } catch (const std::runtime_error& error) {
         MessageBoxA(hwnd, error.what(), nullptr, MB_ICONERROR);
         return;
@@ -164,8 +225,28 @@ void CZentrelFrame::Open()
     Load(path);
 }
 
+int CZentrelFrame::OnWndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_DROPFILES)
+        return CMDIFrame::OnWndProc(message, wParam, lParam);
+    HDROP drop = reinterpret_cast<HDROP>(wParam);
+    // Several files: the first one opens.
+    std::wstring path;
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    if (length != 0 && length != ~0u) {
+        std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1, L'\0');
+        const UINT copied = DragQueryFileW(drop, 0, buffer.data(), length + 1);
+        path.assign(buffer.data(), std::min<size_t>(copied, length));
+    }
+    DragFinish(drop);
+    if (!path.empty())
+        OpenPath(path);
+    return 0;
+}
+
 void CZentrelFrame::Load(const std::string& path)
 {
+    const CWaitCursor wait;
     CloseDocument();
     try {
         Framework::CStdStream stream(path, "rb");

@@ -10,6 +10,19 @@
 
 class CZentrelEx;
 
+// The wide path as narrow text that names exactly the same file, for the C
+// runtime and for the file functions alike. Throws std::runtime_error with
+// Framework::UnrepresentableTextMessage when there is none: a path spelt
+// otherwise would open some other file, or none.
+std::string NarrowPath(const std::wstring& path);
+
+// The path that the narrow command line names (every double quote removed),
+// checked against the wide command line: throws as NarrowPath does when the
+// narrow one does not spell what the user typed (a character that the code
+// page lacks or maps to a look-alike). wideCommandLine is the whole line,
+// the program's name first, as GetCommandLineW gives it.
+std::string CommandLinePath(const std::string& narrowArguments, const wchar_t* wideCommandLine);
+
 // Texts of the About box.
 namespace About {
 extern const wchar_t* const Title;       // "About Zentrel"
@@ -37,9 +50,15 @@ public:
 
     // Always 1: the command also reaches the MDI frame's default processing.
     int OnCommand(WPARAM command, unsigned int notificationCode, HWND control) override;
+    // Files dropped on the frame open as if chosen in the open-file dialog;
+    // everything else is the MDI frame's default processing.
+    int OnWndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // File > Open: the open-file dialog, then Load of the chosen path.
+    // File > Open: the open-file dialog, then OpenPath of the chosen path.
     void Open();
+    // A path chosen by the user: NarrowPath's check (its message in an error
+    // box when it fails, the open document kept), then Load.
+    void OpenPath(const std::wstring& path);
     // Closes the current document, then opens path; every failure is
     // reported in an error box and leaves the frame without a document.
     void Load(const std::string& path);

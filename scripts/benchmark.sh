@@ -124,3 +124,29 @@ if [ "$write_doc" = 1 ]; then
   echo
   echo "benchmark: written to docs/performance.md"
 fi
+
+# The symbol lists' sorting and copying: a table of their own, from
+# scripts/benchmark-list.sh, on the 200,000-symbol file generated above.
+list_table=$("$root/scripts/benchmark-list.sh" --build "$build")
+echo
+echo "$list_table"
+if [ "$write_doc" = 1 ]; then
+  {
+    echo
+    echo "## Symbol list commands"
+    echo
+    echo "From \`scripts/benchmark-list.sh\`: a symbol page of 200,000 rows, each column"
+    echo "sorted by a first header click (ascending) and a second (descending), the list"
+    echo "repainted; Ctrl+A; copying every row to the clipboard; beside"
+    echo "\`readelf -s -W FILE | sort\`. symbols-200000.elf is the file above (names and"
+    echo "addresses already in table order); the shuffled one has its keys in no order."
+    echo "Wine's list view sorts by merging in place, moving the row pointers with"
+    echo "memmove, so a sort costs in proportion to how many pairs of rows it swaps: a"
+    echo "reversal of 200,000 rows about 2 s, rows already in order 0.1 s."
+    echo
+    echo "Each click starts from the order the click before it left, in the order of"
+    echo "the table's columns."
+    echo
+    echo "$list_table"
+  } >>"$doc"
+fi

@@ -4,6 +4,7 @@
 #include "framework/win32/Controls.h"
 #include "views/ElfTexts.h"
 #include "views/PageSupport.h"
+#include "views/SymbolListCommands.h"
 #include "views/SymbolTable.h"
 
 using namespace Framework::Win32;
@@ -14,9 +15,10 @@ const wchar_t kClassName[] = L"CELFSymbolView";
 
 } // namespace
 
-CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf)
+CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName)
     : m_listView(nullptr)
     , m_elf(nullptr)
+    , m_tableName(tableName)
 {
     RegisterPageClass(kClassName);
     CreatePageWindow(*this, kClassName, parent);
@@ -44,11 +46,14 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf)
 
     ListSymbols();
     m_listView->Redraw();
+    m_commands = new CSymbolListCommands(m_listView->hwnd, *m_elf, m_tableName);
 }
 
 CELFSymbolView::~CELFSymbolView()
 {
     Destroy();
+    delete m_commands;
+    m_commands = nullptr;
     delete m_listView;
     m_listView = nullptr;
 }
@@ -56,6 +61,15 @@ CELFSymbolView::~CELFSymbolView()
 int CELFSymbolView::OnSize(unsigned int, unsigned int, unsigned int)
 {
     ArrangeToParent();
+    return 0;
+}
+
+int CELFSymbolView::OnNotify(WPARAM, NMHDR* header)
+{
+    // Non-zero for a handled right-click: no context menu message follows.
+    // Every other notification keeps the result it always had.
+    if (m_commands != nullptr && m_commands->OnNotify(header))
+        return 1;
     return 0;
 }
 
@@ -70,7 +84,7 @@ void CELFSymbolView::ArrangeToParent()
 
 void CELFSymbolView::ListSymbols()
 {
-    const CSymbolTable table(*m_elf);
+    const CSymbolTable table(*m_elf, m_tableName);
     // The list updates its scroll state on every insertion while drawing is
     // on, hidden or not, which makes filling it quadratic: 200,000 symbols
     // took minutes. Drawing is switched back on before the caller redraws.
@@ -79,9 +93,12 @@ void CELFSymbolView::ListSymbols()
     const unsigned count = table.GetCount();
     for (unsigned i = 0; i < count; ++i) {
         // Empty rows, so appending gives the same list as inserting each at
-        // the top, without moving all earlier rows every time.
+        // the top, without moving all earlier rows every time. The entry
+        // index goes with the row: sorting compares by it.
         LVITEMW item = LVITEMW();
+        item.mask = LVIF_PARAM;
         item.iItem = static_cast<int>(i);
+        item.lParam = static_cast<LPARAM>(i);
         m_listView->InsertItem(&item);
     }
     for (unsigned i = 0; i < count; ++i) {

@@ -1,10 +1,12 @@
-// The page of the tree item "Symbols": the ".symtab" entries in a six-column
-// report list, filled once.
+// The page of the tree items "Symbols" and "Dynamic Symbols": the entries of
+// ".symtab" (or ".dynsym") in a six-column report list, filled once in table
+// order; the list's commands may reorder and copy its rows afterwards.
 #pragma once
 
 #include "framework/win32/Window.h"
 
 class CELF;
+class CSymbolListCommands;
 
 namespace Framework {
 namespace Win32 {
@@ -15,12 +17,17 @@ class CListView;
 class CELFSymbolView : public Framework::Win32::CWindow
 {
 public:
-    // Hidden and disabled, the list filled.
-    CELFSymbolView(HWND parent, CELF* elf);
+    // Hidden and disabled, the list filled from the first section named
+    // tableName (".symtab" or ".dynsym"; kept, not copied).
+    CELFSymbolView(HWND parent, CELF* elf, const char* tableName = ".symtab");
     virtual ~CELFSymbolView();
 
     // Handled here: no default processing.
     int OnSize(unsigned int sizeType, unsigned int width, unsigned int height) override;
+    // The list's header clicks, keys and right-clicks go to its commands.
+    int OnNotify(WPARAM controlId, NMHDR* header) override;
+
+    CSymbolListCommands* GetCommands() const { return m_commands; }
 
     void ArrangeToParent();
     void ListSymbols();
@@ -28,4 +35,6 @@ public:
 private:
     Framework::Win32::CListView* m_listView;
     CELF* m_elf;
+    const char* m_tableName;
+    CSymbolListCommands* m_commands = nullptr;
 };

@@ -10,10 +10,10 @@ const unsigned kEntrySize = sizeof(ELFSYMBOL);
 
 } // namespace
 
-CSymbolTable::CSymbolTable(const CELF& elf)
+CSymbolTable::CSymbolTable(const CELF& elf, const char* tableName)
     : m_elf(elf)
 {
-    const int index = elf.FindSectionIndex(".symtab");
+    const int index = elf.FindSectionIndex(tableName);
     if (index < 0)
         return;
     const ELFSECTIONHEADER* symtab = elf.GetSectionHeader(static_cast<unsigned>(index));

@@ -1,6 +1,7 @@
-// The bounded listing of a file's ".symtab": only whole 16-byte entries that
-// lie inside both the section and the file, names read within the linked
-// string table. Portable; the symbol page shows what this yields.
+// The bounded listing of a symbol table section (".symtab", ".dynsym"): only
+// whole 16-byte entries that lie inside both the section and the file, names
+// read within the linked string table. Portable; the symbol pages show what
+// this yields.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,12 @@ class CELF;
 class CSymbolTable
 {
 public:
-    // Empty when the file has no ".symtab" or its sh_link names no section.
-    explicit CSymbolTable(const CELF& elf);
+    // The first section named tableName. Empty when there is none or its
+    // sh_link names no section.
+    explicit CSymbolTable(const CELF& elf, const char* tableName = SymbolTableName);
+
+    static constexpr const char* SymbolTableName = ".symtab";
+    static constexpr const char* DynamicSymbolTableName = ".dynsym";
 
     unsigned GetCount() const;
     // Entry index (below GetCount), copied out of the file bytes.

@@ -1,5 +1,6 @@
 // The frame, the document window and the option window in this process, as
 // real windows under Wine, loading real files.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -9,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
+
 #include "app/Resource.h"
 #include "app/Zentrel.h"
 #include "app/ZentrelFrame.h"
+#include "views/ELFSymbolView.h"
 #include "tests/app/WindowProbe.h"
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
@@ -165,14 +172,16 @@ struct FixtureCase
     const char* file;
     bool segments;
     bool symbols;
+    bool dynamicSymbols;
 };
 
 const FixtureCase kFixtureCases[] = {
-    {"hello.o", false, true},
-    {"hello.elf", true, true},
-    {"hello-stripped.elf", true, false},
-    {"prog.o", false, true},
-    {"prog.elf", true, true},
+    {"hello.o", false, true, false},
+    {"hello.elf", true, true, false},
+    {"hello-stripped.elf", true, false, false},
+    {"prog.o", false, true, false},
+    {"prog.elf", true, true, false},
+    {"shared.so", true, true, true},
 };
 
 TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
@@ -183,6 +192,7 @@ TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
         // The table and the reference agree, so each branch is really taken.
         ASSERT_EQ(fixture.segments, !report.segments.empty());
         ASSERT_EQ(fixture.symbols, HasSection(report, ".symtab") && HasSection(report, ".strtab"));
+        ASSERT_EQ(fixture.dynamicSymbols, HasSection(report, ".dynsym") && HasSection(report, ".dynstr"));
 
         const std::string path = TestSupport::FixturePath(fixture.file);
         Load(path);
@@ -197,7 +207,11 @@ TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
             top.push_back(L"Segments");
         if (fixture.symbols)
             top.push_back(L"Symbols");
+        if (fixture.dynamicSymbols)
+            top.push_back(L"Dynamic Symbols");
         EXPECT_EQ(top, TextsOf(items));
+        // One page of each kind, and the dynamic one only with its item.
+        EXPECT_EQ(fixture.dynamicSymbols ? 5u : 4u, ChildrenOf(frame->GetDocument()->GetPageArea()->hwnd).size());
 
         const TreeItem* header = FindItem(items, L"Header");
         const TreeItem* sections = FindItem(items, L"Sections");
@@ -216,6 +230,12 @@ TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
         }
         if (const TreeItem* symbols = FindItem(items, L"Symbols")) {
             EXPECT_EQ(L"CELFSymbolView", ClassOf(symbols->page));
+        }
+        if (const TreeItem* dynamic = FindItem(items, L"Dynamic Symbols")) {
+            EXPECT_EQ(L"CELFSymbolView", ClassOf(dynamic->page));
+            const TreeItem* symbols = FindItem(items, L"Symbols");
+            EXPECT_TRUE(symbols == nullptr || symbols->page != dynamic->page);
+            EXPECT_EQ(frame->GetDocument()->GetDynamicSymbolView()->hwnd, dynamic->page);
         }
 
         // "Header" is selected, and its page is the only one shown.
@@ -422,6 +442,159 @@ TEST_F(FrameTest, SectionNamesStayInsideTheFile)
         EXPECT_EQ(test.symbols, FindItem(items, L"Symbols") != nullptr);
         frame->CloseDocument();
     }
+}
+
+// ".dynsym" and ".dynstr" (the sh_link is set as a linker sets it), each
+// with one symbol besides the null one.
+Bytes DynamicImage(bool dynsym, bool dynstr, bool symtab)
+{
+    CElfBuilder builder;
+    TestSupport::CStringTable names;
+    const uint32_t name = names.Add("exported");
+    Bytes entries(32, 0);
+    entries[16] = static_cast<uint8_t>(name);
+    entries[28] = 0x12;
+    unsigned strings = 0;
+    if (dynstr)
+        strings = builder.AddSection(".dynstr", 3, names.GetBytes());
+    if (dynsym) {
+        const unsigned table = builder.AddSection(".dynsym", 11, entries);
+        builder.Section(table).sh_link = strings;
+    }
+    if (symtab) {
+        const unsigned strtab = builder.AddSection(".strtab", 3, names.GetBytes());
+        const unsigned table = builder.AddSection(".symtab", 2, entries);
+        builder.Section(table).sh_link = strtab;
+    }
+    return builder.Build().bytes;
+}
+
+TEST_F(FrameTest, DynamicSymbolsItemNeedsBothSectionsAndComesLast)
+{
+    CTempFolder folder(L"zentrel-app-dynamic");
+    struct Case
+    {
+        const char* name;
+        Bytes image;
+        std::vector<std::wstring> top;
+    } cases[] = {
+        {".dynsym alone", DynamicImage(true, false, false), {L"Header", L"Sections"}},
+        {".dynstr alone", DynamicImage(false, true, false), {L"Header", L"Sections"}},
+        {"both", DynamicImage(true, true, false), {L"Header", L"Sections", L"Dynamic Symbols"}},
+        {"both, and a .symtab", DynamicImage(true, true, true),
+         {L"Header", L"Sections", L"Symbols", L"Dynamic Symbols"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Load(Narrow(folder.Write(L"dynamic.elf", test.image)));
+        ASSERT_NE(nullptr, Document());
+        const std::vector<TreeItem> items = Items();
+        EXPECT_EQ(test.top, TextsOf(items));
+        const TreeItem* dynamic = FindItem(items, L"Dynamic Symbols");
+        EXPECT_EQ(dynamic != nullptr, frame->GetDocument()->GetDynamicSymbolView() != nullptr);
+        if (dynamic != nullptr) {
+            // Selecting it shows its page, whose list has the table's rows.
+            Select(dynamic->handle);
+            EXPECT_EQ(std::vector<HWND>{dynamic->page}, VisiblePages());
+            std::vector<HWND> lists = ChildrenOf(dynamic->page, L"SysListView32");
+            ASSERT_EQ(1u, lists.size());
+            EXPECT_EQ(2, SendMessageW(lists[0], LVM_GETITEMCOUNT, 0, 0));
+            wchar_t name[32] = L"";
+            LVITEMW cell = {};
+            cell.pszText = name;
+            cell.cchTextMax = 32;
+            SendMessageW(lists[0], LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&cell));
+            EXPECT_STREQ(L"exported", name);
+        }
+        frame->CloseDocument();
+    }
+}
+
+// A drop of files as the shell hands it to the window: a DROPFILES block
+// with the wide paths, each ended by a NUL, and one more NUL.
+HGLOBAL DropOf(const std::vector<std::wstring>& paths)
+{
+    size_t characters = 1;
+    for (const std::wstring& path : paths)
+        characters += path.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
+    DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    wchar_t* text = reinterpret_cast<wchar_t*>(drop + 1);
+    for (const std::wstring& path : paths) {
+        std::copy(path.begin(), path.end(), text);
+        text += path.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return memory;
+}
+
+TEST_F(FrameTest, DroppedFileOpensLikeAChosenOne)
+{
+    EXPECT_NE(0, GetWindowLongW(frame->hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    CTempFolder folder(L"zentrel-app-drop");
+    const Bytes prog = TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.o"));
+    const std::wstring hello = Widen(TestSupport::FixturePath("hello.elf"));
+    struct Case
+    {
+        const char* name;
+        std::vector<std::wstring> files;
+        std::wstring opened;     // the document's caption after the drop; empty: none
+        const wchar_t* message;  // the error box's text, or null for none
+    } cases[] = {
+        {"one file", {folder.Write(L"dropped.o", prog)}, folder.Path() + L"\\dropped.o", nullptr},
+        {"two files: the first", {folder.Write(L"first.o", prog), hello}, folder.Path() + L"\\first.o", nullptr},
+        {"refused file", {folder.Write(L"notes.txt", Bytes{'h', 'i', '\n'})}, L"",
+         L"This file isn't a valid ELF file."},
+        // Like the open-file dialog's choice: refused before anything closes.
+        {"outside the code page", {folder.Write(L"\u03A9mega.o", prog)}, hello,
+         L"This path can't be represented in the system's code page; rename the file or its folder and try "
+         L"again."},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Load(Narrow(hello));
+        ASSERT_NE(nullptr, Document());
+        std::wstring text;
+        {
+            CDialogCloser closer([&](HWND box) { text = MessageBoxText(box); });
+            SendMessageW(frame->hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(test.files)), 0);
+            PumpMessages();
+            EXPECT_EQ(test.message != nullptr, closer.Seen());
+        }
+        PumpMessages();
+        if (test.message != nullptr) {
+            EXPECT_EQ(test.message, text);
+        }
+        EXPECT_EQ(test.opened, Document() != nullptr ? TextOf(Document()) : std::wstring());
+        EXPECT_EQ(test.opened.empty() ? 0u : 1u, DocumentWindows().size());
+    }
+}
+
+// The cursor at the moment the symbol page is made, which is in the middle
+// of a load.
+HCURSOR g_cursorWhileLoading = nullptr;
+
+LRESULT CALLBACK RecordCursor(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && ClassOf(reinterpret_cast<HWND>(wParam)) == L"CELFSymbolView")
+        g_cursorWhileLoading = GetCursor();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(FrameTest, WaitCursorWhileAFileLoads)
+{
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    HHOOK hook = SetWindowsHookExW(WH_CBT, &RecordCursor, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    g_cursorWhileLoading = nullptr;
+    Load(TestSupport::FixturePath("hello.elf"));
+    UnhookWindowsHookEx(hook);
+    ASSERT_NE(nullptr, Document());
+    EXPECT_EQ(LoadCursorW(nullptr, IDC_WAIT), g_cursorWhileLoading);
+    EXPECT_EQ(arrow, GetCursor());
 }
 
 TEST_F(FrameTest, SecondLoadReplacesTheFirst)

@@ -217,6 +217,10 @@ TEST(ViewerProcess, LoadErrorsAreShownBeforeTheFrame)
     bigEndian.Put8(5, 2);
     const std::wstring hello = WindowsPath(TestSupport::FixturePath("hello.elf"));
     const std::wstring prog = WindowsPath(TestSupport::FixturePath("prog.elf"));
+    const Bytes hello8 = TestSupport::ReadFileBytes(TestSupport::FixturePath("hello.elf"));
+    folder.Write(L"bestfit_a.elf", hello8);
+    const wchar_t* const unrepresentable =
+        L"This path can't be represented in the system's code page; rename the file or its folder and try again.";
     struct Case
     {
         const char* name;
@@ -230,6 +234,11 @@ TEST(ViewerProcess, LoadErrorsAreShownBeforeTheFrame)
          L"This ELF file format is not supported. Only 32-bits LSB ordered ELFs are supported."},
         {"big-endian", folder.Write(L"big.elf", bigEndian.bytes),
          L"This ELF file format is not supported. Only 32-bits LSB ordered ELFs are supported."},
+        // The narrow command line maps the macron a to a plain a: without the
+        // check, the file beside it would open.
+        {"best-fit name", L"\"" + folder.Write(L"bestfit_\u0101.elf", hello8) + L"\"", unrepresentable},
+        // ... and the Cyrillic letter, which the code page lacks, to '?'.
+        {"unmappable name", folder.Write(L"\u0436.elf", hello8), unrepresentable},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

@@ -6,12 +6,14 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "elf/ElfFile.h"
 #include "framework/PtrStream.h"
 #include "framework/Text.h"
 #include "views/ElfTexts.h"
 #include "views/HexGeometry.h"
+#include "views/SymbolRows.h"
 #include "views/SymbolTable.h"
 
 namespace {
@@ -90,5 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CSymbolTable symbols(elf);
     for (unsigned i = 0; i < symbols.GetCount(); ++i)
         ConsumeAll(symbols.GetTexts(i));
+
+    // The dynamic table, and what the lists' commands read from a table:
+    // the keys of every entry, one order, a search and a copied row.
+    const CSymbolTable dynamic(elf, CSymbolTable::DynamicSymbolTableName);
+    if (dynamic.GetCount() <= 4096) {
+        const CSymbolRows rows(dynamic);
+        const std::vector<unsigned> order = rows.Sorted(static_cast<int>(size % 6), (size & 8) != 0);
+        const int found = rows.Find(order, static_cast<int>(size % 7) - 1, (size & 16) != 0, L"a", (size & 32) != 0);
+        if (!order.empty())
+            Consume(rows.Text({order.front()}));
+        Consume(std::to_wstring(found));
+    }
     return 0;
 }

@@ -224,6 +224,8 @@ struct Readelf
     std::vector<Segment> segments;
     bool hasSymtab = false;
     std::vector<Symbol> symbols; // of ".symtab" only
+    bool hasDynsym = false;
+    std::vector<Symbol> dynamicSymbols; // of ".dynsym"
 };
 
 bool ParseSection(const std::string& line, Section& section)
@@ -340,7 +342,7 @@ bool RunReadelf(const std::string& readelf, const std::string& path, Readelf& ou
         problem = "cannot run readelf";
         return false;
     }
-    enum { None, Header, Sections, Segments, Symtab, OtherSymbols } part = None;
+    enum { None, Header, Sections, Segments, Symtab, Dynsym, OtherSymbols } part = None;
     char buffer[65536];
     while (std::fgets(buffer, sizeof(buffer), pipe.get()))
     {
@@ -355,11 +357,14 @@ bool RunReadelf(const std::string& readelf, const std::string& path, Readelf& ou
             part = Segments;
         else if (line.compare(0, 14, "Symbol table '") == 0)
         {
-            part = line.compare(14, 9, ".symtab' ") == 0 ? Symtab : OtherSymbols;
+            part = line.compare(14, 9, ".symtab' ") == 0   ? Symtab
+                   : line.compare(14, 9, ".dynsym' ") == 0 ? Dynsym
+                                                           : OtherSymbols;
             out.hasSymtab = out.hasSymtab || part == Symtab;
+            out.hasDynsym = out.hasDynsym || part == Dynsym;
         }
         else if (line.empty() || line.compare(0, 8, "Key to F") == 0 || line.compare(0, 9, " Section ") == 0)
-            part = part == Symtab || part == OtherSymbols ? part : None;
+            part = part == Symtab || part == Dynsym || part == OtherSymbols ? part : None;
         else if (part == Header)
         {
             const std::size_t colon = line.find(':');
@@ -390,7 +395,7 @@ bool RunReadelf(const std::string& readelf, const std::string& path, Readelf& ou
             }
             out.segments.push_back(segment);
         }
-        else if (part == Symtab && line.find("Num:") == std::string::npos)
+        else if ((part == Symtab || part == Dynsym) && line.find("Num:") == std::string::npos)
         {
             Symbol symbol;
             if (!ParseSymbol(line, symbol))
@@ -398,7 +403,15 @@ bool RunReadelf(const std::string& readelf, const std::string& path, Readelf& ou
                 problem = "unparsed symbol row: " + line;
                 return false;
             }
-            out.symbols.push_back(symbol);
+            if (part == Dynsym)
+            {
+                // readelf adds the version ("puts@GLIBC_2.0 (2)"); the string
+                // table holds the bare name.
+                symbol.name = symbol.name.substr(0, symbol.name.find('@'));
+                out.dynamicSymbols.push_back(symbol);
+            }
+            else
+                out.symbols.push_back(symbol);
         }
     }
     if (out.header.empty())
@@ -466,14 +479,19 @@ public:
             else
                 children[group].push_back(&item);
         }
-        bool strtab = false, symtab = false;
+        bool strtab = false, symtab = false, dynstr = false, dynsym = false;
         for (const Section& section : reference.sections)
+        {
             strtab = strtab || section.name == ".strtab", symtab = symtab || section.name == ".symtab";
+            dynstr = dynstr || section.name == ".dynstr", dynsym = dynsym || section.name == ".dynsym";
+        }
         std::string expectedTop = "Header|Sections|";
         if (!reference.segments.empty())
             expectedTop += "Segments|";
         if (strtab && symtab)
             expectedTop += "Symbols|";
+        if (dynstr && dynsym)
+            expectedTop += "Dynamic Symbols|";
         std::string shownTop;
         for (const Item* item : top)
             shownTop += item->text + "|";
@@ -483,8 +501,12 @@ public:
         CheckSections(children["Sections"], reference);
         CheckSegments(children["Segments"], reference);
         for (const Item* item : top)
+        {
             if (item->text == "Symbols")
-                CheckSymbols(*item, reference);
+                CheckSymbols(*item, reference.hasSymtab, reference.symbols, ".symtab");
+            else if (item->text == "Dynamic Symbols")
+                CheckSymbols(*item, reference.hasDynsym, reference.dynamicSymbols, ".dynsym");
+        }
     }
 
 private:
@@ -659,20 +681,20 @@ private:
         }
     }
 
-    void CheckSymbols(const Item& item, const Readelf& reference)
+    void CheckSymbols(const Item& item, bool hasTable, const std::vector<Symbol>& reference, const std::string& table)
     {
         const std::vector<std::string> columns = {"Name", "Address", "Size", "Type", "Binding", "Section"};
         if (item.columns != columns)
-            Mismatch("symbols", "columns", std::to_string(item.columns.size()), "6");
-        if (!reference.hasSymtab)
-            return Mismatch("symbols", "table", "a Symbols item", "no .symtab");
-        if (item.rows.size() != reference.symbols.size())
-            Mismatch("symbols", "count", std::to_string(item.rows.size()), std::to_string(reference.symbols.size()));
-        for (std::size_t s = 0; s < item.rows.size() && s < reference.symbols.size(); ++s)
+            Mismatch(table, "columns", std::to_string(item.columns.size()), "6");
+        if (!hasTable)
+            return Mismatch(table, "table", "a " + item.text + " item", "no " + table);
+        if (item.rows.size() != reference.size())
+            Mismatch(table, "count", std::to_string(item.rows.size()), std::to_string(reference.size()));
+        for (std::size_t s = 0; s < item.rows.size() && s < reference.size(); ++s)
         {
             const std::vector<std::string>& row = item.rows[s];
-            const Symbol& symbol = reference.symbols[s];
-            const std::string where = "symbol " + std::to_string(s);
+            const Symbol& symbol = reference[s];
+            const std::string where = table + " symbol " + std::to_string(s);
             ++symbols;
             if (row.size() != 6)
             {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The cross-check must be able to fail: the fixtures' report passes, and each
-# single wrong text put into it (header, section, segment, symbol, tree, hex
-# view) is reported as a mismatch.
+# single wrong text put into it (header, section, segment, symbol, dynamic
+# symbol, tree, hex view) is reported as a mismatch.
 #
 # usage: compare_selftest.sh WINE_RUN PREFIX INSPECT_EXE COMPARE FIXTURE_DIR WORKDIR
 set -euo pipefail
@@ -10,7 +10,7 @@ mkdir -p "$work"
 report=$work/fixtures.txt
 
 files=()
-for name in hello.o hello.elf hello-stripped.elf prog.o prog.elf; do files+=("Z:$fixtures/$name"); done
+for name in hello.o hello.elf hello-stripped.elf prog.o prog.elf shared.so; do files+=("Z:$fixtures/$name"); done
 "$wine_run" "$prefix" "$inspect" "${files[@]}" >"$report"
 if ! "$compare" "$report" >"$work/good.txt"; then
   cat "$work/good.txt"
@@ -36,6 +36,8 @@ mutations=(
   "symbol size|0,/^ROW _start\t0x\\([0-9A-F]*\\)\t0x/s//ROW _start\t0x\\1\t0x1/"
   "missing symbol row|0,/^ROW _start\t/{//d}"
   "missing Segments item|0,/^ITEM 0 Segments\$/{//d}"
+  "dynamic symbol name|/^ITEM 0 Dynamic Symbols\$/,\${s/^ROW compute_alias\t/ROW compute_alias2\t/}"
+  "missing Dynamic Symbols item|0,/^ITEM 0 Dynamic Symbols\$/{//d}"
   "error box|0,/^CAPTION /s//ERROR This file isn't a valid ELF file.\nCAPTION /"
 )
 failed=0

@@ -1,5 +1,6 @@
 // The symbol listing: bounded by the section and the file, names read within
-// the linked string table, and the same rows readelf reports for real files.
+// the linked string table, and the same rows readelf reports for real files;
+// the lists' orders, name search and clipboard text over such a listing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"
+#include "views/SymbolRows.h"
 #include "views/SymbolTable.h"
 
 using namespace TestSupport;
@@ -52,11 +54,11 @@ struct Listing
     std::unique_ptr<CELF> elf;
     std::unique_ptr<CSymbolTable> table;
 
-    explicit Listing(const Bytes& image)
+    explicit Listing(const Bytes& image, const char* tableName = ".symtab")
         : bytes(image)
     {
         elf.reset(new CELF(bytes.data(), bytes.size()));
-        table.reset(new CSymbolTable(*elf));
+        table.reset(new CSymbolTable(*elf, tableName));
     }
 };
 
@@ -222,15 +224,16 @@ std::wstring Hex8(uint32_t value)
 
 TEST(SymbolTable, FixturesListWhatReadelfReports)
 {
-    for (const std::string& fixture : FixtureNames()) {
-        SCOPED_TRACE(fixture);
+    for (const std::string& fixture : FixtureNames())
+    for (const char* tableName : {".symtab", ".dynsym"}) {
+        SCOPED_TRACE(fixture + " " + tableName);
         ReadelfReport report = ReadFixtureReadelf(fixture);
         std::vector<ReadelfSymbol> expected;
         for (const ReadelfSymbol& s : report.symbols) {
-            if (s.table == ".symtab")
+            if (s.table == tableName)
                 expected.push_back(s);
         }
-        Listing listing(ReadFileBytes(FixturePath(fixture)));
+        Listing listing(ReadFileBytes(FixturePath(fixture)), tableName);
         ASSERT_EQ(listing.table->GetCount(), expected.size());
         for (unsigned i = 0; i < expected.size(); ++i) {
             const ReadelfSymbol& r = expected[i];
@@ -254,6 +257,103 @@ TEST(SymbolTable, StrippedFixtureHasNoRows)
 {
     Listing listing(ReadFileBytes(FixturePath("hello-stripped.elf")));
     EXPECT_EQ(listing.table->GetCount(), 0u);
+}
+
+// Keys that tie and keys whose texts order otherwise than their numbers: the
+// fall-back "10" before the names, "65522" (0xFFF2) after SHN_ABS (0xFFF1),
+// Latin-1 after ASCII, upper case before lower case.
+struct SortingImage
+{
+    CStringTable strings;
+    Bytes entries;
+    SortingImage()
+    {
+        const std::vector<ELFSYMBOL> symbols = {
+            Symbol(0, 0, 0, 0x00, 0),
+            Symbol(strings.Add("beta"), 0x200, 8, 0x12, 7),
+            Symbol(strings.Add("Alpha"), 0x100, 8, 0x11, 0xFFF1),
+            Symbol(strings.Add("alpha"), 0x100, 4, 0x2A, 0xFFF2),
+            Symbol(strings.Add("\xE9t\xE9"), 0x300, 0, 0xA1, 1),
+            Symbol(strings.Add("beta"), 0x200, 8, 0x12, 7),
+        };
+        entries = ToBytes(symbols);
+    }
+    Bytes Build() const { return SymtabImage(strings.GetBytes(), entries).builder.Build().bytes; }
+};
+
+TEST(SymbolRows, EachColumnOrdersBothWaysWithTiesInTableOrder)
+{
+    SortingImage image;
+    Listing listing(image.Build());
+    CSymbolRows rows(*listing.table);
+    struct Case
+    {
+        int column;
+        std::vector<unsigned> ascending;
+        std::vector<unsigned> descending;
+    };
+    const Case cases[] = {
+        {SymbolColumnName, {0, 2, 3, 1, 5, 4}, {4, 1, 5, 3, 2, 0}},
+        {SymbolColumnAddress, {0, 2, 3, 1, 5, 4}, {4, 1, 5, 2, 3, 0}},
+        {SymbolColumnSize, {0, 4, 3, 1, 2, 5}, {1, 2, 5, 3, 0, 4}},
+        {SymbolColumnType, {3, 1, 5, 0, 2, 4}, {2, 4, 0, 1, 5, 3}},
+        {SymbolColumnBinding, {4, 1, 2, 5, 0, 3}, {3, 0, 1, 2, 5, 4}},
+        {SymbolColumnSection, {0, 4, 1, 5, 2, 3}, {3, 2, 1, 5, 4, 0}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.column);
+        EXPECT_EQ(rows.Sorted(test.column, false), test.ascending);
+        EXPECT_EQ(rows.Sorted(test.column, true), test.descending);
+    }
+}
+
+TEST(SymbolRows, FindSearchesAfterTheRowAndWraps)
+{
+    SortingImage image;
+    Listing listing(image.Build());
+    CSymbolRows rows(*listing.table);
+    const std::vector<unsigned> tableOrder;
+    const std::vector<unsigned> sorted = {4, 1, 5, 3, 2, 0};
+    struct Case
+    {
+        const char* what;
+        const std::vector<unsigned>& order;
+        int from;
+        bool backwards;
+        std::wstring text;
+        bool matchCase;
+        int row;
+    };
+    const Case cases[] = {
+        {"no focus: the first row on", tableOrder, -1, false, L"alpha", false, 2},
+        {"the row after the focused one", tableOrder, 2, false, L"alpha", false, 3},
+        {"wraps to the top", tableOrder, 3, false, L"alpha", false, 2},
+        {"case counts", tableOrder, -1, false, L"alpha", true, 3},
+        {"no match with case", tableOrder, -1, false, L"ALPHA", true, -1},
+        {"a part of the name", tableOrder, 0, false, L"ph", false, 2},
+        {"backwards wraps to the bottom", tableOrder, 1, true, L"beta", false, 5},
+        {"backwards from no focus: the last row", tableOrder, -1, true, L"alpha", false, 3},
+        {"Latin-1 without case", tableOrder, 0, false, L"\u00C9T\u00C9", false, 4},
+        {"the focused row itself comes last", tableOrder, 4, false, L"\u00E9t", true, 4},
+        {"empty text finds nothing", tableOrder, -1, false, L"", false, -1},
+        {"rows in shown order", sorted, -1, false, L"alpha", false, 3},
+        {"shown order, backwards", sorted, 3, true, L"alpha", false, 4},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(rows.Find(test.order, test.from, test.backwards, test.text, test.matchCase), test.row);
+    }
+}
+
+TEST(SymbolRows, TextHasTheCellsOfEachRowInTheGivenOrder)
+{
+    SortingImage image;
+    Listing listing(image.Build());
+    CSymbolRows rows(*listing.table);
+    EXPECT_EQ(rows.Text({2, 0}),
+              L"Alpha\t0x00000100\t0x00000008\tSTT_OBJECT\tSTB_GLOBAL\tSHN_ABS\r\n"
+              L"\t0x00000000\t0x00000000\tSTT_NOTYPE\tSTB_LOCAL\tSHN_UNDEF\r\n");
+    EXPECT_EQ(rows.Text({}), L"");
 }
 
 } // namespace

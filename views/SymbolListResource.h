@@ -1,0 +1,11 @@
+// Resource identifiers of the symbol lists' find dialog, shared by the
+// program's resource script and the views.
+#pragma once
+
+#define IDD_FIND_SYMBOL 201
+#define IDC_FIND_TEXT 1001
+#define IDC_FIND_MATCH_CASE 1002
+
+// Commands of the list's context menu.
+#define ID_SYMBOLS_COPY 40101
+#define ID_SYMBOLS_SELECT_ALL 40102
