@@ -14,6 +14,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
     boost::algorithm::erase_all(path, "\"");
 
     CZentrelFrame frame(path);
+    frame.EndProcessWithWindow();
     frame.Center(nullptr);
     frame.Show(SW_SHOW);
     Framework::Win32::CWindow::RunMessageLoop(&frame);

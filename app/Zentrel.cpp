@@ -58,6 +58,12 @@ void CZentrel::SetFile(CELF* image)
     GetTreeView()->SelectItem(GetTreeView()->GetRoot());
 }
 
+void CZentrel::LeaveToProcessEnd()
+{
+    if (m_symbolView != nullptr)
+        m_symbolView->LeaveListToProcessEnd();
+}
+
 void CZentrel::DeletePages()
 {
     if (m_image != nullptr) {

@@ -68,6 +68,12 @@ void CELFSymbolView::ArrangeToParent()
     m_listView->SetSize(width > 0 ? width : 0, height > 0 ? height : 0);
 }
 
+void CELFSymbolView::LeaveListToProcessEnd()
+{
+    ShowWindow(m_listView->hwnd, SW_HIDE);
+    SetParent(m_listView->hwnd, HWND_MESSAGE);
+}
+
 void CELFSymbolView::ListSymbols()
 {
     const CSymbolTable table(*m_elf);
