@@ -1,5 +1,7 @@
 #include "views/ELFSymbolView.h"
 
+#include <new>
+
 #include "elf/Elf.h"
 #include "framework/win32/Controls.h"
 #include "views/ElfTexts.h"
@@ -11,6 +13,16 @@ using namespace Framework::Win32;
 namespace {
 
 const wchar_t kClassName[] = L"CELFSymbolView";
+
+// SetItemText's message, with its result: false when the list could not keep
+// the text.
+bool SetCellText(HWND list, int row, int column, const wchar_t* text)
+{
+    LVITEMW entry = {};
+    entry.iSubItem = column;
+    entry.pszText = const_cast<wchar_t*>(text);
+    return SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&entry)) != FALSE;
+}
 
 } // namespace
 
@@ -42,7 +54,15 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf)
     for (int i = 1; i < SymbolColumnCount; ++i)
         m_listView->SetColumnWidth(i, width / 4);
 
-    ListSymbols();
+    try {
+        ListSymbols();
+    } catch (...) {
+        // The destructor does not run for a constructor that throws.
+        Destroy();
+        delete m_listView;
+        m_listView = nullptr;
+        throw;
+    }
     m_listView->Redraw();
 }
 
@@ -88,12 +108,16 @@ void CELFSymbolView::ListSymbols()
         // the top, without moving all earlier rows every time.
         LVITEMW item = LVITEMW();
         item.iItem = static_cast<int>(i);
-        m_listView->InsertItem(&item);
+        // A list that cannot hold every row or text must not pass for a
+        // file with fewer symbols: its failure is memory exhaustion.
+        if (m_listView->InsertItem(&item) != static_cast<int>(i))
+            throw std::bad_alloc();
     }
     for (unsigned i = 0; i < count; ++i) {
         const SymbolTexts texts = table.GetTexts(i);
         for (int column = 0; column < SymbolColumnCount; ++column)
-            m_listView->SetItemText(static_cast<int>(i), column, texts[column].c_str());
+            if (!SetCellText(m_listView->hwnd, static_cast<int>(i), column, texts[column].c_str()))
+                throw std::bad_alloc();
     }
     SendMessageW(m_listView->hwnd, WM_SETREDRAW, TRUE, 0);
 }
