@@ -14,14 +14,16 @@ namespace {
 
 const wchar_t kClassName[] = L"CELFSymbolView";
 
+// The list's own procedure, called directly: the fill sends it 1.4 million
+// messages for 200,000 rows, and SendMessageW adds its dispatch to each.
 // SetItemText's message, with its result: false when the list could not keep
 // the text.
-bool SetCellText(HWND list, int row, int column, const wchar_t* text)
+bool SetCellText(WNDPROC procedure, HWND list, int row, int column, const wchar_t* text)
 {
     LVITEMW entry = {};
     entry.iSubItem = column;
     entry.pszText = const_cast<wchar_t*>(text);
-    return SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&entry)) != FALSE;
+    return CallWindowProcW(procedure, list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&entry)) != FALSE;
 }
 
 } // namespace
@@ -103,6 +105,7 @@ void CELFSymbolView::ListSymbols()
     SendMessageW(m_listView->hwnd, WM_SETREDRAW, FALSE, 0);
     m_listView->DeleteAllItems();
     const unsigned count = table.GetCount();
+    const WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_listView->hwnd, GWLP_WNDPROC));
     for (unsigned i = 0; i < count; ++i) {
         // Empty rows, so appending gives the same list as inserting each at
         // the top, without moving all earlier rows every time.
@@ -110,13 +113,13 @@ void CELFSymbolView::ListSymbols()
         item.iItem = static_cast<int>(i);
         // A list that cannot hold every row or text must not pass for a
         // file with fewer symbols: its failure is memory exhaustion.
-        if (m_listView->InsertItem(&item) != static_cast<int>(i))
+        if (CallWindowProcW(procedure, m_listView->hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) != static_cast<LRESULT>(i))
             throw std::bad_alloc();
     }
     for (unsigned i = 0; i < count; ++i) {
         const SymbolTexts texts = table.GetTexts(i);
         for (int column = 0; column < SymbolColumnCount; ++column)
-            if (!SetCellText(m_listView->hwnd, static_cast<int>(i), column, texts[column].c_str()))
+            if (!SetCellText(procedure, m_listView->hwnd, static_cast<int>(i), column, texts[column].c_str()))
                 throw std::bad_alloc();
     }
     SendMessageW(m_listView->hwnd, WM_SETREDRAW, TRUE, 0);
