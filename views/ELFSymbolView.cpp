@@ -14,10 +14,17 @@ namespace {
 
 const wchar_t kClassName[] = L"CELFSymbolView";
 
-// The list's own procedure, called directly: the fill sends it 1.4 million
-// messages for 200,000 rows, and SendMessageW adds its dispatch to each.
-// SetItemText's message, with its result: false when the list could not keep
-// the text.
+// InsertItem's and SetItemText's messages, with their results: false when
+// the list could not keep the row or text. They go to the list's own
+// procedure directly: the fill sends 1.4 million of them for 200,000 rows,
+// and SendMessageW adds its dispatch to each.
+bool InsertEmptyRow(WNDPROC procedure, HWND list, int row)
+{
+    LVITEMW item = LVITEMW();
+    item.iItem = row;
+    return CallWindowProcW(procedure, list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) == row;
+}
+
 bool SetCellText(WNDPROC procedure, HWND list, int row, int column, const wchar_t* text)
 {
     LVITEMW entry = {};
@@ -106,14 +113,12 @@ void CELFSymbolView::ListSymbols()
     m_listView->DeleteAllItems();
     const unsigned count = table.GetCount();
     const WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_listView->hwnd, GWLP_WNDPROC));
+    // A list that cannot hold every row or text must not pass for a file
+    // with fewer symbols: its failure is memory exhaustion.
     for (unsigned i = 0; i < count; ++i) {
         // Empty rows, so appending gives the same list as inserting each at
         // the top, without moving all earlier rows every time.
-        LVITEMW item = LVITEMW();
-        item.iItem = static_cast<int>(i);
-        // A list that cannot hold every row or text must not pass for a
-        // file with fewer symbols: its failure is memory exhaustion.
-        if (CallWindowProcW(procedure, m_listView->hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) != static_cast<LRESULT>(i))
+        if (!InsertEmptyRow(procedure, m_listView->hwnd, static_cast<int>(i)))
             throw std::bad_alloc();
     }
     for (unsigned i = 0; i < count; ++i) {
