@@ -112,10 +112,10 @@ program_row() { # file
       -v sym="$(best_of_three readelf -s -W "$file")" -v small="$(field paint_small "$result")" \
       -v large="$(field paint_large "$result")" -v lb="$(field paint_large_bytes "$result")" \
       -v pp="$(field peak_private "$result")" -v pw="$(field peak_ws "$result")" \
-      -v close="$(field close "$result")" -v left="${leave:+1}" 'BEGIN {
+      -v closing="$(field close "$result")" -v left="${leave:+1}" 'BEGIN {
     printf "| %s | %d | %.3f | %.3f | %.1f | %.3f, %d | %.3f | %.1f | %.2f | %.2f, %d | %.2f | %.0f | %s |\n",
       f, size, load, all, (all > 0 ? load / all : 0), symbols, rows, sym, (sym > 0 ? symbols / sym : 0),
-      small * 1000, large * 1000, lb, pp / size, pw / 1048576, (left ? "list left" : sprintf("%.3f", close)) }'
+      small * 1000, large * 1000, lb, pp / size, pw / 1048576, (left ? "list left" : sprintf("%.3f", closing)) }'
 }
 
 # ---- row kind "user" ---------------------------------------------------------
