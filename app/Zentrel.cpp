@@ -1,5 +1,7 @@
 #include "app/Zentrel.h"
 
+#include <new>
+
 #include "elf/Elf.h"
 #include "elf/ElfFile.h"
 #include "framework/Text.h"
@@ -70,6 +72,14 @@ void CZentrel::SetFile(CELF* image)
     GetTreeView()->SelectItem(GetTreeView()->GetRoot());
 }
 
+void CZentrel::LeaveToProcessEnd()
+{
+    if (m_symbolView != nullptr)
+        m_symbolView->LeaveListToProcessEnd();
+    if (m_dynamicSymbolView != nullptr)
+        m_dynamicSymbolView->LeaveListToProcessEnd();
+}
+
 void CZentrel::DeletePages()
 {
     if (m_image != nullptr) {
@@ -90,35 +100,43 @@ void CZentrel::DeletePages()
 
 void CZentrel::BuildTree()
 {
+    // A tree that cannot hold an item must not pass for a smaller file: its
+    // failure is memory exhaustion, which the frame reports.
+    auto insert = [this](HTREEITEM parent, const wchar_t* text, HWND page) {
+        HTREEITEM item = InsertPage(parent, text, page);
+        if (item == nullptr)
+            throw std::bad_alloc();
+        return item;
+    };
     const ELFHEADER* header = m_image->GetHeader();
     Framework::Win32::CTreeView* tree = GetTreeView();
 
-    InsertPage(nullptr, L"Header", m_headerView->hwnd);
+    insert(nullptr, L"Header", m_headerView->hwnd);
 
-    HTREEITEM sections = InsertPage(nullptr, L"Sections", nullptr);
+    HTREEITEM sections = insert(nullptr, L"Sections", nullptr);
     for (unsigned i = 0; i < header->e_shnum; ++i) {
         // Bounded by the name table's bytes in the file; empty without a table.
         std::string name = m_image->GetSectionName(i);
         std::wstring text = name.empty() ? L"Section " + Framework::DecimalText(i) : Framework::ToWide(name);
-        HTREEITEM item = InsertPage(sections, text.c_str(), m_sectionView->hwnd);
+        HTREEITEM item = insert(sections, text.c_str(), m_sectionView->hwnd);
         m_sectionItems[item] = i;
     }
     tree->Expand(sections, TVE_EXPAND);
 
     if (header->e_phnum != 0) {
-        HTREEITEM segments = InsertPage(nullptr, L"Segments", nullptr);
+        HTREEITEM segments = insert(nullptr, L"Segments", nullptr);
         for (unsigned j = 0; j < header->e_phnum; ++j) {
             std::wstring text = L"Segment " + Framework::DecimalText(j);
-            HTREEITEM item = InsertPage(segments, text.c_str(), m_programView->hwnd);
+            HTREEITEM item = insert(segments, text.c_str(), m_programView->hwnd);
             m_segmentItems[item] = j;
         }
         tree->Expand(segments, TVE_EXPAND);
     }
 
     if (m_image->FindSection(".strtab") != nullptr && m_image->FindSection(".symtab") != nullptr)
-        InsertPage(nullptr, L"Symbols", m_symbolView->hwnd);
+        insert(nullptr, L"Symbols", m_symbolView->hwnd);
     if (m_dynamicSymbolView != nullptr)
-        InsertPage(nullptr, L"Dynamic Symbols", m_dynamicSymbolView->hwnd);
+        insert(nullptr, L"Dynamic Symbols", m_dynamicSymbolView->hwnd);
 }
 
 CZentrelEx::CZentrelEx(HWND parent)

@@ -34,6 +34,8 @@ public:
 
     // Replaces what the window shows; null leaves an empty tree and no page.
     void SetFile(CELF* image);
+    // The process is ending: what only the system needs to free is left to it.
+    void LeaveToProcessEnd();
 
     // The page of "Dynamic Symbols", or null when the tree has no such item.
     CELFSymbolView* GetDynamicSymbolView() const { return m_dynamicSymbolView; }

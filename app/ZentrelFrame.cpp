@@ -197,6 +197,13 @@ int CZentrelFrame::OnCommand(WPARAM command, unsigned int, HWND)
     return 1;
 }
 
+int CZentrelFrame::OnDestroy()
+{
+    if (m_processEndsWithWindow && m_document != nullptr)
+        m_document->LeaveToProcessEnd();
+    return CMDIFrame::OnDestroy();
+}
+
 void CZentrelFrame::Open()
 {
     Framework::Win32::CFileDialog dialog(MAX_PATH);

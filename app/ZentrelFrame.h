@@ -54,6 +54,16 @@ public:
     // everything else is the MDI frame's default processing.
     int OnWndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // Before the child windows go: see EndProcessWithWindow.
+    int OnDestroy() override;
+
+    // Said by the entry function: the process ends once this window is gone.
+    // The document's symbol list is then left to the system, which frees it
+    // with the process, instead of being emptied row by row as its window is
+    // destroyed (Wine's list view takes time quadratic in its rows for that:
+    // some 7 s for 200,000 rows).
+    void EndProcessWithWindow() { m_processEndsWithWindow = true; }
+
     // File > Open: the open-file dialog, then OpenPath of the chosen path.
     void Open();
     // A path chosen by the user: NarrowPath's check (its message in an error
@@ -73,4 +83,5 @@ public:
 
 private:
     CZentrelEx* m_document = nullptr;
+    bool m_processEndsWithWindow = false;
 };

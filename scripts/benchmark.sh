@@ -1,38 +1,59 @@
 #!/usr/bin/env bash
 # Performance figures of the real program under Wine, beside readelf on the
-# same files: generated large files (200,000 symbols, and 50,000 to show how
-# that cost grows; one 256 MiB section; 65,535 sections) and the largest 32-bit LSB ELF file installed here.
-# Not a test: it prints a table and keeps it in docs/performance.md.
+# same files: generated large files (1,000,000 and 200,000 symbols, and
+# 50,000 to show how that cost grows; one 256 MiB section; 65,535 sections),
+# the largest 32-bit LSB ELF file installed here and a small real executable.
+# Not a test: it prints the tables and keeps them in docs/performance.md.
 #
-# usage: scripts/benchmark.sh [--build DIR] [--no-doc]
-#   --build DIR  a Windows build tree (default build/windows; configured and
-#                built when proof_bench is missing)
-#   --no-doc     print only; leave docs/performance.md alone
+# Two tables, each made of rows of one kind (a function per kind below; add a
+# kind by writing its header and row functions and listing it in "tables"):
+#   program  proof_bench in one process per file: Load in the real frame, the
+#            symbol page alone, hex paints, peak memory
+#   user     what a user waits for: the real Zentrel.exe started with the file
+#            until the document is shown and answers, and File > Quit until
+#            the process has ended (proof_watch)
+#
+# usage: scripts/benchmark.sh [--build DIR] [--program EXE] [--no-doc]
+#   --build DIR    a Windows build tree (default build/windows; configured and
+#                  built when proof_bench is missing)
+#   --program EXE  the Zentrel.exe to start for the user rows (default the
+#                  build tree's), e.g. another build's, for a before/after
+#   --rows KINDS   only these row kinds, comma-separated (default: all)
+#   --no-doc       print only; leave docs/performance.md alone
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/windows
+program=
 write_doc=1
+tables=(user program)
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$(cd "$2" && pwd); shift 2 ;;
+    --program) program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
+    --rows) IFS=, read -r -a tables <<<"$2"; shift 2 ;;
     --no-doc) write_doc=0; shift ;;
-    *) echo "usage: $0 [--build DIR] [--no-doc]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--program EXE] [--rows KINDS] [--no-doc]" >&2; exit 2 ;;
   esac
 done
 
 bench=$build/tests/proof/proof_bench.exe
-if [ ! -x "$bench" ]; then
+watch=$build/tests/proof/proof_watch.exe
+[ -n "$program" ] || program=$build/app/Zentrel.exe
+if [ ! -x "$bench" ] || [ ! -x "$watch" ] || [ ! -x "$program" ]; then
   cmake --preset windows -B "$build" >/dev/null
-  cmake --build "$build" --target proof_bench -j "$(nproc)"
+  cmake --build "$build" --target proof_bench proof_watch Zentrel fixtures -j "$(nproc)"
 fi
 run() { "$root/cmake/wine-run.sh" "$build/wineprefix" "$@"; }
 
 data=$build/benchmark
 mkdir -p "$data"
-if [ ! -f "$data/sections-65535.elf" ] || [ ! -f "$data/progbits-256MiB.elf" ] || [ ! -f "$data/symbols-200000.elf" ] ||
-   [ ! -f "$data/symbols-50000.elf" ]; then
-  run "$bench" --generate "Z:$data"
-fi
+generated=(symbols-1000000.elf symbols-200000.elf symbols-50000.elf progbits-256MiB.elf sections-65535.elf)
+for name in "${generated[@]}"; do
+  if [ ! -f "$data/$name" ]; then
+    run "$bench" --generate "Z:$data"
+    break
+  fi
+done
 
 # The largest installed file whose identification says 32-bit LSB ELF.
 largest=
@@ -43,11 +64,14 @@ while read -r _ path; do
   fi
 done < <(find /usr/lib/i386-linux-gnu /usr/lib32 /usr/arm-linux-gnueabihf/lib /usr/mipsel-linux-gnu/lib \
               -type f -printf '%s %p\n' 2>/dev/null | sort -rn | head -n 50)
+small=$build/fixtures/prog.elf
 
-files=("$data/symbols-50000.elf" "$data/symbols-200000.elf" "$data/progbits-256MiB.elf" "$data/sections-65535.elf")
+files=("$data/symbols-50000.elf" "$data/symbols-200000.elf" "$data/symbols-1000000.elf"
+       "$data/progbits-256MiB.elf" "$data/sections-65535.elf")
 [ -n "$largest" ] && files+=("$largest")
+[ -f "$small" ] && files+=("$small")
 
-seconds() { # command...: wall time in seconds, best of three
+best_of_three() { # command...: best wall time in seconds
   local best= start end t
   for _ in 1 2 3; do
     start=$(date +%s.%N)
@@ -59,67 +83,115 @@ seconds() { # command...: wall time in seconds, best of three
   echo "$best"
 }
 
-field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
+symbol_count() { # entries of the file's .symtab, 0 without one
+  local size
+  size=$(readelf -S -W "$1" 2>/dev/null | sed -n 's/.* \.symtab  *SYMTAB  *[0-9a-f]*  *[0-9a-f]*  *\([0-9a-f]*\) .*/\1/p')
+  echo $(( ${size:+16#$size} + 0 )) | awk '{ print int($1 / 16) }'
+}
 
-table="| file | size (bytes) | Load to \"Header\" shown (s) | readelf -a -W (s) | ratio | symbol page (s), rows | readelf -s -W (s) | ratio | hex paint, 1 KiB (ms) | hex paint, largest section (ms), bytes | peak private / file size | peak working set (MiB) |
-|---|---|---|---|---|---|---|---|---|---|---|---|"
-for file in "${files[@]}"; do
-  result=$(run "$bench" "Z:$file" | grep '^RESULT' || true)
+# ---- row kind "program" ------------------------------------------------------
+
+program_header() {
+  echo "| file | size (bytes) | Load to \"Header\" shown (s) | readelf -a -W (s) | ratio | symbol page (s), rows | readelf -s -W (s) | ratio | hex paint, 1 KiB (ms) | hex paint, largest section (ms), bytes | peak private / file size | peak working set (MiB) | close document (s) |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+}
+
+program_row() { # file
+  local file=$1 leave=() result
+  # A million rows are not freed row by row between the measurements.
+  [ "$(symbol_count "$file")" -ge 1000000 ] 2>/dev/null && leave=(--leave-lists)
+  result=$(run "$bench" "${leave[@]}" "Z:$file" | grep '^RESULT' || true)
   if [ -z "$result" ]; then
-    echo "benchmark: no figures for $file" >&2
-    continue
+    echo "benchmark: no program figures for $file" >&2
+    return
   fi
-  size=$(field size "$result")
-  load=$(field load "$result")
-  symbols=$(field symbols "$result")
-  rows=$(field rows "$result")
-  small=$(field paint_small "$result")
-  large=$(field paint_large "$result")
-  large_bytes=$(field paint_large_bytes "$result")
-  peak_private=$(field peak_private "$result")
-  peak_ws=$(field peak_ws "$result")
-  all=$(seconds readelf -a -W "$file")
-  sym=$(seconds readelf -s -W "$file")
-  row=$(awk -v f="$(basename "$file")" -v size="$size" -v load="$load" -v all="$all" -v symbols="$symbols" \
-            -v rows="$rows" -v sym="$sym" -v small="$small" -v large="$large" -v lb="$large_bytes" \
-            -v pp="$peak_private" -v pw="$peak_ws" 'BEGIN {
-      printf "| %s | %d | %.3f | %.3f | %.1f | %.3f, %d | %.3f | %.1f | %.2f | %.2f, %d | %.2f | %.0f |",
-        f, size, load, all, (all > 0 ? load / all : 0), symbols, rows, sym, (sym > 0 ? symbols / sym : 0),
-        small * 1000, large * 1000, lb, pp / size, pw / 1048576 }')
-  table+=$'\n'"$row"
-  echo "$row"
+  awk -v f="$(basename "$file")" -v size="$(field size "$result")" \
+      -v load="$(field load "$result")" -v all="$(best_of_three readelf -a -W "$file")" \
+      -v symbols="$(field symbols "$result")" -v rows="$(field rows "$result")" \
+      -v sym="$(best_of_three readelf -s -W "$file")" -v small="$(field paint_small "$result")" \
+      -v large="$(field paint_large "$result")" -v lb="$(field paint_large_bytes "$result")" \
+      -v pp="$(field peak_private "$result")" -v pw="$(field peak_ws "$result")" \
+      -v closing="$(field close "$result")" -v left="${leave:+1}" 'BEGIN {
+    printf "| %s | %d | %.3f | %.3f | %.1f | %.3f, %d | %.3f | %.1f | %.2f | %.2f, %d | %.2f | %.0f | %s |\n",
+      f, size, load, all, (all > 0 ? load / all : 0), symbols, rows, sym, (sym > 0 ? symbols / sym : 0),
+      small * 1000, large * 1000, lb, pp / size, pw / 1048576, (left ? "list left" : sprintf("%.3f", closing)) }'
+}
+
+# ---- row kind "user" ---------------------------------------------------------
+
+user_header() {
+  echo "| file | size (bytes) | start to document shown (s) | readelf -a -W (s) | ratio | File > Quit to process ended (s) | quit over the small file's (s) |"
+  echo "|---|---|---|---|---|---|---|"
+}
+
+user_quit_small= # the small file's quit, once measured (set by the run below)
+user_row() { # file
+  local file=$1 shown= quit= result
+  # Best of three of each; the large files take minutes otherwise.
+  for _ in 1 2 3; do
+    result=$(run "$watch" "Z:$program" "Z:$file" | grep '^RESULT' || true)
+    [ -n "$result" ] || continue
+    shown=$(awk -v a="${shown:-9e9}" -v b="$(field shown "$result")" 'BEGIN { print (b < a ? b : a) }')
+    quit=$(awk -v a="${quit:-9e9}" -v b="$(field quit "$result")" 'BEGIN { print (b < a ? b : a) }')
+  done
+  if [ -z "$shown" ]; then
+    echo "benchmark: no user figures for $file" >&2
+    return
+  fi
+  awk -v f="$(basename "$file")" -v size="$(stat -c %s "$file")" -v shown="$shown" \
+      -v all="$(best_of_three readelf -a -W "$file")" -v quit="$quit" -v base="$user_quit_small" 'BEGIN {
+    printf "| %s | %d | %.3f | %.3f | %.1f | %.3f | %s |\n", f, size, shown, all, (all > 0 ? shown / all : 0),
+      quit, (base == "" ? "" : sprintf("%+.3f", quit - base)) }'
+}
+
+# ---- the run -----------------------------------------------------------------
+
+declare -A output
+for kind in "${tables[@]}"; do
+  output[$kind]=$("${kind}_header")
+done
+# The small file first, so that the others' quit can be set against it.
+ordered=()
+[ -f "$small" ] && ordered+=("$small")
+for file in "${files[@]}"; do [ "$file" = "$small" ] || ordered+=("$file"); done
+for file in "${ordered[@]}"; do
+  for kind in "${tables[@]}"; do
+    row=$("${kind}_row" "$file")
+    [ -n "$row" ] || continue
+    # Rows are made in subshells: the small file's quit is read off its row.
+    if [ "$kind" = user ] && [ "$file" = "$small" ]; then
+      user_quit_small=$(awk -F'|' '{ gsub(/ /, "", $7); print $7 }' <<<"$row")
+    fi
+    output[$kind]+=$'\n'"$row"
+    echo "$row"
+  done
 done
 
+exe_size=$(stat -c %s "$program")
 machine="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(wine --version), readelf $(readelf --version | head -n1 | awk '{print $NF}')"
 echo
 echo "Machine: $machine"
-echo
-echo "$table"
+echo "Release executable: $(basename "$program"), $exe_size bytes"
+for kind in "${tables[@]}"; do
+  echo
+  echo "${output[$kind]}"
+done
 
 if [ "$write_doc" = 1 ]; then
+  # Everything above "## Last run" is kept; that section is rewritten.
   doc=$root/docs/performance.md
+  kept=$(sed '/^## Last run$/,$d' "$doc" 2>/dev/null || true)
   {
-    echo "# Performance"
+    if [ -n "$kept" ]; then echo "$kept"; else echo "# Performance"; fi
     echo
-    echo "Figures from \`scripts/benchmark.sh\`: the real program (32-bit, under Wine on"
-    echo "Xvfb) on large generated files and on the largest 32-bit ELF file installed,"
-    echo "beside readelf on the host for the same file. Ratios are the program's time"
-    echo "over readelf's. \"Load\" runs the main frame's Load until the \"Header\" page"
-    echo "is painted; it builds every page, the symbol list included. The symbol page is"
-    echo "also timed alone. Hex paints are one full paint into an off-screen bitmap of a"
-    echo "640 by 400 view, best of three rounds of twenty; a 1 KiB block fills every"
-    echo "row, so the two paints draw the same cells and must cost the same whatever"
-    echo "the section's size. Peak memory is GetProcessMemoryInfo's peak private bytes"
-    echo "(PeakPagefileUsage) over the file's size, and its peak working set."
+    echo "## Last run"
     echo
-    echo "The symbol page dominates Load on files with large symbol tables: it fills an"
-    echo "ordinary list view cell by cell, six texts per row, at a roughly constant"
-    echo "cost per row under Wine (compare the 50,000 and 200,000 symbol files). The"
-    echo "other files load in about the time it takes to read them."
-    echo
-    echo "Last run: $(date -u +%Y-%m-%d), $machine."
-    echo
-    echo "$table"
+    echo "$(date -u +%Y-%m-%d), $machine. Release executable \`$(basename "$program")\`: $exe_size bytes."
+    for kind in "${tables[@]}"; do
+      echo
+      echo "${output[$kind]}"
+    done
   } >"$doc"
   echo
   echo "benchmark: written to docs/performance.md"

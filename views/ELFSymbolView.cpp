@@ -1,5 +1,7 @@
 #include "views/ELFSymbolView.h"
 
+#include <new>
+
 #include "elf/Elf.h"
 #include "framework/win32/Controls.h"
 #include "views/ElfTexts.h"
@@ -12,6 +14,27 @@ using namespace Framework::Win32;
 namespace {
 
 const wchar_t kClassName[] = L"CELFSymbolView";
+
+// InsertItem's and SetItemText's messages, with their results: false when
+// the list could not keep the row or text. They go to the list's own
+// procedure directly: the fill sends 1.4 million of them for 200,000 rows,
+// and SendMessageW adds its dispatch to each.
+bool InsertEmptyRow(WNDPROC procedure, HWND list, int row)
+{
+    LVITEMW item = LVITEMW();
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    item.lParam = row;
+    return CallWindowProcW(procedure, list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) == row;
+}
+
+bool SetCellText(WNDPROC procedure, HWND list, int row, int column, const wchar_t* text)
+{
+    LVITEMW entry = {};
+    entry.iSubItem = column;
+    entry.pszText = const_cast<wchar_t*>(text);
+    return CallWindowProcW(procedure, list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&entry)) != FALSE;
+}
 
 } // namespace
 
@@ -44,7 +67,15 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName)
     for (int i = 1; i < SymbolColumnCount; ++i)
         m_listView->SetColumnWidth(i, width / 4);
 
-    ListSymbols();
+    try {
+        ListSymbols();
+    } catch (...) {
+        // The destructor does not run for a constructor that throws.
+        Destroy();
+        delete m_listView;
+        m_listView = nullptr;
+        throw;
+    }
     m_listView->Redraw();
     m_commands = new CSymbolListCommands(m_listView->hwnd, *m_elf, m_tableName);
 }
@@ -82,6 +113,12 @@ void CELFSymbolView::ArrangeToParent()
     m_listView->SetSize(width > 0 ? width : 0, height > 0 ? height : 0);
 }
 
+void CELFSymbolView::LeaveListToProcessEnd()
+{
+    ShowWindow(m_listView->hwnd, SW_HIDE);
+    SetParent(m_listView->hwnd, HWND_MESSAGE);
+}
+
 void CELFSymbolView::ListSymbols()
 {
     const CSymbolTable table(*m_elf, m_tableName);
@@ -91,20 +128,21 @@ void CELFSymbolView::ListSymbols()
     SendMessageW(m_listView->hwnd, WM_SETREDRAW, FALSE, 0);
     m_listView->DeleteAllItems();
     const unsigned count = table.GetCount();
+    const WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_listView->hwnd, GWLP_WNDPROC));
+    // A list that cannot hold every row or text must not pass for a file
+    // with fewer symbols: its failure is memory exhaustion.
     for (unsigned i = 0; i < count; ++i) {
         // Empty rows, so appending gives the same list as inserting each at
         // the top, without moving all earlier rows every time. The entry
         // index goes with the row: sorting compares by it.
-        LVITEMW item = LVITEMW();
-        item.mask = LVIF_PARAM;
-        item.iItem = static_cast<int>(i);
-        item.lParam = static_cast<LPARAM>(i);
-        m_listView->InsertItem(&item);
+        if (!InsertEmptyRow(procedure, m_listView->hwnd, static_cast<int>(i)))
+            throw std::bad_alloc();
     }
     for (unsigned i = 0; i < count; ++i) {
         const SymbolTexts texts = table.GetTexts(i);
         for (int column = 0; column < SymbolColumnCount; ++column)
-            m_listView->SetItemText(static_cast<int>(i), column, texts[column].c_str());
+            if (!SetCellText(procedure, m_listView->hwnd, static_cast<int>(i), column, texts[column].c_str()))
+                throw std::bad_alloc();
     }
     SendMessageW(m_listView->hwnd, WM_SETREDRAW, TRUE, 0);
 }

@@ -31,6 +31,10 @@ public:
 
     void ArrangeToParent();
     void ListSymbols();
+    // The process is ending: the list leaves the window tree, so that its
+    // parents' destruction does not free its rows one by one; the system
+    // frees them with the process. The page and its teardown are unchanged.
+    void LeaveListToProcessEnd();
 
 private:
     Framework::Win32::CListView* m_listView;

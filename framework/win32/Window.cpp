@@ -1,11 +1,65 @@
 #include "framework/win32/Window.h"
 
+#include <atomic>
+
 namespace Framework {
 namespace Win32 {
 
 namespace {
 
 const wchar_t ThisProperty[] = L"CWindow::this";
+
+// GetPropW is a server round trip under Wine (some 25 us), and a list view
+// being filled sends its parent several notifications per row. So each
+// thread keeps the last few bindings it read from the property. An entry is
+// only ever copied from the property. Every write or removal of the property
+// by this framework, and every object's destruction, bumps the generation
+// after the fact, which empties every thread's cache before its next lookup:
+// a handle value reused after its window was destroyed, or an object deleted
+// while bound, is never reached through a stale entry.
+std::atomic<unsigned> bindingGeneration(0);
+
+struct CBindingCache
+{
+    static const int Size = 4;
+    unsigned generation = 0;
+    HWND windows[Size] = {};
+    CWindow* objects[Size] = {};
+    int next = 0;
+};
+
+thread_local CBindingCache bindingCache;
+
+void ForgetBindings()
+{
+    bindingGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+CWindow* LookUpBinding(HWND window)
+{
+    CBindingCache& cache = bindingCache;
+    const unsigned generation = bindingGeneration.load(std::memory_order_acquire);
+    if(cache.generation != generation)
+    {
+        cache = CBindingCache();
+        cache.generation = generation;
+    }
+    for(int i = 0; i < CBindingCache::Size; ++i)
+    {
+        if(cache.windows[i] == window && window != nullptr)
+        {
+            return cache.objects[i];
+        }
+    }
+    CWindow* object = static_cast<CWindow*>(GetPropW(window, ThisProperty));
+    if(object != nullptr)
+    {
+        cache.windows[cache.next] = window;
+        cache.objects[cache.next] = object;
+        cache.next = (cache.next + 1) % CBindingCache::Size;
+    }
+    return object;
+}
 
 int SignedLow(LPARAM value) { return static_cast<short>(LOWORD(value)); }
 int SignedHigh(LPARAM value) { return static_cast<short>(HIWORD(value)); }
@@ -76,6 +130,7 @@ CWindow::~CWindow()
     {
         RemovePropW(hwnd, ThisProperty);
     }
+    ForgetBindings();
 }
 
 int CWindow::OnCommand(WPARAM, unsigned int, HWND) { return 1; }
@@ -144,7 +199,7 @@ void CWindow::RunMessageLoop(CWindow* window)
 
 LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CWindow* object = static_cast<CWindow*>(GetPropW(window, ThisProperty));
+    CWindow* object = LookUpBinding(window);
     if(object == nullptr)
     {
         return DefWindowProcW(window, message, wParam, lParam);
@@ -247,6 +302,7 @@ LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wPar
             last = DefWindowProcW(window, message, wParam, lParam);
         }
         RemovePropW(window, ThisProperty);
+        ForgetBindings();
         return last;
     }
     default:
@@ -306,7 +362,9 @@ void CWindow::Create(DWORD exStyle, const wchar_t* className, const wchar_t* tex
 
 BOOL CWindow::AttachHandle()
 {
-    return SetPropW(hwnd, ThisProperty, static_cast<HANDLE>(this));
+    const BOOL bound = SetPropW(hwnd, ThisProperty, static_cast<HANDLE>(this));
+    ForgetBindings();
+    return bound;
 }
 
 BOOL CWindow::Destroy() { return DestroyWindow(hwnd); }

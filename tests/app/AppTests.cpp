@@ -680,6 +680,112 @@ TEST_F(FrameTest, RefusedFileClosesTheOpenDocumentAndSaysWhy)
     }
 }
 
+// Reserves the process's free address space but for about budget bytes, in
+// blocks of at most 16 MiB, so that whatever needs more runs out of memory as
+// it would in a full address space, without using that memory first.
+class CAddressSpaceLeft
+{
+public:
+    explicit CAddressSpaceLeft(size_t budget)
+    {
+        constexpr size_t Largest = size_t(16) << 20;
+        m_blocks.reserve(80000); // no allocation once the space is taken
+        for (size_t size = Largest; size >= (size_t(64) << 10);) {
+            void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+            if (block != nullptr)
+                m_blocks.push_back({block, size});
+            else
+                size /= 2;
+        }
+        std::sort(m_blocks.begin(), m_blocks.end(), [](const Block& a, const Block& b) { return a.size > b.size; });
+        size_t freed = 0;
+        while (freed < budget && !m_blocks.empty()) {
+            VirtualFree(m_blocks.front().address, 0, MEM_RELEASE);
+            freed += m_blocks.front().size;
+            m_blocks.erase(m_blocks.begin());
+        }
+    }
+    ~CAddressSpaceLeft()
+    {
+        for (const Block& block : m_blocks)
+            VirtualFree(block.address, 0, MEM_RELEASE);
+    }
+    size_t Reserved() const
+    {
+        size_t total = 0;
+        for (const Block& block : m_blocks)
+            total += block.size;
+        return total;
+    }
+
+private:
+    struct Block
+    {
+        void* address;
+        size_t size;
+    };
+    std::vector<Block> m_blocks;
+};
+
+// Files whose names, each cut at 4,096 characters, need far more text than a
+// 32-bit process can hold: a list or tree that cannot be filled must not
+// pass for a smaller file, but close the document with the allocation
+// failure's message.
+TEST_F(FrameTest, NamesTooManyToHoldCloseTheDocumentAndSaySo)
+{
+    CTempFolder folder(L"zentrel-app-memory");
+    const Bytes run(8192, 'n'); // no terminating NUL anywhere
+
+    // 300,000 symbols naming the run: 2.4 GB of list text.
+    CElfBuilder symbols;
+    const unsigned strtab = symbols.AddSection(".strtab", 3, run);
+    const unsigned symtab = symbols.AddSection(".symtab", 2, Bytes(300000 * 16, 0));
+    symbols.Section(symtab).sh_link = strtab;
+    symbols.Section(symtab).sh_entsize = 16;
+
+    // 65,535 sections named by the run: 537 MB of tree text.
+    CElfBuilder sections;
+    sections.AddSection(".run", 1, run);
+    for (unsigned i = 2; i < 65534; ++i)
+        sections.AddSection(".s", 1);
+    CElfImage manySections = sections.Build();
+    ELFHEADER header = manySections.Header();
+    ASSERT_EQ(65535, header.e_shnum);
+    header.e_shstrndx = 1;
+    manySections.SetHeader(header);
+    for (unsigned i = 0; i < header.e_shnum; ++i) {
+        ELFSECTIONHEADER section = manySections.Section(i);
+        section.sh_name = 0;
+        manySections.SetSection(i, section);
+    }
+
+    struct Case
+    {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"symbols", Narrow(folder.Write(L"symbols.elf", symbols.Build().bytes))},
+        {"sections", Narrow(folder.Write(L"sections.elf", manySections.bytes))},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::wstring text;
+        {
+            CDialogCloser closer([&](HWND box) { text = MessageBoxText(box); });
+            {
+                CAddressSpaceLeft left(size_t(160) << 20);
+                ASSERT_GT(left.Reserved(), size_t(1) << 30);
+                frame->Load(test.path);
+            }
+            EXPECT_TRUE(closer.Seen());
+        }
+        PumpMessages();
+        EXPECT_EQ(L"std::bad_alloc", text);
+        EXPECT_EQ(nullptr, frame->GetDocument());
+        EXPECT_TRUE(DocumentWindows().empty());
+    }
+}
+
 TEST_F(FrameTest, MenuComesFromTheResource)
 {
     HMENU menu = GetMenu(frame->hwnd);

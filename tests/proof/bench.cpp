@@ -1,12 +1,16 @@
 // proof_bench: figures for scripts/benchmark.sh, not a test.
 //   proof_bench --generate DIR   writes the large generated files into DIR
-//   proof_bench FILE             measures FILE and prints one RESULT line:
+//   proof_bench [--leave-lists] FILE
+//                                measures FILE and prints one RESULT line:
 //     load      Load in the real frame until the "Header" page is painted
 //     symbols   building the symbol page alone (CELFSymbolView)
 //     paint     one paint of the hex view of FILE's largest section, and of
 //               its first KiB (the two must cost the same)
 //     peak      the process's peak working set and peak private bytes
-// Run one file per process: the peak figures only ever grow.
+// Run one file per process: the peak figures only ever grow. --leave-lists
+// leaves each symbol list to the process end, as the program does when it
+// quits, instead of freeing it row by row before the next measurement
+// (minutes for a million rows under Wine); both lists then count in the peaks.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <commctrl.h>
 #include <psapi.h>
 
+#include "app/Zentrel.h"
 #include "app/ZentrelFrame.h"
 #include "elf/ElfFile.h"
 #include "framework/StdStream.h"
@@ -159,7 +164,9 @@ void GenerateSymbols(const std::string& path, uint32_t count)
 
 void Generate(const std::string& folder)
 {
-    // 200,000 symbols, and a quarter of that to show how the cost grows.
+    // 200,000 symbols, a quarter of that to show how the cost grows, and a
+    // million.
+    GenerateSymbols(folder + "/symbols-1000000.elf", 1000000);
     GenerateSymbols(folder + "/symbols-200000.elf", 200000);
     GenerateSymbols(folder + "/symbols-50000.elf", 50000);
 
@@ -218,7 +225,7 @@ double PaintSeconds(CMemoryViewPtr& view, const uint8_t* data, uint32_t size)
     return seconds;
 }
 
-int Measure(const std::string& path)
+int Measure(const std::string& path, bool leaveLists)
 {
     // The whole program's path: the real frame, Load, first paint.
     CZentrelFrame frame{std::string()};
@@ -229,7 +236,12 @@ int Measure(const std::string& path)
     RedrawWindow(frame.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     const double load = Now() - loadStart;
     const bool opened = frame.GetDocument() != nullptr;
+    if (leaveLists && opened)
+        frame.GetDocument()->LeaveToProcessEnd();
+    // The document's own teardown, as when another file is opened.
+    const double closeStart = Now();
     frame.CloseDocument();
+    const double close = Now() - closeStart;
     Pump();
 
     // The pages alone, over the same file.
@@ -242,6 +254,8 @@ int Measure(const std::string& path)
     const double symbols = Now() - symbolStart;
     const HWND list = FindWindowExW(symbolPage->hwnd, nullptr, L"SysListView32", nullptr);
     const long rows = list ? static_cast<long>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    if (leaveLists)
+        symbolPage->LeaveListToProcessEnd();
     symbolPage.reset();
 
     unsigned largest = 0;
@@ -265,9 +279,9 @@ int Measure(const std::string& path)
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof(memory);
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
-    std::printf("RESULT file=%s size=%lu opened=%d load=%.4f symbols=%.4f rows=%ld section=%u"
+    std::printf("RESULT file=%s size=%lu opened=%d load=%.4f close=%.4f symbols=%.4f rows=%ld section=%u"
                 " paint_large=%.6f paint_large_bytes=%lu paint_small=%.6f peak_ws=%lu peak_private=%lu\n",
-                path.c_str(), static_cast<unsigned long>(file.GetFileDataLength()), opened ? 1 : 0, load, symbols,
+                path.c_str(), static_cast<unsigned long>(file.GetFileDataLength()), opened ? 1 : 0, load, close, symbols,
                 rows, largest, paintLarge, static_cast<unsigned long>(largeSize), paintSmall,
                 static_cast<unsigned long>(memory.PeakWorkingSetSize),
                 static_cast<unsigned long>(memory.PeakPagefileUsage));
@@ -283,14 +297,15 @@ int main(int argc, char** argv)
         Generate(argv[2]);
         return 0;
     }
-    if (argc != 2)
+    const bool leaveLists = argc == 3 && std::string(argv[1]) == "--leave-lists";
+    if (argc != 2 && !leaveLists)
     {
-        std::fprintf(stderr, "usage: proof_bench --generate DIR | proof_bench FILE\n");
+        std::fprintf(stderr, "usage: proof_bench --generate DIR | proof_bench [--leave-lists] FILE\n");
         return 2;
     }
     try
     {
-        return Measure(argv[1]);
+        return Measure(argv[argc - 1], leaveLists);
     }
     catch (const std::exception& error)
     {

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
 using Framework::Win32::CRect;
 using Framework::Win32::CWindow;
@@ -120,6 +124,85 @@ TEST(WindowDispatch, WindowOutlivingItsObjectFallsBackToDefWindowProc)
     ASSERT_TRUE(IsWindow(orphan));
     EXPECT_EQ(GetPropW(orphan, L"CWindow::this"), nullptr);
     EXPECT_EQ(SendMessageW(orphan, WM_COPY, 0, 0), 0);
+    DestroyWindow(orphan);
+}
+
+// The window procedure remembers recent bindings so that it need not read
+// the property for every message. None of these may reach an object that is
+// no longer bound to the window.
+TEST(WindowBindingCache, WindowsTakingTurnsEachReachTheirOwnObject)
+{
+    // More windows than the procedure remembers, so entries are also evicted.
+    constexpr int Count = 7;
+    std::vector<std::unique_ptr<CRecordingWindow>> windows;
+    for(int i = 0; i < Count; ++i)
+    {
+        windows.emplace_back(new CRecordingWindow);
+    }
+    std::vector<std::vector<std::string>> expected(Count);
+    // Two alternating first, then all of them in turn.
+    for(int round = 0; round < 12; ++round)
+    {
+        const int i = round < 6 ? round % 2 : round % Count;
+        SendMessageW(windows[i]->hwnd, WM_COMMAND, round, 0);
+        expected[i].push_back("Command(" + HexText(reinterpret_cast<void*>(round)) + ",0,0x0)");
+    }
+    for(int i = 0; i < Count; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(windows[i]->calls, expected[i]);
+    }
+}
+
+TEST(WindowBindingCache, RebindingAWindowMovesItsMessagesToTheNewObject)
+{
+    CRecordingWindow first;
+    CRecordingWindow second(false);
+    const HWND own = second.hwnd;
+    EXPECT_EQ(SendMessageW(first.hwnd, WM_COPY, 0, 0), 1);
+
+    second.hwnd = first.hwnd;
+    second.AttachHandle();
+    EXPECT_EQ(SendMessageW(first.hwnd, WM_COPY, 0, 0), 1);
+    EXPECT_THAT(first.calls, ElementsAre("Copy"));
+    EXPECT_THAT(second.calls, ElementsAre("Copy"));
+
+    second.hwnd = own;
+}
+
+// A message that arrives for the value of a destroyed window's handle, as it
+// would once the system hands that value to a new window, finds no object.
+TEST(WindowBindingCache, DestroyedWindowsHandleReachesNoObject)
+{
+    CRecordingWindow window;
+    const HWND gone = window.hwnd;
+    EXPECT_EQ(SendMessageW(gone, WM_COPY, 0, 0), 1);
+    window.Destroy();
+    ASSERT_FALSE(IsWindow(gone));
+    window.calls.clear();
+
+    // DefWindowProcW answers WM_COPY with 0.
+    EXPECT_EQ(CWindow::WindowProcedure(gone, WM_COPY, 0, 0), 0);
+    EXPECT_TRUE(window.calls.empty());
+}
+
+// An object deleted while its window lives on; a new, unbound object then
+// takes the same address. A remembered binding would reach the new object.
+TEST(WindowBindingCache, ObjectDeletedWhileBoundIsNeverReached)
+{
+    alignas(CRecordingWindow) unsigned char storage[sizeof(CRecordingWindow)];
+    CRecordingWindow* first = new(storage) CRecordingWindow;
+    first->destroyOnExit = false;
+    const HWND orphan = first->hwnd;
+    EXPECT_EQ(SendMessageW(orphan, WM_COPY, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(orphan, WM_COPY, 0, 0), 1);
+    first->~CRecordingWindow();
+
+    CRecordingWindow* second = new(storage) CRecordingWindow(false);
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(storage));
+    EXPECT_EQ(SendMessageW(orphan, WM_COPY, 0, 0), 0);
+    EXPECT_TRUE(second->calls.empty());
+    second->~CRecordingWindow();
     DestroyWindow(orphan);
 }
 
