@@ -72,6 +72,14 @@ void CZentrel::SetFile(CELF* image)
     GetTreeView()->SelectItem(GetTreeView()->GetRoot());
 }
 
+void CZentrel::RetireLists()
+{
+    if (m_symbolView != nullptr)
+        m_symbolView->RetireList();
+    if (m_dynamicSymbolView != nullptr)
+        m_dynamicSymbolView->RetireList();
+}
+
 void CZentrel::LeaveToProcessEnd()
 {
     if (m_symbolView != nullptr)

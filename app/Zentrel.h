@@ -36,6 +36,8 @@ public:
     void SetFile(CELF* image);
     // The process is ending: what only the system needs to free is left to it.
     void LeaveToProcessEnd();
+    // Before the document window goes: see CELFSymbolView::RetireList.
+    void RetireLists();
 
     // The page of "Dynamic Symbols", or null when the tree has no such item.
     CELFSymbolView* GetDynamicSymbolView() const { return m_dynamicSymbolView; }

@@ -273,6 +273,7 @@ void CZentrelFrame::CloseDocument()
     if (m_document == nullptr)
         return;
     m_document->Show(SW_HIDE);
+    m_document->RetireLists();
     GetClient()->DestroyChild(m_document->hwnd);
     m_document->Destroy();
     delete m_document;

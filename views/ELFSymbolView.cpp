@@ -36,6 +36,37 @@ bool SetCellText(WNDPROC procedure, HWND list, int row, int column, const wchar_
     return CallWindowProcW(procedure, list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&entry)) != FALSE;
 }
 
+// Wine's list view frees its rows in time quadratic in their count, whatever
+// the order (some 7 s for 200,000 rows), which would freeze the program when
+// another file opens. A page that goes leaves its list behind instead,
+// hidden and out of the window tree, and the list is emptied from its end a
+// slice at a time by a timer, which runs only when no input is waiting, then
+// destroyed.
+constexpr UINT_PTR kRetireTimer = 1;
+constexpr UINT kRetireIntervalMs = 10;
+constexpr DWORD kRetireSliceMs = 15;
+
+VOID CALLBACK EmptyRetiredList(HWND list, UINT, UINT_PTR timer, DWORD)
+{
+    const DWORD start = GetTickCount();
+    LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    while (rows > 0 && GetTickCount() - start < kRetireSliceMs)
+        SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(--rows), 0);
+    if (rows <= 0) {
+        KillTimer(list, timer);
+        DestroyWindow(list);
+    }
+}
+
+void RetireList(HWND list)
+{
+    ShowWindow(list, SW_HIDE);
+    SetParent(list, HWND_MESSAGE);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    if (SetTimer(list, kRetireTimer, kRetireIntervalMs, &EmptyRetiredList) == 0)
+        DestroyWindow(list);
+}
+
 } // namespace
 
 CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName)
@@ -82,6 +113,7 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName)
 
 CELFSymbolView::~CELFSymbolView()
 {
+    RetireList();
     Destroy();
     delete m_commands;
     m_commands = nullptr;
@@ -111,6 +143,13 @@ void CELFSymbolView::ArrangeToParent()
     const int height = r.bottom - 20;
     m_listView->SetPosition(10, 10);
     m_listView->SetSize(width > 0 ? width : 0, height > 0 ? height : 0);
+}
+
+void CELFSymbolView::RetireList()
+{
+    // A list already left to the process end is not ours to empty.
+    if (m_listView != nullptr && IsWindow(hwnd) && ::GetParent(m_listView->hwnd) == hwnd)
+        ::RetireList(m_listView->hwnd);
 }
 
 void CELFSymbolView::LeaveListToProcessEnd()

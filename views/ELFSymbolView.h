@@ -35,6 +35,11 @@ public:
     // parents' destruction does not free its rows one by one; the system
     // frees them with the process. The page and its teardown are unchanged.
     void LeaveListToProcessEnd();
+    // The page is about to go: the list leaves the window tree and is
+    // emptied and destroyed a slice at a time while the program is idle,
+    // since the list view frees its rows in time quadratic in their count.
+    // The destructor does it when nobody did before.
+    void RetireList();
 
 private:
     Framework::Win32::CListView* m_listView;

@@ -614,6 +614,26 @@ TEST_F(FrameTest, SecondLoadReplacesTheFirst)
     EXPECT_EQ(ReadelfSectionTexts(report), TextsOf(FindItem(items, L"Sections")->children));
 }
 
+// The symbol lists of a closed document leave the window tree at once and are
+// destroyed later, while the program is idle: none may stay behind.
+TEST_F(FrameTest, ClosedDocumentsSymbolListsAreDestroyedAfterwards)
+{
+    Load(TestSupport::FixturePath("shared.so"));
+    ASSERT_NE(nullptr, Document());
+    std::vector<HWND> lists;
+    for (HWND page : ChildrenOf(frame->GetDocument()->GetPageArea()->hwnd))
+        for (HWND list : ChildrenOf(page, L"SysListView32"))
+            lists.push_back(list);
+    ASSERT_EQ(2u, lists.size()); // "Symbols" and "Dynamic Symbols"
+
+    Load(TestSupport::FixturePath("hello.o"));
+    ASSERT_NE(nullptr, Document());
+    for (HWND list : lists) {
+        EXPECT_FALSE(IsWindowVisible(list));
+        EXPECT_TRUE(WaitUntil([list] { return !IsWindow(list); }));
+    }
+}
+
 TEST_F(FrameTest, CloseBoxHidesTheDocumentUntilTheNextLoad)
 {
     // The system keeps the low four bits of a system command for itself.
