@@ -39,9 +39,8 @@ bool SetCellText(WNDPROC procedure, HWND list, int row, int column, const wchar_
 // Wine's list view frees its rows in time quadratic in their count, whatever
 // the order (some 7 s for 200,000 rows), which would freeze the program when
 // another file opens. A page that goes leaves its list behind instead,
-// hidden and out of the window tree, and the list is emptied from its end a
-// slice at a time by a timer, which runs only when no input is waiting, then
-// destroyed.
+// hidden and out of the window tree, and the list is emptied a slice at a
+// time by a timer, which runs only when no input is waiting, then destroyed.
 constexpr UINT_PTR kRetireTimer = 1;
 constexpr UINT kRetireIntervalMs = 10;
 constexpr DWORD kRetireSliceMs = 15;
@@ -49,9 +48,10 @@ constexpr DWORD kRetireSliceMs = 15;
 VOID CALLBACK EmptyRetiredList(HWND list, UINT, UINT_PTR timer, DWORD)
 {
     const DWORD start = GetTickCount();
+    // From the first row: a quarter less work than from the last.
     LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-    while (rows > 0 && GetTickCount() - start < kRetireSliceMs)
-        SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(--rows), 0);
+    for (; rows > 0 && GetTickCount() - start < kRetireSliceMs; --rows)
+        SendMessageW(list, LVM_DELETEITEM, 0, 0);
     if (rows <= 0) {
         KillTimer(list, timer);
         DestroyWindow(list);
