@@ -25,18 +25,7 @@ files=()
 [ -f "$data/symbols-200000.elf" ] && files+=("$data/symbols-200000.elf")
 files+=("$data/symbols-200000-shuffled.elf")
 
-# Wall time in seconds of a shell pipeline, best of three.
-seconds() {
-  local best= start end t
-  for _ in 1 2 3; do
-    start=$(date +%s.%N)
-    bash -c "$1" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
-    best=$(awk -v a="${best:-$t}" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
-  done
-  echo "$best"
-}
+. "$root/scripts/best-of-three.sh"
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
 
 echo "| file | rows | sort by Name, up / down (s) | Address | Size | Type | Binding | Section | Ctrl+A (s) | copy all (s) | readelf -s -W \\| sort (s) |"
@@ -51,7 +40,7 @@ for file in "${files[@]}"; do
   for column in name address size type binding section; do
     row+=" | $(field "sort_${column}_up" "$result") / $(field "sort_${column}_down" "$result")"
   done
-  reference=$(seconds "readelf -s -W '$file' | sort")
+  reference=$(best_of_three bash -c "readelf -s -W '$file' | sort")
   row+=" | $(field select_all "$result") | $(field copy_all "$result") | $reference |"
   echo "$row"
 done

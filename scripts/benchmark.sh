@@ -71,17 +71,7 @@ files=("$data/symbols-50000.elf" "$data/symbols-200000.elf" "$data/symbols-10000
 [ -n "$largest" ] && files+=("$largest")
 [ -f "$small" ] && files+=("$small")
 
-best_of_three() { # command...: best wall time in seconds
-  local best= start end t
-  for _ in 1 2 3; do
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
-    best=$(awk -v a="${best:-$t}" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
-  done
-  echo "$best"
-}
+. "$root/scripts/best-of-three.sh"
 
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
 symbol_count() { # entries of the file's .symtab, 0 without one

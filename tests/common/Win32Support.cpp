@@ -13,6 +13,14 @@ void PumpMessages()
     }
 }
 
+double CounterSeconds()
+{
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
 RECT RectInParent(HWND window)
 {
     RECT rect = {0, 0, 0, 0};

@@ -1,5 +1,5 @@
-// Helpers of every test program that drives real windows (Windows builds
-// only): the message pump, where a window lies in its parent, a list view's
+// Helpers of every test and benchmark program that drives real windows
+// (Windows builds only): the message pump, the performance counter, where a window lies in its parent, a list view's
 // cells, and the 32-bit pixel buffers that paints are read back through.
 #pragma once
 
@@ -11,6 +11,9 @@ namespace TestSupport {
 
 // Dispatches every message already waiting for this thread.
 void PumpMessages();
+
+// The performance counter in seconds, for the benchmark programs' figures.
+double CounterSeconds();
 
 // The window's outer rectangle in the client coordinates of its parent.
 RECT RectInParent(HWND window);

@@ -31,6 +31,10 @@
 #include "framework/StdStream.h"
 #include "views/ELFSymbolView.h"
 #include "views/MemoryView.h"
+#include "tests/common/Win32Support.h"
+
+using TestSupport::CounterSeconds;
+using TestSupport::PumpMessages;
 
 namespace {
 
@@ -183,24 +187,6 @@ void Generate(const std::string& folder)
 
 // ---- measurement -------------------------------------------------------------
 
-double Now()
-{
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-void Pump()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-    {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 // Mean of several paints into an off-screen bitmap of the view's client size.
 double PaintSeconds(CMemoryViewPtr& view, const uint8_t* data, uint32_t size)
 {
@@ -214,10 +200,10 @@ double PaintSeconds(CMemoryViewPtr& view, const uint8_t* data, uint32_t size)
     Framework::Win32::CCustomDrawn& drawn = view;
     drawn.Paint(memory); // warm-up
     constexpr int Rounds = 20;
-    const double start = Now();
+    const double start = CounterSeconds();
     for (int i = 0; i < Rounds; ++i)
         drawn.Paint(memory);
-    const double seconds = (Now() - start) / Rounds;
+    const double seconds = (CounterSeconds() - start) / Rounds;
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
@@ -230,28 +216,28 @@ int Measure(const std::string& path, bool leaveLists)
     // The whole program's path: the real frame, Load, first paint.
     CZentrelFrame frame{std::string()};
     frame.Show(SW_SHOW);
-    Pump();
-    const double loadStart = Now();
+    PumpMessages();
+    const double loadStart = CounterSeconds();
     frame.Load(path);
     RedrawWindow(frame.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    const double load = Now() - loadStart;
+    const double load = CounterSeconds() - loadStart;
     const bool opened = frame.GetDocument() != nullptr;
     if (leaveLists && opened)
         frame.GetDocument()->LeaveToProcessEnd();
     // The document's own teardown, as when another file is opened.
-    const double closeStart = Now();
+    const double closeStart = CounterSeconds();
     frame.CloseDocument();
-    const double close = Now() - closeStart;
-    Pump();
+    const double close = CounterSeconds() - closeStart;
+    PumpMessages();
 
     // The pages alone, over the same file.
     Framework::CStdStream stream(path, "rb");
     CElfFile file(stream);
     HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
                                   nullptr, GetModuleHandleW(nullptr), nullptr);
-    const double symbolStart = Now();
+    const double symbolStart = CounterSeconds();
     std::unique_ptr<CELFSymbolView> symbolPage(new CELFSymbolView(parent, &file));
-    const double symbols = Now() - symbolStart;
+    const double symbols = CounterSeconds() - symbolStart;
     const HWND list = FindWindowExW(symbolPage->hwnd, nullptr, L"SysListView32", nullptr);
     const long rows = list ? static_cast<long>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
     if (leaveLists)

@@ -24,6 +24,10 @@
 #include "framework/StdStream.h"
 #include "views/ELFSymbolView.h"
 #include "views/SymbolListCommands.h"
+#include "tests/common/Win32Support.h"
+
+using TestSupport::CounterSeconds;
+using TestSupport::PumpMessages;
 
 namespace {
 
@@ -100,23 +104,6 @@ void Generate(const std::string& path)
     std::fclose(file);
 }
 
-double Now()
-{
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-void Pump()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 int Measure(const std::string& path)
 {
     Framework::CStdStream stream(path, "rb");
@@ -126,7 +113,7 @@ int Measure(const std::string& path)
     std::unique_ptr<CELFSymbolView> page(new CELFSymbolView(host, &file));
     EnableWindow(page->hwnd, TRUE);
     ShowWindow(page->hwnd, SW_SHOW);
-    Pump();
+    PumpMessages();
     HWND list = FindWindowExW(page->hwnd, nullptr, L"SysListView32", nullptr);
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     CSymbolListCommands& commands = *page->GetCommands();
@@ -136,22 +123,22 @@ int Measure(const std::string& path)
     const char* columns[] = {"name", "address", "size", "type", "binding", "section"};
     for (int column = 0; column < 6; ++column) {
         for (const char* direction : {"up", "down"}) {
-            const double start = Now();
+            const double start = CounterSeconds();
             commands.SortByColumn(column);
             UpdateWindow(list);
-            const double seconds = Now() - start;
+            const double seconds = CounterSeconds() - start;
             std::snprintf(field, sizeof(field), " sort_%s_%s=%.4f", columns[column], direction, seconds);
             result += field;
         }
     }
-    double start = Now();
+    double start = CounterSeconds();
     commands.SelectAll();
     UpdateWindow(list);
-    std::snprintf(field, sizeof(field), " select_all=%.4f", Now() - start);
+    std::snprintf(field, sizeof(field), " select_all=%.4f", CounterSeconds() - start);
     result += field;
-    start = Now();
+    start = CounterSeconds();
     const bool copied = commands.CopySelection();
-    std::snprintf(field, sizeof(field), " copy_all=%.4f copied=%d", Now() - start, copied ? 1 : 0);
+    std::snprintf(field, sizeof(field), " copy_all=%.4f copied=%d", CounterSeconds() - start, copied ? 1 : 0);
     result += field;
     std::printf("%s\n", result.c_str());
 

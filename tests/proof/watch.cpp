@@ -11,17 +11,13 @@
 
 #include <windows.h>
 
+#include "tests/common/Win32Support.h"
+
+using TestSupport::CounterSeconds;
+
 namespace {
 
 constexpr double TimeLimitSeconds = 1200;
-
-double Now()
-{
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct Search
 {
@@ -72,7 +68,7 @@ int main(int argc, char** argv)
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    const double start = Now();
+    const double start = CounterSeconds();
     if (!CreateProcessA(argv[1], &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
     {
         std::fprintf(stderr, "proof_watch: cannot start %s: error %lu\n", argv[1], GetLastError());
@@ -83,7 +79,7 @@ int main(int argc, char** argv)
     // against seconds of loading.
     HWND frame = nullptr;
     double shown = -1;
-    while (Now() - start < TimeLimitSeconds)
+    while (CounterSeconds() - start < TimeLimitSeconds)
     {
         if (WaitForSingleObject(process.hProcess, 5) == WAIT_OBJECT_0)
             break;
@@ -98,7 +94,7 @@ int main(int argc, char** argv)
         if (search.frame != nullptr && DocumentShown(search.frame) &&
             SendMessageTimeoutW(search.frame, WM_NULL, 0, 0, SMTO_NORMAL, 100, &answer) != 0)
         {
-            shown = Now() - start;
+            shown = CounterSeconds() - start;
             frame = search.frame;
             break;
         }
@@ -107,10 +103,10 @@ int main(int argc, char** argv)
     double quit = -1;
     if (frame != nullptr)
     {
-        const double quitStart = Now();
+        const double quitStart = CounterSeconds();
         PostMessageW(frame, WM_COMMAND, 40002, 0);
         if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(TimeLimitSeconds * 1000)) == WAIT_OBJECT_0)
-            quit = Now() - quitStart;
+            quit = CounterSeconds() - quitStart;
     }
     if (quit < 0)
     {
