@@ -83,7 +83,7 @@ symbol_count() { # entries of the file's .symtab, 0 without one
 # ---- row kind "program" ------------------------------------------------------
 
 program_header() {
-  echo "| file | size (bytes) | Load to \"Header\" shown (s) | readelf -a -W (s) | ratio | symbol page (s), rows | readelf -s -W (s) | ratio | hex paint, 1 KiB (ms) | hex paint, largest section (ms), bytes | peak private / file size | peak working set (MiB) | close document (s) |"
+  echo "| file | size (bytes) | Load to \"Header\" shown (s) | readelf -a -W (s) | ratio | symbol page (s), rows | readelf -s -W (s) | ratio | hex paint, 1 KiB (ms) | hex paint, largest section (ms), bytes | private bytes at the end / file size | peak working set (MiB) | close document (s) |"
   echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 }
 
@@ -101,7 +101,7 @@ program_row() { # file
       -v symbols="$(field symbols "$result")" -v rows="$(field rows "$result")" \
       -v sym="$(best_of_three readelf -s -W "$file")" -v small="$(field paint_small "$result")" \
       -v large="$(field paint_large "$result")" -v lb="$(field paint_large_bytes "$result")" \
-      -v pp="$(field peak_private "$result")" -v pw="$(field peak_ws "$result")" \
+      -v pp="$(field private_end "$result")" -v pw="$(field peak_ws "$result")" \
       -v closing="$(field close "$result")" -v left="${leave:+1}" 'BEGIN {
     printf "| %s | %d | %.3f | %.3f | %.1f | %.3f, %d | %.3f | %.1f | %.2f | %.2f, %d | %.2f | %.0f | %s |\n",
       f, size, load, all, (all > 0 ? load / all : 0), symbols, rows, sym, (sym > 0 ? symbols / sym : 0),

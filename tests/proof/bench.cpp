@@ -6,11 +6,13 @@
 //     symbols   building the symbol page alone (CELFSymbolView)
 //     paint     one paint of the hex view of FILE's largest section, and of
 //               its first KiB (the two must cost the same)
-//     peak      the process's peak working set and peak private bytes
-// Run one file per process: the peak figures only ever grow. --leave-lists
+//     memory    the process's peak working set, and its private bytes at the
+//               end, once the closed pages' lists are gone (Wine's "peak"
+//               private bytes are the current figure, so no peak is read)
+// Run one file per process: the peak figure only ever grows. --leave-lists
 // leaves each symbol list to the process end, as the program does when it
-// quits, instead of freeing it row by row before the next measurement
-// (minutes for a million rows under Wine); both lists then count in the peaks.
+// quits, instead of waiting until it has been freed row by row (minutes for
+// a million rows under Wine); both lists then count in the private bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -211,6 +213,19 @@ double PaintSeconds(CMemoryViewPtr& view, const uint8_t* data, uint32_t size)
     return seconds;
 }
 
+// A closed page's list is emptied while the program is idle; each
+// measurement starts, and the memory is read, once such lists are gone.
+void WaitForRetiredLists(bool leaveLists)
+{
+    const double start = CounterSeconds();
+    while (!leaveLists && FindWindowExW(HWND_MESSAGE, nullptr, WC_LISTVIEWW, nullptr) != nullptr &&
+           CounterSeconds() - start < 1200)
+    {
+        PumpMessages();
+        Sleep(1);
+    }
+}
+
 int Measure(const std::string& path, bool leaveLists)
 {
     // The whole program's path: the real frame, Load, first paint.
@@ -229,6 +244,7 @@ int Measure(const std::string& path, bool leaveLists)
     frame.CloseDocument();
     const double close = CounterSeconds() - closeStart;
     PumpMessages();
+    WaitForRetiredLists(leaveLists);
 
     // The pages alone, over the same file.
     Framework::CStdStream stream(path, "rb");
@@ -261,12 +277,13 @@ int Measure(const std::string& path, bool leaveLists)
     }
     DestroyWindow(view.hwnd);
     DestroyWindow(parent);
+    WaitForRetiredLists(leaveLists);
 
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof(memory);
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
     std::printf("RESULT file=%s size=%lu opened=%d load=%.4f close=%.4f symbols=%.4f rows=%ld section=%u"
-                " paint_large=%.6f paint_large_bytes=%lu paint_small=%.6f peak_ws=%lu peak_private=%lu\n",
+                " paint_large=%.6f paint_large_bytes=%lu paint_small=%.6f peak_ws=%lu private_end=%lu\n",
                 path.c_str(), static_cast<unsigned long>(file.GetFileDataLength()), opened ? 1 : 0, load, close, symbols,
                 rows, largest, paintLarge, static_cast<unsigned long>(largeSize), paintSmall,
                 static_cast<unsigned long>(memory.PeakWorkingSetSize),
