@@ -4,6 +4,7 @@
 // an explored section names), and the header-table counts are kept in
 // proportion to the input (BoundedTables.h), so that the cost follows the
 // input's length and not the counts it claims.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,28 +47,29 @@ public:
         const ELFHEADER& header = *m_file.GetHeader();
         Check(m_file.GetFileLength() == (m_length > UINT32_MAX ? UINT32_MAX : m_length));
 
-        std::set<unsigned> indices;
+        std::vector<unsigned> indices;
         AddEnds(indices, header.e_shnum);
-        indices.insert(header.e_shstrndx);
+        indices.push_back(header.e_shstrndx);
         // The links of the sections explored so far, one level deep: they
         // are what the pages follow.
-        std::vector<unsigned> linked;
-        for (unsigned i : indices)
+        const std::size_t direct = indices.size();
+        for (std::size_t n = 0; n < direct; ++n)
         {
-            if (const ELFSECTIONHEADER* section = m_file.GetSectionHeader(i))
+            if (const ELFSECTIONHEADER* section = m_file.GetSectionHeader(indices[n]))
             {
-                linked.push_back(section->sh_link);
-                linked.push_back(section->sh_info);
+                indices.push_back(section->sh_link);
+                indices.push_back(section->sh_info);
             }
         }
-        indices.insert(linked.begin(), linked.end());
+        std::sort(indices.begin(), indices.end());
+        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
 
         m_explored = indices;
         std::set<std::string> names;
         for (unsigned i : indices)
             ExploreSection(i, header.e_shnum, names);
 
-        std::set<unsigned> segments;
+        std::vector<unsigned> segments;
         AddEnds(segments, header.e_phnum);
         for (unsigned i : segments)
         {
@@ -97,14 +99,16 @@ public:
     }
 
 private:
-    // The first indices, the last ones and a few past the end of a table.
-    static void AddEnds(std::set<unsigned>& indices, unsigned count)
+    // The first indices, the last ones and a few past the end of a table,
+    // each once and in ascending order.
+    static void AddEnds(std::vector<unsigned>& indices, unsigned count)
     {
-        for (unsigned i = 0; i < FirstIndices && i < count + PastEnd; ++i)
-            indices.insert(i);
-        const unsigned from = count > LastIndices ? count - LastIndices : 0;
-        for (unsigned i = from; i < count + PastEnd; ++i)
-            indices.insert(i);
+        const unsigned end = count + PastEnd;
+        const unsigned last = count > LastIndices ? count - LastIndices : 0;
+        for (unsigned i = 0; i < FirstIndices && i < end; ++i)
+            indices.push_back(i);
+        for (unsigned i = last > FirstIndices ? last : FirstIndices; i < end; ++i)
+            indices.push_back(i);
     }
 
     bool Inside(const uint8_t* data, uint32_t size) const
@@ -193,7 +197,7 @@ private:
     }
 
     const CElfFile& m_file;
-    std::set<unsigned> m_explored;
+    std::vector<unsigned> m_explored;
     const uint8_t* m_base;
     std::size_t m_length;
 };

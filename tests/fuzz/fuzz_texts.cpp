@@ -5,11 +5,11 @@
 // entries, the last ones and those the header names, and the header-table
 // counts are kept in proportion to the input (BoundedTables.h), so that the
 // cost follows the input's length and not the counts it claims.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -49,13 +49,15 @@ const unsigned FirstHeaders = 64;
 const unsigned FirstSymbols = 128;
 const unsigned LastIndices = 3;
 
-std::set<unsigned> Ends(unsigned count, unsigned first = FirstHeaders)
+// The first entries of a table and its last ones, each once, ascending.
+std::vector<unsigned> Ends(unsigned count, unsigned first = FirstHeaders)
 {
-    std::set<unsigned> indices;
+    std::vector<unsigned> indices;
+    const unsigned last = count > LastIndices ? count - LastIndices : 0;
     for (unsigned i = 0; i < first && i < count; ++i)
-        indices.insert(i);
-    for (unsigned i = count > LastIndices ? count - LastIndices : 0; i < count; ++i)
-        indices.insert(i);
+        indices.push_back(i);
+    for (unsigned i = last > first ? last : first; i < count; ++i)
+        indices.push_back(i);
     return indices;
 }
 
@@ -96,16 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ConsumeAll(GetHeaderTexts(header));
 
     g_budget = ByteBudget;
-    std::set<unsigned> sections = Ends(header.e_shnum);
+    std::vector<unsigned> sections = Ends(header.e_shnum);
     if (header.e_shstrndx < header.e_shnum)
-        sections.insert(header.e_shstrndx);
+        sections.push_back(header.e_shstrndx);
     const int symtab = elf.FindSectionIndex(".symtab");
     if (symtab >= 0) {
-        sections.insert(static_cast<unsigned>(symtab));
+        sections.push_back(static_cast<unsigned>(symtab));
         const unsigned link = elf.GetSectionHeader(static_cast<unsigned>(symtab))->sh_link;
         if (link < header.e_shnum)
-            sections.insert(link);
+            sections.push_back(link);
     }
+    std::sort(sections.begin(), sections.end());
+    sections.erase(std::unique(sections.begin(), sections.end()), sections.end());
     for (unsigned i : sections) {
         const ELFSECTIONHEADER* section = elf.GetSectionHeader(i);
         ConsumeAll(GetSectionTexts(*section));
