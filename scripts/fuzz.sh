@@ -7,11 +7,12 @@
 #       seeds alone. Prints executions, executions per second, coverage
 #       (cov, ft) and corpus size per target; fails on any finding.
 #
-#   scripts/fuzz.sh --campaign BUILD EXECUTIONS WORKERS [WORK]
+#   scripts/fuzz.sh --campaign BUILD EXECUTIONS WORKERS [WORK [SECONDS]]
 #       Every target at once with -fork=WORKERS until it has run EXECUTIONS
-#       inputs, in WORK (BUILD/campaign). Findings are collected and the run
-#       goes on; prints executions, cov, ft, corpus, peak memory (all of a
-#       target's processes) and findings per target; fails on any finding.
+#       inputs or SECONDS have passed (no limit), in WORK (BUILD/campaign),
+#       where logs, corpora and findings stay. Findings are collected and the
+#       run goes on; prints executions, cov, ft, corpus, peak memory (all of
+#       a target's processes) and findings per target; fails on any finding.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -96,7 +97,7 @@ group_rss() {
 }
 
 campaign() {
-  local build=$1 goal=$2 workers=$3 work=${4:-$1/campaign}
+  local build=$1 goal=$2 workers=$3 work=${4:-$1/campaign} limit=${5:-0}
   local pgids=() names=() target name dir
   mkdir -p "$work"
   for target in $(targets "$build"); do
@@ -124,7 +125,9 @@ campaign() {
       rss=$(group_rss "${pgids[$i]}")
       [ "$rss" -gt "$(cat "$dir/peak-rss-mb")" ] && echo "$rss" >"$dir/peak-rss-mb"
       execs=$(fork_field "$dir/log.txt" execs)
-      if [ "${execs:-0}" -ge "$goal" ] || ! kill -0 "${pgids[$i]}" 2>/dev/null; then
+      local elapsed=$(( $(date +%s) - $(cat "$dir/start") ))
+      if [ "${execs:-0}" -ge "$goal" ] || { [ "$limit" -gt 0 ] && [ "$elapsed" -ge "$limit" ]; } ||
+         ! kill -0 "${pgids[$i]}" 2>/dev/null; then
         kill -TERM -- "-${pgids[$i]}" 2>/dev/null
         wait "${pgids[$i]}" 2>/dev/null
         echo $(( $(date +%s) - $(cat "$dir/start") )) >"$dir/seconds"
@@ -148,7 +151,7 @@ campaign() {
 }
 
 if [ "${1:-}" = "--campaign" ]; then
-  [ $# -ge 4 ] || { echo "usage: $0 --campaign BUILD EXECUTIONS WORKERS [WORK]"; exit 2; }
+  [ $# -ge 4 ] || { echo "usage: $0 --campaign BUILD EXECUTIONS WORKERS [WORK [SECONDS]]"; exit 2; }
   shift
   campaign "$@"
 else
