@@ -450,9 +450,10 @@ void FuzzHexGeometry(FuzzedDataProvider& input)
     const int cx = input.ConsumeIntegralInRange<int>(-1, 4096);
     const int cy = input.ConsumeIntegralInRange<int>(-1, 4096);
     // Client sizes are never negative; a little below 0 stands for a window
-    // smaller than its frame.
-    const int width = input.ConsumeIntegralInRange<int32_t>(-65536, INT32_MAX);
-    const int height = input.ConsumeIntegralInRange<int32_t>(-65536, INT32_MAX);
+    // smaller than its frame. Mostly the sizes of real windows.
+    const bool screen = input.ConsumeBool();
+    const int width = input.ConsumeIntegralInRange<int32_t>(-64, screen ? 8192 : INT32_MAX);
+    const int height = input.ConsumeIntegralInRange<int32_t>(-64, screen ? 8192 : INT32_MAX);
     const CHexGeometry g(cx, cy, width, height);
     Check(g.lines >= 0 && g.bytesPerLine >= 0);
     const int64_t n = g.bytesPerLine;
@@ -502,14 +503,26 @@ void FuzzHexGeometry(FuzzedDataProvider& input)
         Check(g.HitTest(x, y, first, address) && address == selection);
     }
 
-    const int px = input.ConsumeIntegral<int16_t>();
-    const int py = input.ConsumeIntegral<int16_t>();
+    // A point anywhere a mouse message can name, or (in a window of a real
+    // size) one inside a cell near the drawn rows and byte columns: it hits
+    // a byte cell (or the gap after it) in a drawn row, and no other.
     uint64_t address = 0;
-    if (g.HitTest(px, py, first, address))
+    if (!screen || n == 0 || input.ConsumeBool())
     {
-        Check(address >= first && address < end);
-        Check(px >= g.ByteX(0) && py >= g.RowY(0));
+        const int px = input.ConsumeIntegral<int16_t>();
+        const int py = input.ConsumeIntegral<int16_t>();
+        if (g.HitTest(px, py, first, address))
+            Check(address >= first && address < end && px >= g.ByteX(0) && py >= g.RowY(0));
+        return;
     }
+    const int row = input.ConsumeIntegralInRange<int>(0, g.VisibleRows() + 1);
+    const int column = input.ConsumeIntegralInRange<int>(0, g.bytesPerLine + 1);
+    const int px = g.ByteX(column) + input.ConsumeIntegralInRange<int>(0, 2 * cx + 2);
+    const int py = g.RowY(row) + input.ConsumeIntegralInRange<int>(0, cy - 1);
+    const bool hit = g.HitTest(px, py, first, address);
+    Check(hit == (column < g.bytesPerLine && row < g.VisibleRows()));
+    if (hit)
+        Check(address == first + static_cast<uint64_t>(row) * n + static_cast<uint64_t>(column));
 }
 
 } // namespace
