@@ -42,11 +42,11 @@ void ConsumeAll(const Texts& texts)
 // Bytes formatted per input, across all sections: the pages format only what
 // is on the screen (a few hundred bytes), and each byte costs two strings.
 uint32_t g_budget;
-const uint32_t ByteBudget = 1024;
+const uint32_t ByteBudget = 512;
 
 // Header-table entries and symbols explored from the start of their table.
-const unsigned FirstHeaders = 64;
-const unsigned FirstSymbols = 128;
+const unsigned FirstHeaders = 32;
+const unsigned FirstSymbols = 64;
 const unsigned LastIndices = 3;
 
 // The first entries of a table and its last ones, each once, ascending.
