@@ -1,107 +1,219 @@
 // Arbitrary bytes as an ELF file: nothing may read outside the buffer, crash
-// or hang. Every accessor is asked about every index and a few beyond, and
-// every byte a section is said to have in the file is touched.
+// or hang. The accessors are asked about a bounded set of indices (the first
+// ones, the last ones, a few past the end, and every index that the header or
+// an explored section names), and the header-table counts are kept in
+// proportion to the input (BoundedTables.h), so that the cost follows the
+// input's length and not the counts it claims.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "elf/ElfFile.h"
 #include "framework/PtrStream.h"
+#include "tests/fuzz/BoundedTables.h"
 
 namespace {
 
+const unsigned FirstIndices = 64;
+const unsigned LastIndices = 3;
+const unsigned PastEnd = 3;
+// Symbols read per symbol table, and names looked up by FindSection.
+const uint32_t MaxSymbols = 256;
+const std::size_t MaxLookups = 5;
+
 volatile uint32_t sink;
 
-void Touch(const uint8_t* data, uint32_t size)
+void Check(bool condition)
 {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < size; ++i)
-        sum += data[i];
-    sink = sink + sum;
+    if (!condition)
+        __builtin_trap();
 }
 
-void Explore(const CElfFile& file)
+class CExplorer
 {
-    const ELFHEADER* header = file.GetHeader();
-    const unsigned shnum = header->e_shnum;
-    const unsigned phnum = header->e_phnum;
-    const uint32_t offsets[] = {0, 1, 7, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFE, 0xFFFFFFFF};
-
-    std::set<std::string> names;
-    for (unsigned i = 0; i < shnum + 3; ++i)
+public:
+    explicit CExplorer(const CElfFile& file)
+        : m_file(file), m_base(file.GetFileData()), m_length(file.GetFileDataLength())
     {
-        const ELFSECTIONHEADER* section = file.GetSectionHeader(i);
-        const uint8_t* data = file.GetSectionData(i);
-        const uint32_t size = file.GetSectionFileSize(i);
-        if (i < shnum && section == nullptr)
-            __builtin_trap();
-        if (size != 0 && data == nullptr)
-            __builtin_trap();
-        if (data != nullptr)
-            Touch(data, size);
-        names.insert(file.GetSectionName(i));
-        // Strings at fixed offsets of the first sections only: a count of
-        // 65535 would otherwise slow every run a hundredfold.
-        if (i < 64 || i + 3 >= shnum)
+    }
+
+    void Run()
+    {
+        const ELFHEADER& header = *m_file.GetHeader();
+        Check(m_file.GetFileLength() == (m_length > UINT32_MAX ? UINT32_MAX : m_length));
+
+        std::vector<unsigned> indices;
+        AddEnds(indices, header.e_shnum);
+        indices.push_back(header.e_shstrndx);
+        // The links of the sections explored so far, one level deep: they
+        // are what the pages follow.
+        const std::size_t direct = indices.size();
+        for (std::size_t n = 0; n < direct; ++n)
         {
-            for (uint32_t offset : offsets)
-                sink = sink + static_cast<uint32_t>(file.GetString(i, offset).size());
-        }
-        if (section != nullptr)
-        {
-            sink = sink + static_cast<uint32_t>(file.GetString(section->sh_link, section->sh_name).size());
-            // A symbol table's names, as the symbol page reads them.
-            if (section->sh_type == ElfSectionSymbolTable && data != nullptr)
+            if (const ELFSECTIONHEADER* section = m_file.GetSectionHeader(indices[n]))
             {
-                for (uint32_t at = 0; at + sizeof(ELFSYMBOL) <= size && at < 64 * sizeof(ELFSYMBOL); at += sizeof(ELFSYMBOL))
-                {
-                    const ELFSYMBOL* symbol = reinterpret_cast<const ELFSYMBOL*>(data + at);
-                    sink = sink + static_cast<uint32_t>(file.GetString(section->sh_link, symbol->st_name).size());
-                }
+                indices.push_back(section->sh_link);
+                indices.push_back(section->sh_info);
+            }
+        }
+        std::sort(indices.begin(), indices.end());
+        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+
+        m_explored = indices;
+        std::set<std::string> names;
+        for (unsigned i : indices)
+            ExploreSection(i, header.e_shnum, names);
+
+        std::vector<unsigned> segments;
+        AddEnds(segments, header.e_phnum);
+        for (unsigned i : segments)
+        {
+            const ELFPROGRAMHEADER* segment = m_file.GetProgramHeader(i);
+            Check((i < header.e_phnum) == (segment != nullptr));
+            if (segment != nullptr)
+                sink = sink + segment->p_filesz;
+        }
+
+        // Each lookup walks the whole header table, so only a few names: the
+        // ones the document window asks for, the empty one and the first
+        // names met.
+        std::vector<std::string> lookups = {".symtab", ".strtab", ""};
+        for (const std::string& name : names)
+        {
+            if (lookups.size() == MaxLookups)
+                break;
+            if (!name.empty() && name != ".symtab" && name != ".strtab")
+                lookups.push_back(name);
+        }
+        for (const std::string& name : lookups)
+            Lookup(name, header.e_shnum);
+        // The two wrappers once.
+        const int symtab = m_file.FindSectionIndex(".symtab");
+        Check(m_file.FindSection(".symtab") == (symtab < 0 ? nullptr : m_file.GetSectionHeader(symtab)));
+        Check(m_file.FindSectionData(".symtab") == (symtab < 0 ? nullptr : m_file.GetSectionData(symtab)));
+    }
+
+private:
+    // The first indices, the last ones and a few past the end of a table,
+    // each once and in ascending order.
+    static void AddEnds(std::vector<unsigned>& indices, unsigned count)
+    {
+        const unsigned end = count + PastEnd;
+        const unsigned last = count > LastIndices ? count - LastIndices : 0;
+        for (unsigned i = 0; i < FirstIndices && i < end; ++i)
+            indices.push_back(i);
+        for (unsigned i = last > FirstIndices ? last : FirstIndices; i < end; ++i)
+            indices.push_back(i);
+    }
+
+    bool Inside(const uint8_t* data, uint32_t size) const
+    {
+        return data >= m_base && static_cast<std::size_t>(data - m_base) <= m_length
+            && size <= m_length - static_cast<std::size_t>(data - m_base);
+    }
+
+    // The first and the last byte: Inside has already placed the rest.
+    void Touch(const uint8_t* data, uint32_t size)
+    {
+        if (size != 0)
+            sink = sink + data[0] + data[size - 1];
+    }
+
+    void CheckString(const std::string& text)
+    {
+        Check(text.size() <= CELF::MaxStringLength);
+        sink = sink + static_cast<uint32_t>(text.size());
+    }
+
+    void ExploreSection(unsigned i, unsigned shnum, std::set<std::string>& names)
+    {
+        const ELFSECTIONHEADER* section = m_file.GetSectionHeader(i);
+        const uint8_t* data = m_file.GetSectionData(i);
+        const uint32_t size = m_file.GetSectionFileSize(i);
+        const CByteRange bytes = m_file.GetSectionBytes(i);
+        Check((i < shnum) == (section != nullptr));
+        Check(bytes.size == size);
+        Check(size == 0 ? bytes.data == nullptr : bytes.data == data);
+        Check(size == 0 || data != nullptr);
+        if (data != nullptr)
+        {
+            Check(Inside(data, size));
+            Touch(data, size);
+        }
+
+        const std::string name = m_file.GetSectionName(i);
+        CheckString(name);
+        if (names.size() < MaxLookups)
+            names.insert(name);
+
+        const uint32_t offsets[] = {0, 1, 7, size - 1, size, 0x7FFFFFFF, 0xFFFFFFFF};
+        for (uint32_t offset : offsets)
+        {
+            const std::string text = m_file.GetString(i, offset);
+            CheckString(text);
+            Check(offset < size || text.empty());
+            Check(offset >= size || text.size() <= size - offset);
+        }
+        if (section == nullptr)
+            return;
+        Check(name == m_file.GetString(m_file.GetHeader()->e_shstrndx, section->sh_name));
+        CheckString(m_file.GetString(section->sh_link, section->sh_name));
+        // A symbol table's names, as the symbol page reads them.
+        if (section->sh_type == ElfSectionSymbolTable)
+        {
+            const uint32_t count = size / sizeof(ELFSYMBOL);
+            for (uint32_t n = 0; n < count && n < MaxSymbols; ++n)
+            {
+                ELFSYMBOL symbol;
+                std::memcpy(&symbol, data + n * sizeof(ELFSYMBOL), sizeof(symbol));
+                CheckString(m_file.GetString(section->sh_link, symbol.st_name));
             }
         }
     }
-    for (unsigned i = 0; i < phnum + 3; ++i)
+
+    void Lookup(const std::string& name, unsigned shnum)
     {
-        const ELFPROGRAMHEADER* segment = file.GetProgramHeader(i);
-        if ((i < phnum) != (segment != nullptr))
-            __builtin_trap();
-        if (segment != nullptr)
-            sink = sink + segment->p_filesz;
-    }
-    names.insert(".symtab");
-    names.insert(".strtab");
-    names.insert("");
-    for (const std::string& name : names)
-    {
-        const ELFSECTIONHEADER* section = file.FindSection(name.c_str());
-        const uint8_t* data = file.FindSectionData(name.c_str());
-        if (section != nullptr)
+        const int index = m_file.FindSectionIndex(name.c_str());
+        Check(index >= -1);
+        if (index < 0)
+            return;
+        const unsigned at = static_cast<unsigned>(index);
+        Check(at < shnum);
+        // A name cut at the bound may stand for a longer one.
+        if (name.size() < CELF::MaxStringLength)
         {
-            const unsigned index = static_cast<unsigned>(section - file.GetSectionHeader(0));
-            if (index >= shnum || data != file.GetSectionData(index))
-                __builtin_trap();
-            if (data != nullptr)
-                Touch(data, file.GetSectionFileSize(index));
+            Check(m_file.GetSectionName(at) == name);
+            for (unsigned earlier : m_explored)
+                Check(earlier >= at || m_file.GetSectionName(earlier) != name);
         }
-        else if (data != nullptr)
-            __builtin_trap();
+        const CByteRange bytes = m_file.GetSectionBytes(at);
+        Check(bytes.empty() || Inside(bytes.data, bytes.size));
+        Touch(bytes.data, bytes.size);
     }
-}
+
+    const CElfFile& m_file;
+    std::vector<unsigned> m_explored;
+    const uint8_t* m_base;
+    std::size_t m_length;
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const std::vector<uint8_t> bytes = FuzzInput::BoundTables(data, size);
     // The file object copies the bytes into a buffer of exactly their
     // length, so a read one byte past the end is caught.
-    Framework::CPtrStream stream(data, size);
+    Framework::CPtrStream stream(bytes.empty() ? data : bytes.data(), bytes.size());
     try
     {
         CElfFile file(stream);
-        Explore(file);
+        CExplorer(file).Run();
     }
     catch (const std::exception&)
     {

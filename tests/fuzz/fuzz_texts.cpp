@@ -1,6 +1,11 @@
-// Arbitrary bytes as an ELF file, then every text the pages would show: the
-// header form, each section's form and in-file bytes as the hex view reads
-// them, each segment's form and the whole symbol listing.
+// Arbitrary bytes as an ELF file, then the texts the pages would show: the
+// header form, the forms and in-file bytes (as the hex view reads them) of a
+// bounded set of sections, the forms of a bounded set of segments and the
+// symbol listing up to a bounded number of entries. The sets are the first
+// entries, the last ones and those the header names, and the header-table
+// counts are kept in proportion to the input (BoundedTables.h), so that the
+// cost follows the input's length and not the counts it claims.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -11,6 +16,7 @@
 #include "elf/ElfFile.h"
 #include "framework/PtrStream.h"
 #include "framework/Text.h"
+#include "tests/fuzz/BoundedTables.h"
 #include "views/ElfTexts.h"
 #include "views/HexGeometry.h"
 #include "views/SymbolRows.h"
@@ -35,9 +41,26 @@ void ConsumeAll(const Texts& texts)
 // What the hex view does with a block: every byte formatted twice, and the
 // geometry of a window over it.
 // Bytes formatted per input, across all sections: the pages format only what
-// is on the screen, and a header table of 65535 entries must not make every
-// input slow.
+// is on the screen (a few hundred bytes), and each byte costs two strings.
 uint32_t g_budget;
+const uint32_t ByteBudget = 512;
+
+// Header-table entries and symbols explored from the start of their table.
+const unsigned FirstHeaders = 32;
+const unsigned FirstSymbols = 64;
+const unsigned LastIndices = 3;
+
+// The first entries of a table and its last ones, each once, ascending.
+std::vector<unsigned> Ends(unsigned count, unsigned first = FirstHeaders)
+{
+    std::vector<unsigned> indices;
+    const unsigned last = count > LastIndices ? count - LastIndices : 0;
+    for (unsigned i = 0; i < first && i < count; ++i)
+        indices.push_back(i);
+    for (unsigned i = last > first ? last : first; i < count; ++i)
+        indices.push_back(i);
+    return indices;
+}
 
 void DumpLikeTheHexView(const uint8_t* data, uint32_t size, uint32_t seed)
 {
@@ -65,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::unique_ptr<CElfFile> file;
     try {
-        Framework::CPtrStream stream(data, size);
+        const std::vector<uint8_t> bytes = FuzzInput::BoundTables(data, size);
+        Framework::CPtrStream stream(bytes.empty() ? data : bytes.data(), bytes.size());
         file.reset(new CElfFile(stream));
     } catch (const std::exception&) {
         return 0;
@@ -74,23 +98,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ELFHEADER& header = *elf.GetHeader();
     ConsumeAll(GetHeaderTexts(header));
 
-    g_budget = 64 * 1024;
-    // The texts of every header cost alike; the first ones stand for all.
-    const unsigned sections = header.e_shnum < 256 ? header.e_shnum : 256;
-    for (unsigned i = 0; i < sections; ++i) {
+    g_budget = ByteBudget;
+    std::vector<unsigned> sections = Ends(header.e_shnum);
+    if (header.e_shstrndx < header.e_shnum)
+        sections.push_back(header.e_shstrndx);
+    const int symtab = elf.FindSectionIndex(".symtab");
+    if (symtab >= 0) {
+        sections.push_back(static_cast<unsigned>(symtab));
+        const unsigned link = elf.GetSectionHeader(static_cast<unsigned>(symtab))->sh_link;
+        if (link < header.e_shnum)
+            sections.push_back(link);
+    }
+    std::sort(sections.begin(), sections.end());
+    sections.erase(std::unique(sections.begin(), sections.end()), sections.end());
+    for (unsigned i : sections) {
         const ELFSECTIONHEADER* section = elf.GetSectionHeader(i);
         ConsumeAll(GetSectionTexts(*section));
         Consume(Framework::ToWide(elf.GetSectionName(i)));
-        const uint8_t* bytes = elf.GetSectionData(i);
-        const uint32_t inFile = elf.GetSectionFileSize(i);
-        if (bytes != nullptr && section->sh_type != ElfSectionNoBits)
-            DumpLikeTheHexView(bytes, inFile, section->sh_size ^ section->sh_offset);
+        const CByteRange bytes = elf.GetSectionBytes(i);
+        if (section->sh_type != ElfSectionNoBits)
+            DumpLikeTheHexView(bytes.data, bytes.size, section->sh_size ^ section->sh_offset);
     }
-    for (unsigned i = 0; i < header.e_phnum && i < 256; ++i)
+    for (unsigned i : Ends(header.e_phnum))
         ConsumeAll(GetSegmentTexts(*elf.GetProgramHeader(i)));
 
     const CSymbolTable symbols(elf);
-    for (unsigned i = 0; i < symbols.GetCount(); ++i)
+    for (unsigned i : Ends(symbols.GetCount(), FirstSymbols))
         ConsumeAll(symbols.GetTexts(i));
 
     // The dynamic table, and what the lists' commands read from a table:
