@@ -13,9 +13,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
 {
     std::string path;
     std::string refusal;
-    try {
+    try
+    {
         path = CommandLinePath(commandLine != nullptr ? commandLine : "", GetCommandLineW());
-    } catch (const std::runtime_error& error) {
+    }
+    catch (const std::runtime_error& error)
+    {
         refusal = error.what();
     }
 

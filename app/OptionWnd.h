@@ -58,13 +58,11 @@ COptionWnd<Base>::COptionWnd(HWND parent, const wchar_t* caption)
     CWindow::RegisterWindowClass(className, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
 
     Base::Create(className, caption,
-                 WS_CHILD | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX,
-                 parent, 0);
+                 WS_CHILD | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX, parent, 0);
     this->AttachHandle();
 
     const RECT initial = {0, 0, 1, 1};
-    m_treeView = new CTreeView(this->hwnd, initial,
-                               TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+    m_treeView = new CTreeView(this->hwnd, initial, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                                WS_EX_CLIENTEDGE);
     m_pageArea = new CStatic(this->hwnd, initial, 0);
 
@@ -89,7 +87,8 @@ template <typename Base>
 int COptionWnd<Base>::OnNotify(WPARAM, NMHDR* header)
 {
     if (m_treeView != nullptr && header != nullptr && header->hwndFrom == m_treeView->hwnd &&
-        header->code == TVN_SELCHANGEDW) {
+        header->code == TVN_SELCHANGEDW)
+    {
         const NMTREEVIEWW* change = reinterpret_cast<const NMTREEVIEWW*>(header);
         SwitchPage(change->itemNew, change->itemOld);
     }
@@ -136,7 +135,8 @@ void COptionWnd<Base>::RefreshLayout()
     m_layout->SetRect(client.left, client.top, client.right, client.bottom);
     m_layout->RefreshGeometry();
 
-    if (HTREEITEM selected = m_treeView->GetSelection()) {
+    if (HTREEITEM selected = m_treeView->GetSelection())
+    {
         TVITEMW item = {};
         item.mask = TVIF_PARAM;
         if (m_treeView->GetItem(&item, selected))
@@ -151,20 +151,21 @@ void COptionWnd<Base>::FitPage(HWND page)
     if (page == nullptr)
         return;
     RECT area = m_pageArea->GetClientRect();
-    SetWindowPos(page, nullptr, 0, 0, area.right - area.left, area.bottom - area.top,
-                 SWP_NOZORDER | SWP_NOMOVE);
+    SetWindowPos(page, nullptr, 0, 0, area.right - area.left, area.bottom - area.top, SWP_NOZORDER | SWP_NOMOVE);
     UpdateWindow(page);
 }
 
 template <typename Base>
 void COptionWnd<Base>::SwitchPage(const TVITEMW& newItem, const TVITEMW& oldItem)
 {
-    if (HWND oldPage = reinterpret_cast<HWND>(oldItem.lParam)) {
+    if (HWND oldPage = reinterpret_cast<HWND>(oldItem.lParam))
+    {
         ShowWindow(oldPage, SW_HIDE);
         EnableWindow(oldPage, FALSE);
     }
     OnItemSelected(newItem.hItem);
-    if (HWND newPage = reinterpret_cast<HWND>(newItem.lParam)) {
+    if (HWND newPage = reinterpret_cast<HWND>(newItem.lParam))
+    {
         FitPage(newPage);
         EnableWindow(newPage, TRUE);
         ShowWindow(newPage, SW_SHOW);

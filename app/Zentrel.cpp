@@ -33,7 +33,8 @@ CZentrel::~CZentrel()
 int CZentrel::OnSysCommand(WPARAM command, LPARAM)
 {
     // The low four bits of a system command are the system's own.
-    if ((command & 0xFFF0) == SC_CLOSE) {
+    if ((command & 0xFFF0) == SC_CLOSE)
+    {
         Show(SW_HIDE);
         return 0;
     }
@@ -43,7 +44,8 @@ int CZentrel::OnSysCommand(WPARAM command, LPARAM)
 void CZentrel::OnItemSelected(HTREEITEM item)
 {
     auto section = m_sectionItems.find(item);
-    if (section != m_sectionItems.end()) {
+    if (section != m_sectionItems.end())
+    {
         m_sectionView->SelectSection(static_cast<uint16_t>(section->second));
         return;
     }
@@ -90,7 +92,8 @@ void CZentrel::LeaveToProcessEnd()
 
 void CZentrel::DeletePages()
 {
-    if (m_image != nullptr) {
+    if (m_image != nullptr)
+    {
         delete m_dynamicSymbolView;
         m_dynamicSymbolView = nullptr;
         delete m_programView;
@@ -122,7 +125,8 @@ void CZentrel::BuildTree()
     insert(nullptr, L"Header", m_headerView->hwnd);
 
     HTREEITEM sections = insert(nullptr, L"Sections", nullptr);
-    for (unsigned i = 0; i < header->e_shnum; ++i) {
+    for (unsigned i = 0; i < header->e_shnum; ++i)
+    {
         // Bounded by the name table's bytes in the file; empty without a table.
         std::string name = m_image->GetSectionName(i);
         std::wstring text = name.empty() ? L"Section " + Framework::DecimalText(i) : Framework::ToWide(name);
@@ -131,9 +135,11 @@ void CZentrel::BuildTree()
     }
     tree->Expand(sections, TVE_EXPAND);
 
-    if (header->e_phnum != 0) {
+    if (header->e_phnum != 0)
+    {
         HTREEITEM segments = insert(nullptr, L"Segments", nullptr);
-        for (unsigned j = 0; j < header->e_phnum; ++j) {
+        for (unsigned j = 0; j < header->e_phnum; ++j)
+        {
             std::wstring text = L"Segment " + Framework::DecimalText(j);
             HTREEITEM item = insert(segments, text.c_str(), m_programView->hwnd);
             m_segmentItems[item] = j;
@@ -162,7 +168,8 @@ CZentrelEx::~CZentrelEx()
 
 void CZentrelEx::Load(Framework::CStream& stream)
 {
-    if (m_file != nullptr) {
+    if (m_file != nullptr)
+    {
         SetFile(nullptr);
         delete m_file;
         m_file = nullptr;

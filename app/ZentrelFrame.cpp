@@ -61,13 +61,16 @@ private:
 std::wstring ArgumentsOf(const wchar_t* commandLine)
 {
     const wchar_t* p = commandLine != nullptr ? commandLine : L"";
-    if (*p == L'"') {
+    if (*p == L'"')
+    {
         ++p;
         while (*p != L'\0' && *p != L'"')
             ++p;
         if (*p == L'"')
             ++p;
-    } else {
+    }
+    else
+    {
         while (*p != L'\0' && *p != L' ' && *p != L'\t')
             ++p;
     }
@@ -129,16 +132,19 @@ void Show(HWND owner, const wchar_t* library)
 
     HMODULE module = LoadLibraryW(library);
     TaskDialogIndirectFunction taskDialog = nullptr;
-    if (module != nullptr) {
+    if (module != nullptr)
+    {
         taskDialog = reinterpret_cast<TaskDialogIndirectFunction>(
             reinterpret_cast<void*>(GetProcAddress(module, "TaskDialogIndirect")));
-        if (taskDialog == nullptr) {
+        if (taskDialog == nullptr)
+        {
             FreeLibrary(module);
             module = nullptr;
         }
     }
 
-    if (taskDialog != nullptr) {
+    if (taskDialog != nullptr)
+    {
         TASKDIALOGCONFIG config = {};
         config.cbSize = sizeof(config);
         config.hwndParent = owner;
@@ -149,7 +155,9 @@ void Show(HWND owner, const wchar_t* library)
         config.pfCallback = &CZentrelFrame::AboutDialogCallback;
         taskDialog(&config, nullptr, nullptr, nullptr);
         FreeLibrary(module);
-    } else {
+    }
+    else
+    {
         std::wstring text = FallbackText();
         MessageBoxW(owner, text.c_str(), Title, MB_OK);
     }
@@ -181,7 +189,8 @@ CZentrelFrame::~CZentrelFrame()
 
 int CZentrelFrame::OnCommand(WPARAM command, unsigned int, HWND)
 {
-    switch (LOWORD(command)) {
+    switch (LOWORD(command))
+    {
     case ID_FILE_OPEN:
         Open();
         break;
@@ -223,9 +232,12 @@ void CZentrelFrame::Open()
 void CZentrelFrame::OpenPath(const std::wstring& chosen)
 {
     std::string path;
-    try {
+    try
+    {
         path = NarrowPath(chosen);
-    } catch (const std::runtime_error& error) {
+    }
+    catch (const std::runtime_error& error)
+    {
         MessageBoxA(hwnd, error.what(), nullptr, MB_ICONERROR);
         return;
     }
@@ -240,7 +252,8 @@ int CZentrelFrame::OnWndProc(UINT message, WPARAM wParam, LPARAM lParam)
     // Several files: the first one opens.
     std::wstring path;
     const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-    if (length != 0 && length != ~0u) {
+    if (length != 0 && length != ~0u)
+    {
         std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1, L'\0');
         const UINT copied = DragQueryFileW(drop, 0, buffer.data(), length + 1);
         path.assign(buffer.data(), std::min<size_t>(copied, length));
@@ -255,14 +268,17 @@ void CZentrelFrame::Load(const std::string& path)
 {
     const CWaitCursor wait;
     CloseDocument();
-    try {
+    try
+    {
         Framework::CStdStream stream(path, "rb");
         // Stored at once, so that a failure below can close it.
         m_document = new CZentrelEx(GetClient()->hwnd);
         m_document->Load(stream);
         m_document->SetTextA(path.c_str());
         m_document->Show(SW_SHOWMAXIMIZED);
-    } catch (const std::exception& error) {
+    }
+    catch (const std::exception& error)
+    {
         CloseDocument();
         MessageBoxA(hwnd, error.what(), nullptr, MB_ICONERROR);
     }
@@ -287,7 +303,8 @@ void CZentrelFrame::ShowAbout()
 
 HRESULT CALLBACK CZentrelFrame::AboutDialogCallback(HWND, UINT notification, WPARAM, LPARAM lParam, LONG_PTR)
 {
-    if (notification == TDN_HYPERLINK_CLICKED && lParam != 0) {
+    if (notification == TDN_HYPERLINK_CLICKED && lParam != 0)
+    {
         const wchar_t* href = reinterpret_cast<const wchar_t*>(lParam);
         if (std::wcscmp(href, L"mail") == 0)
             ShellExecuteW(nullptr, L"open", About::MailUri, nullptr, nullptr, SW_SHOW);

@@ -25,12 +25,12 @@ std::string CommandLinePath(const std::string& narrowArguments, const wchar_t* w
 
 // Texts of the About box.
 namespace About {
-extern const wchar_t* const Title;       // "About Zentrel"
-extern const wchar_t* const Heading;     // "Zentrel v1.00"
+extern const wchar_t* const Title;   // "About Zentrel"
+extern const wchar_t* const Heading; // "Zentrel v1.00"
 // The task dialog's content, with the links "mail" and "website".
 extern const wchar_t* const Content;
-extern const wchar_t* const MailUri;     // opened for the link "mail"
-extern const wchar_t* const WebSiteUri;  // opened for the link "website"
+extern const wchar_t* const MailUri;    // opened for the link "mail"
+extern const wchar_t* const WebSiteUri; // opened for the link "website"
 
 // The message box text used where the task dialog is missing.
 std::wstring FallbackText();
@@ -78,8 +78,8 @@ public:
     // The open document (possibly hidden by its close box), or null.
     CZentrelEx* GetDocument() const { return m_document; }
 
-    static HRESULT CALLBACK AboutDialogCallback(HWND window, UINT notification, WPARAM wParam,
-                                                LPARAM lParam, LONG_PTR referenceData);
+    static HRESULT CALLBACK AboutDialogCallback(HWND window, UINT notification, WPARAM wParam, LPARAM lParam,
+                                                LONG_PTR referenceData);
 
 private:
     CZentrelEx* m_document = nullptr;

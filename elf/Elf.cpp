@@ -8,8 +8,7 @@
 namespace {
 
 const char* const InvalidFile = "This file isn't a valid ELF file.";
-const char* const Unsupported =
-    "This ELF file format is not supported. Only 32-bits LSB ordered ELFs are supported.";
+const char* const Unsupported = "This ELF file format is not supported. Only 32-bits LSB ordered ELFs are supported.";
 
 // Reads count records of Record from offset; the vector starts zeroed, so
 // whatever lies past the end of the image stays zero.
@@ -28,7 +27,9 @@ void ReadTable(Framework::CPtrStream& stream, uint32_t offset, unsigned count, s
 } // namespace
 
 CELF::CELF(const uint8_t* data, uint64_t length)
-    : m_header(), m_data(data), m_length(length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length))
+    : m_header()
+    , m_data(data)
+    , m_length(length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length))
 {
     Framework::CPtrStream stream(m_data, m_length);
     if (stream.Read(&m_header, sizeof(m_header)) < sizeof(m_header))

@@ -83,7 +83,6 @@ public:
     int FindSectionIndex(const char* name) const;
 
 private:
-
     ELFHEADER m_header;
     const uint8_t* m_data;
     uint32_t m_length;

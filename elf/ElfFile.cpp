@@ -39,7 +39,8 @@ std::size_t CElfFileContainer::GetFileDataLength() const
 }
 
 CElfFile::CElfFile(Framework::CStream& stream)
-    : CElfFileContainer(stream), CELF(GetFileData(), GetFileDataLength())
+    : CElfFileContainer(stream)
+    , CELF(GetFileData(), GetFileDataLength())
 {
 }
 

@@ -5,7 +5,8 @@
 namespace Framework {
 
 CFlatLayout::CFlatLayout(uint32_t horizontalStretch, uint32_t verticalStretch, uint32_t spacing)
-    : CLayoutObject(horizontalStretch, verticalStretch), m_spacing(spacing)
+    : CLayoutObject(horizontalStretch, verticalStretch)
+    , m_spacing(spacing)
 {
 }
 
@@ -13,11 +14,11 @@ CFlatLayout::~CFlatLayout() = default;
 
 void CFlatLayout::AppendItem(const LayoutObjectPtr& item)
 {
-    if(!item)
+    if (!item)
     {
         return;
     }
-    if(!m_items.empty() && m_spacing != 0)
+    if (!m_items.empty() && m_spacing != 0)
     {
         m_entries.push_back(LayoutEntry::CreateSpacer(m_spacing));
     }
@@ -28,9 +29,9 @@ void CFlatLayout::AppendItem(const LayoutObjectPtr& item)
 void CFlatLayout::RefreshGeometry()
 {
     DistributeSpace(m_entries, GetAvailableLength());
-    for(LayoutEntry& entry : m_entries)
+    for (LayoutEntry& entry : m_entries)
     {
-        if(!entry.item)
+        if (!entry.item)
         {
             continue;
         }
@@ -46,7 +47,7 @@ template <typename Measure>
 uint32_t LargestAmong(const CFlatLayout::ItemList& items, Measure measure)
 {
     uint32_t largest = 0;
-    for(const LayoutObjectPtr& item : items)
+    for (const LayoutObjectPtr& item : items)
     {
         largest = std::max(largest, measure(*item));
     }

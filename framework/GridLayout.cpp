@@ -12,7 +12,7 @@ namespace {
 // huge grid would wrap it and leave the array smaller than its index range.
 uint32_t CheckedColumns(uint32_t columns, uint32_t rows)
 {
-    if(rows != 0 && columns > std::numeric_limits<size_t>::max() / sizeof(LayoutObjectPtr) / rows)
+    if (rows != 0 && columns > std::numeric_limits<size_t>::max() / sizeof(LayoutObjectPtr) / rows)
     {
         throw std::bad_alloc();
     }
@@ -22,11 +22,11 @@ uint32_t CheckedColumns(uint32_t columns, uint32_t rows)
 } // namespace
 
 CGridLayout::CGridLayout(uint32_t columns, uint32_t rows, uint32_t spacing)
-    : CLayoutObject(1, 1),
-      m_columnCount(CheckedColumns(columns, rows)),
-      m_rowCount(rows),
-      m_spacing(spacing),
-      m_cells(boost::extents[columns][rows])
+    : CLayoutObject(1, 1)
+    , m_columnCount(CheckedColumns(columns, rows))
+    , m_rowCount(rows)
+    , m_spacing(spacing)
+    , m_cells(boost::extents[columns][rows])
 {
 }
 
@@ -49,7 +49,7 @@ uint32_t CGridLayout::GetPreferredHeight() const
 
 LayoutObjectPtr CGridLayout::GetItem(uint32_t column, uint32_t row) const
 {
-    if(column >= m_columnCount || row >= m_rowCount)
+    if (column >= m_columnCount || row >= m_rowCount)
     {
         return LayoutObjectPtr();
     }
@@ -58,7 +58,7 @@ LayoutObjectPtr CGridLayout::GetItem(uint32_t column, uint32_t row) const
 
 void CGridLayout::SetItem(uint32_t column, uint32_t row, const LayoutObjectPtr& item)
 {
-    if(column >= m_columnCount || row >= m_rowCount)
+    if (column >= m_columnCount || row >= m_rowCount)
     {
         return;
     }
@@ -82,20 +82,20 @@ void CGridLayout::BuildEntries(LayoutEntryList& entries, uint32_t count, uint32_
         columns ? &CLayoutObject::GetHorizontalStretch : &CLayoutObject::GetVerticalStretch;
 
     entries.clear();
-    for(uint32_t line = 0; line < count; ++line)
+    for (uint32_t line = 0; line < count; ++line)
     {
         uint32_t length = 0;
         uint32_t stretch = 0;
-        for(uint32_t cell = 0; cell < across; ++cell)
+        for (uint32_t cell = 0; cell < across; ++cell)
         {
-            if(const LayoutObjectPtr& item = CellOf(line, cell, columns))
+            if (const LayoutObjectPtr& item = CellOf(line, cell, columns))
             {
                 length = std::max(length, ((*item).*preferred)());
                 stretch = std::max(stretch, ((*item).*stretchOf)());
             }
         }
         entries.push_back(new LayoutEntry(length, stretch, LayoutObjectPtr(), static_cast<int32_t>(line)));
-        if(line + 1 < count && m_spacing != 0)
+        if (line + 1 < count && m_spacing != 0)
         {
             entries.push_back(LayoutEntry::CreateSpacer(m_spacing));
         }
@@ -105,23 +105,23 @@ void CGridLayout::BuildEntries(LayoutEntryList& entries, uint32_t count, uint32_
 void CGridLayout::PlaceAlong(const LayoutEntryList& entries, uint32_t across, bool columns)
 {
     const int32_t origin = columns ? m_left : m_top;
-    for(const LayoutEntry& entry : entries)
+    for (const LayoutEntry& entry : entries)
     {
-        if(entry.cellIndex == -1)
+        if (entry.cellIndex == -1)
         {
             continue;
         }
         const uint32_t line = static_cast<uint32_t>(entry.cellIndex);
         const int32_t start = LayoutMath::Add(origin, entry.start);
         const int32_t end = LayoutMath::Add(origin, entry.end);
-        for(uint32_t cell = 0; cell < across; ++cell)
+        for (uint32_t cell = 0; cell < across; ++cell)
         {
             const LayoutObjectPtr& item = CellOf(line, cell, columns);
-            if(!item)
+            if (!item)
             {
                 continue;
             }
-            if(columns)
+            if (columns)
             {
                 item->SetRect(start, item->GetTop(), end, item->GetBottom());
             }
@@ -147,11 +147,11 @@ void CGridLayout::RefreshGeometry()
     PlaceAlong(m_columnEntries, m_rowCount, true);
     PlaceAlong(m_rowEntries, m_columnCount, false);
 
-    for(uint32_t column = 0; column < m_columnCount; ++column)
+    for (uint32_t column = 0; column < m_columnCount; ++column)
     {
-        for(uint32_t row = 0; row < m_rowCount; ++row)
+        for (uint32_t row = 0; row < m_rowCount; ++row)
         {
-            if(const LayoutObjectPtr& item = m_cells[column][row])
+            if (const LayoutObjectPtr& item = m_cells[column][row])
             {
                 item->RefreshGeometry();
             }

@@ -5,7 +5,10 @@
 namespace Framework {
 
 LayoutEntry::LayoutEntry(uint32_t preferredLength, uint32_t stretch, LayoutObjectPtr item, int32_t cellIndex)
-    : preferredLength(preferredLength), stretch(stretch), item(std::move(item)), cellIndex(cellIndex)
+    : preferredLength(preferredLength)
+    , stretch(stretch)
+    , item(std::move(item))
+    , cellIndex(cellIndex)
 {
 }
 
@@ -17,7 +20,7 @@ LayoutEntry* LayoutEntry::CreateSpacer(uint32_t spacing)
 uint32_t GetTotalPreferredLength(const LayoutEntryList& entryList)
 {
     uint32_t total = 0;
-    for(const LayoutEntry& entry : entryList)
+    for (const LayoutEntry& entry : entryList)
     {
         total += entry.preferredLength;
     }
@@ -27,7 +30,7 @@ uint32_t GetTotalPreferredLength(const LayoutEntryList& entryList)
 uint32_t GetTotalStretch(const LayoutEntryList& entryList)
 {
     uint32_t total = 0;
-    for(const LayoutEntry& entry : entryList)
+    for (const LayoutEntry& entry : entryList)
     {
         total += entry.stretch;
     }
@@ -36,9 +39,9 @@ uint32_t GetTotalStretch(const LayoutEntryList& entryList)
 
 bool HasNoStretch(const LayoutEntryList& entryList)
 {
-    for(const LayoutEntry& entry : entryList)
+    for (const LayoutEntry& entry : entryList)
     {
-        if(entry.stretch != 0)
+        if (entry.stretch != 0)
         {
             return false;
         }
@@ -51,7 +54,7 @@ bool HasNoStretch(const LayoutEntryList& entryList)
 void DistributeSpace(LayoutEntryList& entryList, uint32_t available)
 {
     const size_t count = entryList.size();
-    if(count == 0)
+    if (count == 0)
     {
         return;
     }
@@ -61,31 +64,31 @@ void DistributeSpace(LayoutEntryList& entryList, uint32_t available)
     const int32_t availableEnd = static_cast<int32_t>(available);
     uint32_t position = 0;
 
-    if(HasNoStretch(entryList))
+    if (HasNoStretch(entryList))
     {
         // Everyone gains or loses the same amount, spacers included; lengths
         // may come out negative and are passed on as they are.
         const int32_t share = static_cast<int32_t>(static_cast<int64_t>(excess) / static_cast<int64_t>(count));
-        for(size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i)
         {
             LayoutEntry& entry = entryList[i];
             entry.start = static_cast<int32_t>(position);
             entry.end = (i == last)
-                ? availableEnd
-                : static_cast<int32_t>(position + entry.preferredLength + static_cast<uint32_t>(share));
+                            ? availableEnd
+                            : static_cast<int32_t>(position + entry.preferredLength + static_cast<uint32_t>(share));
             position = static_cast<uint32_t>(entry.end);
         }
     }
-    else if(available < total)
+    else if (available < total)
     {
         // Shortage: every slot shrinks in proportion to its preferred length;
         // truncation toward zero leaves the rest to the last slot. Slots that
         // prefer nothing keep their previous span.
         const int64_t divisor = static_cast<int32_t>(total);
-        for(size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i)
         {
             LayoutEntry& entry = entryList[i];
-            if(entry.preferredLength == 0)
+            if (entry.preferredLength == 0)
             {
                 continue;
             }
@@ -94,8 +97,8 @@ void DistributeSpace(LayoutEntryList& entryList, uint32_t available)
             const int32_t quotient = static_cast<int32_t>(static_cast<uint32_t>(product / divisor));
             entry.start = static_cast<int32_t>(position);
             entry.end = (i == last)
-                ? availableEnd
-                : static_cast<int32_t>(position + entry.preferredLength + static_cast<uint32_t>(quotient));
+                            ? availableEnd
+                            : static_cast<int32_t>(position + entry.preferredLength + static_cast<uint32_t>(quotient));
             position = static_cast<uint32_t>(entry.end);
         }
     }
@@ -106,18 +109,16 @@ void DistributeSpace(LayoutEntryList& entryList, uint32_t available)
         // then nobody but the last slot grows, instead of dividing by zero.
         const uint32_t totalStretch = GetTotalStretch(entryList);
         const uint32_t surplus = static_cast<uint32_t>(excess);
-        for(size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i)
         {
             LayoutEntry& entry = entryList[i];
             uint32_t extra = 0;
-            if(entry.stretch != 0 && totalStretch != 0)
+            if (entry.stretch != 0 && totalStretch != 0)
             {
                 extra = (entry.stretch * surplus) / totalStretch;
             }
             entry.start = static_cast<int32_t>(position);
-            entry.end = (i == last)
-                ? availableEnd
-                : static_cast<int32_t>(position + entry.preferredLength + extra);
+            entry.end = (i == last) ? availableEnd : static_cast<int32_t>(position + entry.preferredLength + extra);
             position = static_cast<uint32_t>(entry.end);
         }
     }

@@ -3,7 +3,8 @@
 namespace Framework {
 
 CLayoutObject::CLayoutObject(uint32_t horizontalStretch, uint32_t verticalStretch)
-    : m_horizontalStretch(horizontalStretch), m_verticalStretch(verticalStretch)
+    : m_horizontalStretch(horizontalStretch)
+    , m_verticalStretch(verticalStretch)
 {
 }
 

@@ -5,7 +5,10 @@
 namespace Framework {
 
 CPtrStream::CPtrStream(const void* data, uint64_t size)
-    : m_position(0), m_size(size), m_data(static_cast<const uint8_t*>(data)), m_end(false)
+    : m_position(0)
+    , m_size(size)
+    , m_data(static_cast<const uint8_t*>(data))
+    , m_end(false)
 {
 }
 
@@ -14,10 +17,17 @@ void CPtrStream::Seek(int64_t offset, SeekOrigin origin)
     m_end = false;
     switch (origin)
     {
-    case SeekBegin: m_position = static_cast<uint64_t>(offset); break;
-    case SeekEnd: m_position = m_size; break;
-    case SeekCurrent: m_position += static_cast<uint64_t>(offset); break;
-    default: break;
+    case SeekBegin:
+        m_position = static_cast<uint64_t>(offset);
+        break;
+    case SeekEnd:
+        m_position = m_size;
+        break;
+    case SeekCurrent:
+        m_position += static_cast<uint64_t>(offset);
+        break;
+    default:
+        break;
     }
 }
 

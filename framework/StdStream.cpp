@@ -50,10 +50,18 @@ void CStdStream::Seek(int64_t offset, SeekOrigin origin)
     int whence;
     switch (origin)
     {
-    case SeekBegin: whence = SEEK_SET; break;
-    case SeekEnd: whence = SEEK_END; break;
-    case SeekCurrent: whence = SEEK_CUR; break;
-    default: whence = static_cast<int>(origin); break;
+    case SeekBegin:
+        whence = SEEK_SET;
+        break;
+    case SeekEnd:
+        whence = SEEK_END;
+        break;
+    case SeekCurrent:
+        whence = SEEK_CUR;
+        break;
+    default:
+        whence = static_cast<int>(origin);
+        break;
     }
     // A successful seek must clear the end-of-file indicator; the 32-bit
     // Windows runtime's _fseeki64 (built on fsetpos) leaves it set, so clear

@@ -36,7 +36,8 @@ std::wstring ToWide(const std::string& text)
 {
     std::vector<wchar_t> buffer(text.size() + 1, L'\0');
     size_t n = std::mbstowcs(buffer.data(), text.c_str(), text.size() + 1);
-    if (n != static_cast<size_t>(-1)) {
+    if (n != static_cast<size_t>(-1))
+    {
         buffer[text.size()] = L'\0';
         return std::wstring(buffer.data());
     }
@@ -46,16 +47,20 @@ std::wstring ToWide(const std::string& text)
     std::mbstate_t state = std::mbstate_t();
     const char* p = text.c_str();
     size_t left = text.size();
-    while (left > 0) {
+    while (left > 0)
+    {
         wchar_t c = 0;
         size_t used = std::mbrtowc(&c, p, left, &state);
         if (used == 0)
             break;
-        if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2)) {
+        if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2))
+        {
             result.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*p)));
             state = std::mbstate_t();
             used = 1;
-        } else {
+        }
+        else
+        {
             result.push_back(c);
         }
         p += used;

@@ -52,7 +52,8 @@ VOID CALLBACK EmptyRetiredList(HWND list, UINT, UINT_PTR timer, DWORD)
     LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
     for (; rows > 0 && GetTickCount() - start < kRetireSliceMs; --rows)
         SendMessageW(list, LVM_DELETEITEM, 0, 0);
-    if (rows <= 0) {
+    if (rows <= 0)
+    {
         KillTimer(list, timer);
         DestroyWindow(list);
     }
@@ -82,7 +83,8 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName)
     m_listView = new CListView(hwnd, initial, LVS_REPORT, WS_EX_CLIENTEDGE);
     m_listView->SetExtendedListViewStyle(m_listView->GetExtendedListViewStyle() | LVS_EX_FULLROWSELECT);
 
-    for (int i = 0; i < SymbolColumnCount; ++i) {
+    for (int i = 0; i < SymbolColumnCount; ++i)
+    {
         LVCOLUMNW column = LVCOLUMNW();
         column.mask = LVCF_TEXT;
         column.pszText = const_cast<wchar_t*>(SymbolColumnHeaders[i]);
@@ -98,9 +100,12 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName)
     for (int i = 1; i < SymbolColumnCount; ++i)
         m_listView->SetColumnWidth(i, width / 4);
 
-    try {
+    try
+    {
         ListSymbols();
-    } catch (...) {
+    }
+    catch (...)
+    {
         // The destructor does not run for a constructor that throws.
         Destroy();
         delete m_listView;
@@ -170,14 +175,16 @@ void CELFSymbolView::ListSymbols()
     const WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_listView->hwnd, GWLP_WNDPROC));
     // A list that cannot hold every row or text must not pass for a file
     // with fewer symbols: its failure is memory exhaustion.
-    for (unsigned i = 0; i < count; ++i) {
+    for (unsigned i = 0; i < count; ++i)
+    {
         // Empty rows, so appending gives the same list as inserting each at
         // the top, without moving all earlier rows every time. The entry
         // index goes with the row: sorting compares by it.
         if (!InsertEmptyRow(procedure, m_listView->hwnd, static_cast<int>(i)))
             throw std::bad_alloc();
     }
-    for (unsigned i = 0; i < count; ++i) {
+    for (unsigned i = 0; i < count; ++i)
+    {
         const SymbolTexts texts = table.GetTexts(i);
         for (int column = 0; column < SymbolColumnCount; ++column)
             if (!SetCellText(procedure, m_listView->hwnd, static_cast<int>(i), column, texts[column].c_str()))

@@ -12,7 +12,7 @@ namespace Framework {
 namespace Win32 {
 class CListView;
 }
-}
+} // namespace Framework
 
 class CELFSymbolView : public Framework::Win32::CWindow
 {

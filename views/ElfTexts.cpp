@@ -15,7 +15,8 @@ struct NamedValue
 template <size_t N>
 const wchar_t* Lookup(const NamedValue (&table)[N], uint32_t value)
 {
-    for (const NamedValue& entry : table) {
+    for (const NamedValue& entry : table)
+    {
         if (entry.value == value)
             return entry.name;
     }
@@ -29,24 +30,26 @@ const NamedValue kFileTypes[] = {
 // 6 (EM_486 in some old headers) has no name here.
 const NamedValue kMachines[] = {
     {0, L"EM_NONE"}, {1, L"EM_M32"}, {2, L"EM_SPARC"}, {3, L"EM_386"},
-    {4, L"EM_68K"}, {5, L"EM_88K"}, {7, L"EM_860"}, {8, L"EM_MIPS"},
+    {4, L"EM_68K"},  {5, L"EM_88K"}, {7, L"EM_860"},   {8, L"EM_MIPS"},
 };
 
 const NamedValue kVersions[] = {
-    {0, L"EV_NONE"}, {1, L"EV_CURRENT"},
+    {0, L"EV_NONE"},
+    {1, L"EV_CURRENT"},
 };
 
 const NamedValue kSectionTypes[] = {
-    {0, L"SHT_NULL"}, {1, L"SHT_PROGBITS"}, {2, L"SHT_SYMTAB"},
-    {3, L"SHT_STRTAB"}, {8, L"SHT_NOBITS"}, {9, L"SHT_REL"},
+    {0, L"SHT_NULL"}, {1, L"SHT_PROGBITS"}, {2, L"SHT_SYMTAB"}, {3, L"SHT_STRTAB"}, {8, L"SHT_NOBITS"}, {9, L"SHT_REL"},
 };
 
 const NamedValue kSectionFlags[] = {
-    {0x1, L"SHF_WRITE"}, {0x2, L"SHF_ALLOC"}, {0x4, L"SHF_EXECINSTR"},
+    {0x1, L"SHF_WRITE"},
+    {0x2, L"SHF_ALLOC"},
+    {0x4, L"SHF_EXECINSTR"},
 };
 
 const NamedValue kSegmentTypes[] = {
-    {0, L"PT_NULL"}, {1, L"PT_LOAD"}, {2, L"PT_DYNAMIC"}, {3, L"PT_INTERP"},
+    {0, L"PT_NULL"}, {1, L"PT_LOAD"},  {2, L"PT_DYNAMIC"}, {3, L"PT_INTERP"},
     {4, L"PT_NOTE"}, {5, L"PT_SHLIB"}, {6, L"PT_PHDR"},
 };
 
@@ -55,11 +58,14 @@ const NamedValue kSymbolTypes[] = {
 };
 
 const NamedValue kSymbolBindings[] = {
-    {0, L"STB_LOCAL"}, {1, L"STB_GLOBAL"}, {2, L"STB_WEAK"},
+    {0, L"STB_LOCAL"},
+    {1, L"STB_GLOBAL"},
+    {2, L"STB_WEAK"},
 };
 
 const NamedValue kSpecialSections[] = {
-    {0, L"SHN_UNDEF"}, {0xFFF1, L"SHN_ABS"},
+    {0, L"SHN_UNDEF"},
+    {0xFFF1, L"SHN_ABS"},
 };
 
 // The fallbacks, each read with the value in the type its conversion takes.
@@ -85,20 +91,29 @@ int32_t Signed(uint32_t value)
 } // namespace
 
 const std::array<const wchar_t*, HeaderRowCount> HeaderLabels = {
-    L"Type:", L"Machine:", L"Version:", L"Entry Point:", L"Flags:", L"Header Size:",
-    L"Program Header Table Offset:", L"Program Header Size:", L"Program Header Count:",
-    L"Section Header Table Offset:", L"Section Header Size:", L"Section Header Count:",
+    L"Type:",
+    L"Machine:",
+    L"Version:",
+    L"Entry Point:",
+    L"Flags:",
+    L"Header Size:",
+    L"Program Header Table Offset:",
+    L"Program Header Size:",
+    L"Program Header Count:",
+    L"Section Header Table Offset:",
+    L"Section Header Size:",
+    L"Section Header Count:",
     L"Section Header String Table Index:",
 };
 
 const std::array<const wchar_t*, SectionRowCount> SectionLabels = {
-    L"Type:", L"Flags:", L"Address:", L"File Offset:", L"Size:",
-    L"Section Link:", L"Info:", L"Alignment:", L"Entry Size:",
+    L"Type:",         L"Flags:", L"Address:",   L"File Offset:", L"Size:",
+    L"Section Link:", L"Info:",  L"Alignment:", L"Entry Size:",
 };
 
 const std::array<const wchar_t*, SegmentRowCount> SegmentLabels = {
-    L"Type:", L"Offset:", L"Virtual Address:", L"Physical Address:",
-    L"File Size:", L"Memory Size:", L"Flags:", L"Alignment:",
+    L"Type:",      L"Offset:",      L"Virtual Address:", L"Physical Address:",
+    L"File Size:", L"Memory Size:", L"Flags:",           L"Alignment:",
 };
 
 const std::array<const wchar_t*, SymbolColumnCount> SymbolColumnHeaders = {
@@ -141,8 +156,10 @@ std::wstring SectionFlagsText(uint32_t flags)
 {
     std::wstring text = HexFieldText(flags);
     std::wstring names;
-    for (const NamedValue& flag : kSectionFlags) {
-        if (flags & flag.value) {
+    for (const NamedValue& flag : kSectionFlags)
+    {
+        if (flags & flag.value)
+        {
             if (!names.empty())
                 names += L" | ";
             names += flag.name;
@@ -195,40 +212,25 @@ HeaderTexts GetHeaderTexts(const ELFHEADER& header)
 SectionTexts GetSectionTexts(const ELFSECTIONHEADER& section)
 {
     return SectionTexts{
-        SectionTypeText(section.sh_type),
-        SectionFlagsText(section.sh_flags),
-        HexFieldText(section.sh_addr),
-        HexFieldText(section.sh_offset),
-        HexFieldText(section.sh_size),
-        SignedFieldText(section.sh_link),
-        SignedFieldText(section.sh_info),
-        HexFieldText(section.sh_addralign),
-        HexFieldText(section.sh_entsize),
+        SectionTypeText(section.sh_type), SectionFlagsText(section.sh_flags), HexFieldText(section.sh_addr),
+        HexFieldText(section.sh_offset),  HexFieldText(section.sh_size),      SignedFieldText(section.sh_link),
+        SignedFieldText(section.sh_info), HexFieldText(section.sh_addralign), HexFieldText(section.sh_entsize),
     };
 }
 
 SegmentTexts GetSegmentTexts(const ELFPROGRAMHEADER& segment)
 {
     return SegmentTexts{
-        SegmentTypeText(segment.p_type),
-        HexFieldText(segment.p_offset),
-        HexFieldText(segment.p_vaddr),
-        HexFieldText(segment.p_paddr),
-        HexFieldText(segment.p_filesz),
-        HexFieldText(segment.p_memsz),
-        HexFieldText(segment.p_flags),
-        HexFieldText(segment.p_align),
+        SegmentTypeText(segment.p_type), HexFieldText(segment.p_offset), HexFieldText(segment.p_vaddr),
+        HexFieldText(segment.p_paddr),   HexFieldText(segment.p_filesz), HexFieldText(segment.p_memsz),
+        HexFieldText(segment.p_flags),   HexFieldText(segment.p_align),
     };
 }
 
 SymbolTexts GetSymbolTexts(const ELFSYMBOL& symbol, const std::string& name)
 {
     return SymbolTexts{
-        Framework::ToWide(name),
-        HexFieldText(symbol.st_value),
-        HexFieldText(symbol.st_size),
-        SymbolTypeText(symbol.st_info),
-        SymbolBindingText(symbol.st_info),
-        SymbolSectionText(symbol.st_shndx),
+        Framework::ToWide(name),        HexFieldText(symbol.st_value),     HexFieldText(symbol.st_size),
+        SymbolTypeText(symbol.st_info), SymbolBindingText(symbol.st_info), SymbolSectionText(symbol.st_shndx),
     };
 }

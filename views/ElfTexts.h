@@ -30,12 +30,18 @@ std::wstring SectionFlagsText(uint32_t flags);
 std::wstring SegmentTypeText(uint32_t type);
 
 // Symbol fields: the table's name, else the decimal value.
-std::wstring SymbolTypeText(uint8_t info);     // low four bits
-std::wstring SymbolBindingText(uint8_t info);  // high four bits
+std::wstring SymbolTypeText(uint8_t info);    // low four bits
+std::wstring SymbolBindingText(uint8_t info); // high four bits
 std::wstring SymbolSectionText(uint16_t shndx);
 
 // The forms, row by row, in the order of the pages' value boxes.
-enum { HeaderRowCount = 13, SectionRowCount = 9, SegmentRowCount = 8, SymbolColumnCount = 6 };
+enum
+{
+    HeaderRowCount = 13,
+    SectionRowCount = 9,
+    SegmentRowCount = 8,
+    SymbolColumnCount = 6
+};
 
 using HeaderTexts = std::array<std::wstring, HeaderRowCount>;
 using SectionTexts = std::array<std::wstring, SectionRowCount>;

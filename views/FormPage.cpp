@@ -57,8 +57,8 @@ void CFormPage::ArrangeToParent()
         return;
     const RECT r = FitToParent(*this);
     const int32_t bottom = m_fit == Fit::PreferredHeight
-        ? LayoutMath::Add(r.bottom, static_cast<int32_t>(m_layout->GetPreferredHeight()))
-        : r.bottom - kMargin;
+                               ? LayoutMath::Add(r.bottom, static_cast<int32_t>(m_layout->GetPreferredHeight()))
+                               : r.bottom - kMargin;
     m_layout->SetRect(r.left + kMargin, r.top + kMargin, r.right - kMargin, bottom);
     m_layout->RefreshGeometry();
     Redraw();

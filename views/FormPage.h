@@ -20,7 +20,7 @@ class CGridLayout;
 namespace Win32 {
 class CEdit;
 }
-}
+} // namespace Framework
 
 class CFormPage : public Framework::Win32::CWindow
 {

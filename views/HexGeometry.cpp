@@ -3,7 +3,12 @@
 #include <cstdint>
 
 CHexGeometry::CHexGeometry(int cx_, int cy_, int width_, int height_)
-    : cx(cx_), cy(cy_), width(width_), height(height_), lines(0), bytesPerLine(0)
+    : cx(cx_)
+    , cy(cy_)
+    , width(width_)
+    , height(height_)
+    , lines(0)
+    , bytesPerLine(0)
 {
     // A font without a cell (it cannot happen with a real font) shows nothing.
     if (cx <= 0 || cy <= 0)

@@ -114,7 +114,8 @@ void CMemoryView::UpdateCaretPosition()
     const CHexGeometry g = GetGeometry();
     int x = -20;
     int y = -20;
-    if (!g.CaretPosition(m_selection, g.FirstAddress(GetScrollPosition()), x, y)) {
+    if (!g.CaretPosition(m_selection, g.FirstAddress(GetScrollPosition()), x, y))
+    {
         x = -20;
         y = -20;
     }
@@ -134,12 +135,14 @@ void CMemoryView::Paint(HDC deviceContext)
 
     uint64_t address = g.FirstAddress(GetScrollPosition());
     const uint64_t n = static_cast<uint64_t>(g.bytesPerLine);
-    for (int row = 0; row < g.VisibleRows() && address < m_size; ++row) {
+    for (int row = 0; row < g.VisibleRows() && address < m_size; ++row)
+    {
         const int y = g.RowY(row);
         const uint64_t left = m_size - address;
         const int count = static_cast<int>(left < n ? left : n);
         dc.DrawString(FormatHex(static_cast<uint32_t>(address), CHexGeometry::AddressDigits).c_str(), g.AddressX(), y);
-        for (int k = 0; k < count; ++k) {
+        for (int k = 0; k < count; ++k)
+        {
             const uint8_t byte = GetByte(static_cast<uint32_t>(address + k));
             dc.DrawString(FormatHex(byte, CHexGeometry::ByteDigits).c_str(), g.ByteX(k), y);
             dc.DrawString(CharacterText(byte).c_str(), g.CharX(k), y);
@@ -183,7 +186,8 @@ int CMemoryView::OnSize(unsigned int sizeType, unsigned int width, unsigned int 
 int CMemoryView::OnVScroll(unsigned int request, unsigned int)
 {
     int64_t position = GetScrollPosition();
-    switch (request) {
+    switch (request)
+    {
     case SB_LINEUP:
         position -= 1;
         break;
@@ -230,7 +234,8 @@ int CMemoryView::OnMouseWheel(unsigned int delta)
 
 int CMemoryView::OnKeyDown(WPARAM key)
 {
-    switch (key) {
+    switch (key)
+    {
     case VK_LEFT:
         SetSelection(m_selection - 1);
         break;

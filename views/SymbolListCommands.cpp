@@ -35,7 +35,8 @@ class CBulkStateChange
 {
 public:
     explicit CBulkStateChange(HWND list)
-        : m_list(list), m_parent(GetParent(list))
+        : m_list(list)
+        , m_parent(GetParent(list))
     {
         SendMessageW(m_list, WM_SETREDRAW, FALSE, 0);
         if (m_parent != nullptr && s_previous == nullptr)
@@ -44,7 +45,8 @@ public:
     }
     ~CBulkStateChange()
     {
-        if (m_parent != nullptr && s_previous != nullptr) {
+        if (m_parent != nullptr && s_previous != nullptr)
+        {
             SetWindowLongPtrW(m_parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_previous));
             s_previous = nullptr;
         }
@@ -57,7 +59,8 @@ public:
 private:
     static LRESULT CALLBACK Quiet(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_NOTIFY) {
+        if (message == WM_NOTIFY)
+        {
             const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
             if (header != nullptr && (header->code == LVN_ITEMCHANGING || header->code == LVN_ITEMCHANGED))
                 return 0; // allowed
@@ -80,7 +83,8 @@ struct FindRequest
 
 INT_PTR CALLBACK FindDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
+    switch (message)
+    {
     case WM_INITDIALOG: {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         const FindRequest* request = reinterpret_cast<const FindRequest*>(lParam);
@@ -93,7 +97,8 @@ INT_PTR CALLBACK FindDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     }
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
+        if (LOWORD(wParam) == IDOK)
+        {
             FindRequest* request = reinterpret_cast<FindRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
             HWND edit = GetDlgItem(dialog, IDC_FIND_TEXT);
             std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
@@ -103,7 +108,8 @@ INT_PTR CALLBACK FindDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             EndDialog(dialog, IDOK);
             return TRUE;
         }
-        if (LOWORD(wParam) == IDCANCEL) {
+        if (LOWORD(wParam) == IDCANCEL)
+        {
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
@@ -135,7 +141,8 @@ bool CSymbolListCommands::OnNotify(const NMHDR* header)
 {
     if (header == nullptr || header->hwndFrom != m_list)
         return false;
-    switch (header->code) {
+    switch (header->code)
+    {
     case LVN_COLUMNCLICK:
         SortByColumn(reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
         return true;
@@ -191,7 +198,8 @@ void CSymbolListCommands::ShowSortArrows()
     if (header == nullptr)
         return;
     const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         HDITEMW item = {};
         item.mask = HDI_FORMAT;
         if (!SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
@@ -220,9 +228,10 @@ std::vector<unsigned> CSymbolListCommands::SelectedIndices() const
     std::vector<unsigned> indices;
     const int rows = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
     int row = -1;
-    while ((row = static_cast<int>(SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
-                                                 MAKELPARAM(LVNI_SELECTED, 0)))) >= 0 &&
-           row < rows) {
+    while ((row = static_cast<int>(
+                SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), MAKELPARAM(LVNI_SELECTED, 0)))) >= 0 &&
+           row < rows)
+    {
         indices.push_back(m_order.empty() ? static_cast<unsigned>(row) : m_order[static_cast<size_t>(row)]);
         if (indices.size() > static_cast<size_t>(rows))
             break; // a list that answers in circles
@@ -242,14 +251,16 @@ bool CSymbolListCommands::CopySelection()
     if (memory == nullptr)
         return false;
     void* target = GlobalLock(memory);
-    if (target == nullptr) {
+    if (target == nullptr)
+    {
         GlobalFree(memory);
         return false;
     }
     std::memcpy(target, text.c_str(), bytes);
     GlobalUnlock(memory);
 
-    if (!OpenClipboard(m_list)) {
+    if (!OpenClipboard(m_list))
+    {
         GlobalFree(memory);
         return false;
     }
@@ -277,7 +288,8 @@ void CSymbolListCommands::Find()
 
 void CSymbolListCommands::FindNext(bool backwards)
 {
-    if (m_findText.empty()) {
+    if (m_findText.empty())
+    {
         Find();
         return;
     }
@@ -286,10 +298,11 @@ void CSymbolListCommands::FindNext(bool backwards)
 
 void CSymbolListCommands::Search(bool backwards)
 {
-    const int focused = static_cast<int>(
-        SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+    const int focused =
+        static_cast<int>(SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
     const int row = Rows().Find(m_order, focused, backwards, m_findText, m_matchCase);
-    if (row < 0) {
+    if (row < 0)
+    {
         const std::wstring message = L"No symbol name contains \"" + m_findText + L"\".";
         MessageBoxW(GetAncestor(m_list, GA_ROOT), message.c_str(), L"Zentrel", MB_ICONINFORMATION);
         SetFocus(m_list);

@@ -28,11 +28,12 @@ std::array<uint8_t, 16> TextRanks(TextOf textOf)
     std::iota(byText.begin(), byText.end(), 0u);
     std::stable_sort(byText.begin(), byText.end(), [&](unsigned a, unsigned b) { return texts[a] < texts[b]; });
     std::array<uint8_t, 16> ranks = {};
-    for (unsigned rank = 0; rank < 16; ++rank) {
+    for (unsigned rank = 0; rank < 16; ++rank)
+    {
         // Equal texts (none today) share a rank.
         const unsigned v = byText[rank];
-        ranks[v] = static_cast<uint8_t>(rank > 0 && texts[v] == texts[byText[rank - 1]] ? ranks[byText[rank - 1]]
-                                                                                         : rank);
+        ranks[v] =
+            static_cast<uint8_t>(rank > 0 && texts[v] == texts[byText[rank - 1]] ? ranks[byText[rank - 1]] : rank);
     }
     return ranks;
 }
@@ -74,7 +75,8 @@ CSymbolRows::CSymbolRows(const CSymbolTable& table)
     const unsigned count = table.GetCount();
     m_keys.reserve(count);
     m_names.reserve(count);
-    for (unsigned i = 0; i < count; ++i) {
+    for (unsigned i = 0; i < count; ++i)
+    {
         const ELFSYMBOL symbol = table.GetSymbol(i);
         m_keys.push_back(Keys{symbol.st_value, symbol.st_size, symbol.st_shndx, typeRanks[symbol.st_info & 0xF],
                               bindingRanks[symbol.st_info >> 4]});
@@ -97,7 +99,8 @@ std::vector<unsigned> CSymbolRows::Sorted(int column, bool descending) const
 {
     std::vector<unsigned> indices(m_keys.size());
     std::iota(indices.begin(), indices.end(), 0u);
-    switch (column) {
+    switch (column)
+    {
     case SymbolColumnName:
         SortBy(indices, descending, [&](unsigned i) -> const std::wstring& { return m_names[i]; });
         break;
@@ -125,13 +128,15 @@ std::vector<unsigned> CSymbolRows::Sorted(int column, bool descending) const
 int CSymbolRows::Find(const std::vector<unsigned>& order, int from, bool backwards, const std::wstring& text,
                       bool matchCase) const
 {
-    const long long rows = order.empty() ? static_cast<long long>(m_names.size()) : static_cast<long long>(order.size());
+    const long long rows =
+        order.empty() ? static_cast<long long>(m_names.size()) : static_cast<long long>(order.size());
     if (text.empty() || rows == 0)
         return -1;
     long long start = from;
     if (start < 0 || start >= rows)
         start = backwards ? 0 : rows - 1; // one step from here is the first row searched
-    for (long long step = 1; step <= rows; ++step) {
+    for (long long step = 1; step <= rows; ++step)
+    {
         const long long row = ((backwards ? start - step : start + step) % rows + rows) % rows;
         const unsigned index = order.empty() ? static_cast<unsigned>(row) : order[static_cast<size_t>(row)];
         if (NameContains(GetName(index), text, matchCase))
@@ -145,9 +150,11 @@ std::wstring CSymbolRows::Text(const std::vector<unsigned>& indices) const
     std::wstring text;
     // Most rows are about a hundred characters: one allocation for most lists.
     text.reserve(indices.size() * 96);
-    for (unsigned index : indices) {
+    for (unsigned index : indices)
+    {
         const SymbolTexts cells = m_table.GetTexts(index);
-        for (int column = 0; column < SymbolColumnCount; ++column) {
+        for (int column = 0; column < SymbolColumnCount; ++column)
+        {
             if (column > 0)
                 text += L'\t';
             text += cells[column];

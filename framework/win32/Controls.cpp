@@ -7,12 +7,12 @@ namespace Win32 {
 
 namespace {
 
-HWND CreateControl(DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style,
-                   const RECT& rect, HWND parent)
+HWND CreateControl(DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style, const RECT& rect,
+                   HWND parent)
 {
     return CreateWindowExW(exStyle, className, text, style | WS_CHILD | WS_VISIBLE, rect.left, rect.top,
-                           rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+                           rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
 }
 
 void SetDefaultFont(HWND control)

@@ -16,11 +16,11 @@ CCustomDrawn::~CCustomDrawn()
 
 void CCustomDrawn::FreeBuffer()
 {
-    if(bufferDC != nullptr)
+    if (bufferDC != nullptr)
     {
         DeleteDC(bufferDC);
     }
-    if(bufferBitmap != nullptr)
+    if (bufferBitmap != nullptr)
     {
         DeleteObject(bufferBitmap);
     }
@@ -39,7 +39,7 @@ int CCustomDrawn::OnPaint()
 {
     PAINTSTRUCT paint;
     HDC windowDC = BeginPaint(hwnd, &paint);
-    if(bufferDC == nullptr)
+    if (bufferDC == nullptr)
     {
         // A bitmap left from a rebuild whose device context failed goes first.
         FreeBuffer();
@@ -50,8 +50,8 @@ int CCustomDrawn::OnPaint()
     }
     Paint(bufferDC);
     const RECT& update = paint.rcPaint;
-    BitBlt(windowDC, update.left, update.top, update.right - update.left, update.bottom - update.top,
-           bufferDC, update.left, update.top, SRCCOPY);
+    BitBlt(windowDC, update.left, update.top, update.right - update.left, update.bottom - update.top, bufferDC,
+           update.left, update.top, SRCCOPY);
     EndPaint(hwnd, &paint);
     return 0;
 }

@@ -51,7 +51,7 @@ public:
 
     virtual ~CGdiObj()
     {
-        if(handle != nullptr)
+        if (handle != nullptr)
         {
             DeleteObject(handle);
         }

@@ -16,12 +16,12 @@ std::vector<wchar_t> SaveCurrentDirectory()
     DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(saved.size()), saved.data());
     // A directory longer than the buffer fills nothing and reports the size it
     // needs (terminator included); grow to that and read again.
-    while(length >= saved.size())
+    while (length >= saved.size())
     {
         saved.resize(length);
         length = GetCurrentDirectoryW(static_cast<DWORD>(saved.size()), saved.data());
     }
-    if(length == 0)
+    if (length == 0)
     {
         saved.clear();
     }
@@ -33,7 +33,7 @@ std::vector<wchar_t> SaveCurrentDirectory()
 CFileDialog::CFileDialog(unsigned int capacity)
     : path(nullptr)
 {
-    if(capacity > SIZE_MAX / sizeof(wchar_t) || uint64_t(capacity) * sizeof(wchar_t) > UINT32_MAX)
+    if (capacity > SIZE_MAX / sizeof(wchar_t) || uint64_t(capacity) * sizeof(wchar_t) > UINT32_MAX)
     {
         throw std::bad_alloc();
     }
@@ -58,7 +58,7 @@ BOOL CFileDialog::ShowOpenDialog(HWND owner)
     std::vector<wchar_t> saved = SaveCurrentDirectory();
     openFileName.hwndOwner = owner;
     BOOL result = GetOpenFileNameW(&openFileName);
-    if(!saved.empty())
+    if (!saved.empty())
     {
         SetCurrentDirectoryW(saved.data());
     }

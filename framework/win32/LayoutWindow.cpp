@@ -7,11 +7,11 @@ namespace Win32 {
 
 CLayoutWindow::CLayoutWindow(uint32_t preferredWidth, uint32_t preferredHeight, uint32_t horizontalStretch,
                              uint32_t verticalStretch, CWindow* window, bool discardBitsOnMove)
-    : CLayoutObject(horizontalStretch, verticalStretch),
-      m_window(window),
-      m_preferredWidth(preferredWidth),
-      m_preferredHeight(preferredHeight),
-      m_discardBitsOnMove(discardBitsOnMove)
+    : CLayoutObject(horizontalStretch, verticalStretch)
+    , m_window(window)
+    , m_preferredWidth(preferredWidth)
+    , m_preferredHeight(preferredHeight)
+    , m_discardBitsOnMove(discardBitsOnMove)
 {
 }
 
@@ -21,8 +21,7 @@ CLayoutWindow::~CLayoutWindow()
     m_window = nullptr;
 }
 
-std::shared_ptr<CLayoutWindow> CLayoutWindow::Create(uint32_t preferredWidth, uint32_t preferredHeight,
-                                                     CWindow* window)
+std::shared_ptr<CLayoutWindow> CLayoutWindow::Create(uint32_t preferredWidth, uint32_t preferredHeight, CWindow* window)
 {
     return CreateWithStretch(preferredWidth, preferredHeight, 1, 0, window, true);
 }
@@ -52,12 +51,12 @@ uint32_t CLayoutWindow::GetPreferredHeight() const
 
 void CLayoutWindow::RefreshGeometry()
 {
-    if(m_window == nullptr)
+    if (m_window == nullptr)
     {
         return;
     }
     UINT flags = SWP_NOZORDER;
-    if(m_discardBitsOnMove)
+    if (m_discardBitsOnMove)
     {
         flags |= SWP_NOCOPYBITS;
     }

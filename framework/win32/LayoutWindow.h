@@ -15,8 +15,7 @@ class CLayoutWindow : public CLayoutObject
 {
 public:
     // Stretch 1, 0; moves with SWP_NOCOPYBITS. Takes ownership of the window.
-    static std::shared_ptr<CLayoutWindow> Create(uint32_t preferredWidth, uint32_t preferredHeight,
-                                                 CWindow* window);
+    static std::shared_ptr<CLayoutWindow> Create(uint32_t preferredWidth, uint32_t preferredHeight, CWindow* window);
     static std::shared_ptr<CLayoutWindow> CreateWithStretch(uint32_t preferredWidth, uint32_t preferredHeight,
                                                             uint32_t horizontalStretch, uint32_t verticalStretch,
                                                             CWindow* window, bool discardBitsOnMove);

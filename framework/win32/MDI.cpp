@@ -14,9 +14,8 @@ CMDIClient::CMDIClient(HWND parent, HMENU windowMenu)
     CLIENTCREATESTRUCT create = {};
     create.hWindowMenu = windowMenu;
     create.idFirstChild = 0;
-    hwnd = CreateWindowExW(0, L"MDICLIENT", L"", WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0, 0,
-                           600, 600, parent, reinterpret_cast<HMENU>(ClientId), GetModuleHandleW(nullptr),
-                           &create);
+    hwnd = CreateWindowExW(0, L"MDICLIENT", L"", WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0, 0, 600, 600,
+                           parent, reinterpret_cast<HMENU>(ClientId), GetModuleHandleW(nullptr), &create);
     ShowWindow(hwnd, SW_SHOW);
 }
 
@@ -56,8 +55,8 @@ int CMDIChild::OnWndProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMDIChild::Create(const wchar_t* className, const wchar_t* title, DWORD style, HWND client, LPARAM param)
 {
-    hwnd = CreateMDIWindowW(className, title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                            client, GetModuleHandleW(nullptr), param);
+    hwnd = CreateMDIWindowW(className, title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, client,
+                            GetModuleHandleW(nullptr), param);
 }
 
 } // namespace Win32

@@ -39,20 +39,20 @@ CWindow* LookUpBinding(HWND window)
 {
     CBindingCache& cache = bindingCache;
     const unsigned generation = bindingGeneration.load(std::memory_order_acquire);
-    if(cache.generation != generation)
+    if (cache.generation != generation)
     {
         cache = CBindingCache();
         cache.generation = generation;
     }
-    for(int i = 0; i < CBindingCache::Size; ++i)
+    for (int i = 0; i < CBindingCache::Size; ++i)
     {
-        if(cache.windows[i] == window && window != nullptr)
+        if (cache.windows[i] == window && window != nullptr)
         {
             return cache.objects[i];
         }
     }
     CWindow* object = static_cast<CWindow*>(GetPropW(window, ThisProperty));
-    if(object != nullptr)
+    if (object != nullptr)
     {
         cache.windows[cache.next] = window;
         cache.objects[cache.next] = object;
@@ -61,8 +61,14 @@ CWindow* LookUpBinding(HWND window)
     return object;
 }
 
-int SignedLow(LPARAM value) { return static_cast<short>(LOWORD(value)); }
-int SignedHigh(LPARAM value) { return static_cast<short>(HIWORD(value)); }
+int SignedLow(LPARAM value)
+{
+    return static_cast<short>(LOWORD(value));
+}
+int SignedHigh(LPARAM value)
+{
+    return static_cast<short>(HIWORD(value));
+}
 
 // What the window procedure makes of a handler's result. "Default
 // processing" is OnWndProc, then DefWindowProcW when that returns non-zero.
@@ -99,9 +105,9 @@ const MessageRule ResultRules[] = {
 
 ResultRule RuleOf(UINT message)
 {
-    for(const MessageRule& entry : ResultRules)
+    for (const MessageRule& entry : ResultRules)
     {
-        if(entry.message == message)
+        if (entry.message == message)
         {
             return entry.rule;
         }
@@ -126,42 +132,129 @@ CWindow::~CWindow()
     // Owners destroy the native window first. Should one outlive its object
     // all the same, unbind it so its messages go to DefWindowProcW rather than
     // to a deleted object.
-    if(hwnd != nullptr && IsWindow(hwnd) && GetPropW(hwnd, ThisProperty) == static_cast<HANDLE>(this))
+    if (hwnd != nullptr && IsWindow(hwnd) && GetPropW(hwnd, ThisProperty) == static_cast<HANDLE>(this))
     {
         RemovePropW(hwnd, ThisProperty);
     }
     ForgetBindings();
 }
 
-int CWindow::OnCommand(WPARAM, unsigned int, HWND) { return 1; }
-int CWindow::OnSysCommand(WPARAM, LPARAM) { return 1; }
-int CWindow::OnNotify(WPARAM, NMHDR*) { return 0; }
-int CWindow::OnWndProc(UINT, WPARAM, LPARAM) { return 1; }
-int CWindow::OnSize(unsigned int, unsigned int, unsigned int) { return 1; }
-int CWindow::OnLeftButtonUp(int, int) { return 1; }
-int CWindow::OnLeftButtonDown(int, int) { return 1; }
-int CWindow::OnLeftButtonDblClk(int, int) { return 1; }
-int CWindow::OnRightButtonUp(int, int) { return 1; }
-int CWindow::OnMouseMove(WPARAM, int, int) { return 1; }
-int CWindow::OnMouseWheel(unsigned int) { return 1; }
-int CWindow::OnVScroll(unsigned int, unsigned int) { return 1; }
-int CWindow::OnHScroll(unsigned int, unsigned int) { return 1; }
-int CWindow::OnSysKeyDown(WPARAM) { return 1; }
-int CWindow::OnKeyDown(WPARAM) { return 1; }
-int CWindow::OnKeyUp(WPARAM) { return 1; }
-int CWindow::OnDestroy() { return 1; }
-int CWindow::OnCtlColorStatic(HDC, HWND) { return 0; }
-int CWindow::OnActivate(unsigned int, bool, HWND) { return 1; }
-int CWindow::OnActivateApp(bool, DWORD) { return 1; }
-int CWindow::OnSetCursor(HWND, unsigned int, unsigned int) { return 1; }
-int CWindow::OnDrawItem(WPARAM, DRAWITEMSTRUCT*) { return 0; }
-int CWindow::OnCopy() { return 1; }
-int CWindow::OnPaint() { return 1; }
-int CWindow::OnMouseLeave() { return 1; }
-int CWindow::OnEraseBkgnd() { return 0; }
-int CWindow::OnTimer(WPARAM) { return 1; }
-int CWindow::OnSetFocus() { return 1; }
-int CWindow::OnKillFocus() { return 1; }
+int CWindow::OnCommand(WPARAM, unsigned int, HWND)
+{
+    return 1;
+}
+int CWindow::OnSysCommand(WPARAM, LPARAM)
+{
+    return 1;
+}
+int CWindow::OnNotify(WPARAM, NMHDR*)
+{
+    return 0;
+}
+int CWindow::OnWndProc(UINT, WPARAM, LPARAM)
+{
+    return 1;
+}
+int CWindow::OnSize(unsigned int, unsigned int, unsigned int)
+{
+    return 1;
+}
+int CWindow::OnLeftButtonUp(int, int)
+{
+    return 1;
+}
+int CWindow::OnLeftButtonDown(int, int)
+{
+    return 1;
+}
+int CWindow::OnLeftButtonDblClk(int, int)
+{
+    return 1;
+}
+int CWindow::OnRightButtonUp(int, int)
+{
+    return 1;
+}
+int CWindow::OnMouseMove(WPARAM, int, int)
+{
+    return 1;
+}
+int CWindow::OnMouseWheel(unsigned int)
+{
+    return 1;
+}
+int CWindow::OnVScroll(unsigned int, unsigned int)
+{
+    return 1;
+}
+int CWindow::OnHScroll(unsigned int, unsigned int)
+{
+    return 1;
+}
+int CWindow::OnSysKeyDown(WPARAM)
+{
+    return 1;
+}
+int CWindow::OnKeyDown(WPARAM)
+{
+    return 1;
+}
+int CWindow::OnKeyUp(WPARAM)
+{
+    return 1;
+}
+int CWindow::OnDestroy()
+{
+    return 1;
+}
+int CWindow::OnCtlColorStatic(HDC, HWND)
+{
+    return 0;
+}
+int CWindow::OnActivate(unsigned int, bool, HWND)
+{
+    return 1;
+}
+int CWindow::OnActivateApp(bool, DWORD)
+{
+    return 1;
+}
+int CWindow::OnSetCursor(HWND, unsigned int, unsigned int)
+{
+    return 1;
+}
+int CWindow::OnDrawItem(WPARAM, DRAWITEMSTRUCT*)
+{
+    return 0;
+}
+int CWindow::OnCopy()
+{
+    return 1;
+}
+int CWindow::OnPaint()
+{
+    return 1;
+}
+int CWindow::OnMouseLeave()
+{
+    return 1;
+}
+int CWindow::OnEraseBkgnd()
+{
+    return 0;
+}
+int CWindow::OnTimer(WPARAM)
+{
+    return 1;
+}
+int CWindow::OnSetFocus()
+{
+    return 1;
+}
+int CWindow::OnKillFocus()
+{
+    return 1;
+}
 
 bool CWindow::IsClassRegistered(const wchar_t* className)
 {
@@ -188,7 +281,7 @@ void CWindow::RunMessageLoop(CWindow* window)
 {
     // GetMessageW's result is deliberately not examined: WM_QUIT must not end
     // the loop, only the disappearance of the window does.
-    while(IsWindow(window->hwnd))
+    while (IsWindow(window->hwnd))
     {
         MSG message;
         GetMessageW(&message, nullptr, 0, 0);
@@ -200,13 +293,13 @@ void CWindow::RunMessageLoop(CWindow* window)
 LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWindow* object = LookUpBinding(window);
-    if(object == nullptr)
+    if (object == nullptr)
     {
         return DefWindowProcW(window, message, wParam, lParam);
     }
 
     int result = 1;
-    switch(message)
+    switch (message)
     {
     case WM_COMMAND:
         result = object->OnCommand(wParam, HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -292,12 +385,11 @@ LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wPar
     case WM_KILLFOCUS:
         result = object->OnKillFocus();
         break;
-    case WM_NCDESTROY:
-    {
+    case WM_NCDESTROY: {
         // The last message of the window: take the binding away with it, as
         // Win32 asks of every property an application adds.
         LRESULT last = 0;
-        if(object->OnWndProc(message, wParam, lParam) != 0)
+        if (object->OnWndProc(message, wParam, lParam) != 0)
         {
             last = DefWindowProcW(window, message, wParam, lParam);
         }
@@ -309,10 +401,10 @@ LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wPar
         break;
     }
 
-    switch(RuleOf(message))
+    switch (RuleOf(message))
     {
     case ResultRule::Standard:
-        if(result == 0)
+        if (result == 0)
         {
             return 0;
         }
@@ -320,19 +412,19 @@ LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wPar
     case ResultRule::Returned:
         return result;
     case ResultRule::ReturnedOrDefWindow:
-        if(result != 0)
+        if (result != 0)
         {
             return result;
         }
         return DefWindowProcW(window, message, wParam, lParam);
     case ResultRule::ReturnedOrDefault:
-        if(result != 0)
+        if (result != 0)
         {
             return result;
         }
         break;
     case ResultRule::OneOrDefault:
-        if(result != 0)
+        if (result != 0)
         {
             return 1;
         }
@@ -345,19 +437,18 @@ LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wPar
         break;
     }
 
-    if(object->OnWndProc(message, wParam, lParam) == 0)
+    if (object->OnWndProc(message, wParam, lParam) == 0)
     {
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void CWindow::Create(DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style,
-                     const RECT& rect, HWND parent, void* param)
+void CWindow::Create(DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style, const RECT& rect,
+                     HWND parent, void* param)
 {
-    hwnd = CreateWindowExW(exStyle, className, text, style, rect.left, rect.top,
-                           rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
-                           GetModuleHandleW(nullptr), param);
+    hwnd = CreateWindowExW(exStyle, className, text, style, rect.left, rect.top, rect.right - rect.left,
+                           rect.bottom - rect.top, parent, nullptr, GetModuleHandleW(nullptr), param);
 }
 
 BOOL CWindow::AttachHandle()
@@ -367,15 +458,42 @@ BOOL CWindow::AttachHandle()
     return bound;
 }
 
-BOOL CWindow::Destroy() { return DestroyWindow(hwnd); }
-BOOL CWindow::Show(int command) { return ShowWindow(hwnd, command); }
-BOOL CWindow::Enable(bool enable) { return EnableWindow(hwnd, enable ? TRUE : FALSE); }
-BOOL CWindow::SetText(const wchar_t* text) { return SetWindowTextW(hwnd, text); }
-BOOL CWindow::SetTextA(const char* text) { return SetWindowTextA(hwnd, text); }
-HWND CWindow::SetFocus() { return ::SetFocus(hwnd); }
-BOOL CWindow::SetMenu(HMENU menu) { return ::SetMenu(hwnd, menu); }
-HWND CWindow::GetParent() { return ::GetParent(hwnd); }
-BOOL CWindow::GetClientRect(RECT* rect) { return ::GetClientRect(hwnd, rect); }
+BOOL CWindow::Destroy()
+{
+    return DestroyWindow(hwnd);
+}
+BOOL CWindow::Show(int command)
+{
+    return ShowWindow(hwnd, command);
+}
+BOOL CWindow::Enable(bool enable)
+{
+    return EnableWindow(hwnd, enable ? TRUE : FALSE);
+}
+BOOL CWindow::SetText(const wchar_t* text)
+{
+    return SetWindowTextW(hwnd, text);
+}
+BOOL CWindow::SetTextA(const char* text)
+{
+    return SetWindowTextA(hwnd, text);
+}
+HWND CWindow::SetFocus()
+{
+    return ::SetFocus(hwnd);
+}
+BOOL CWindow::SetMenu(HMENU menu)
+{
+    return ::SetMenu(hwnd, menu);
+}
+HWND CWindow::GetParent()
+{
+    return ::GetParent(hwnd);
+}
+BOOL CWindow::GetClientRect(RECT* rect)
+{
+    return ::GetClientRect(hwnd, rect);
+}
 
 RECT CWindow::GetClientRect()
 {
@@ -405,7 +523,7 @@ void CWindow::Center(HWND parent)
     GetWindowRect(hwnd, &own);
 
     RECT reference = {0, 0, 0, 0};
-    if(parent != nullptr)
+    if (parent != nullptr)
     {
         ::GetClientRect(parent, &reference);
     }
@@ -420,7 +538,7 @@ void CWindow::Center(HWND parent)
 
     int x = (own.left - own.right + reference.right) / 2;
     int y = (own.top - own.bottom + reference.bottom) / 2;
-    if(parent != nullptr)
+    if (parent != nullptr)
     {
         POINT origin = {0, 0};
         ClientToScreen(parent, &origin);

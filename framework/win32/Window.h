@@ -87,8 +87,8 @@ public:
     // The shared window procedure that bound classes register.
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    void Create(DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style,
-                const RECT& rect, HWND parent, void* param);
+    void Create(DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style, const RECT& rect,
+                HWND parent, void* param);
     BOOL AttachHandle();
     BOOL Destroy();
     BOOL Show(int command);

@@ -34,7 +34,8 @@ namespace {
 // True once some control of the dialog has its text.
 bool AnyControlHasText(HWND dialog)
 {
-    for (HWND child : DescendantsOf(dialog)) {
+    for (HWND child : DescendantsOf(dialog))
+    {
         if (!TextOf(child).empty())
             return true;
     }
@@ -52,8 +53,11 @@ public:
     using Ready = std::function<bool(HWND)>;
 
     CDialogCloser(std::function<void(HWND)> look, WPARAM command = IDOK, Ready ready = AnyControlHasText)
-        : m_threadId(GetCurrentThreadId()), m_look(std::move(look)), m_command(command),
-          m_ready(std::move(ready)), m_thread([this] { Watch(); })
+        : m_threadId(GetCurrentThreadId())
+        , m_look(std::move(look))
+        , m_command(command)
+        , m_ready(std::move(ready))
+        , m_thread([this] { Watch(); })
     {
     }
     ~CDialogCloser()
@@ -66,9 +70,11 @@ public:
 private:
     void Watch()
     {
-        while (!m_stop) {
+        while (!m_stop)
+        {
             std::vector<HWND> dialogs = VisibleThreadDialogs(m_threadId);
-            if (!dialogs.empty()) {
+            if (!dialogs.empty())
+            {
                 const HWND dialog = dialogs.front();
                 WaitUntil([&] { return m_ready(dialog); }, 10000);
                 m_look(dialog);
@@ -140,7 +146,8 @@ protected:
     {
         HWND pageArea = frame->GetDocument()->GetPageArea()->hwnd;
         std::vector<HWND> visible;
-        for (HWND page : ChildrenOf(pageArea)) {
+        for (HWND page : ChildrenOf(pageArea))
+        {
             if (IsWindowVisible(page))
                 visible.push_back(page);
         }
@@ -160,7 +167,8 @@ std::vector<std::wstring> ReadelfSectionTexts(const TestSupport::ReadelfReport& 
 
 bool HasSection(const TestSupport::ReadelfReport& report, const std::string& name)
 {
-    for (const auto& section : report.sections) {
+    for (const auto& section : report.sections)
+    {
         if (section.name == name)
             return true;
     }
@@ -176,17 +184,14 @@ struct FixtureCase
 };
 
 const FixtureCase kFixtureCases[] = {
-    {"hello.o", false, true, false},
-    {"hello.elf", true, true, false},
-    {"hello-stripped.elf", true, false, false},
-    {"prog.o", false, true, false},
-    {"prog.elf", true, true, false},
-    {"shared.so", true, true, true},
+    {"hello.o", false, true, false}, {"hello.elf", true, true, false}, {"hello-stripped.elf", true, false, false},
+    {"prog.o", false, true, false},  {"prog.elf", true, true, false},  {"shared.so", true, true, true},
 };
 
 TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
 {
-    for (const FixtureCase& fixture : kFixtureCases) {
+    for (const FixtureCase& fixture : kFixtureCases)
+    {
         SCOPED_TRACE(fixture.file);
         const auto report = TestSupport::ReadFixtureReadelf(fixture.file);
         // The table and the reference agree, so each branch is really taken.
@@ -221,17 +226,21 @@ TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
         for (const TreeItem& section : sections->children)
             EXPECT_EQ(L"CELFSectionView", ClassOf(section.page));
 
-        if (const TreeItem* segments = FindItem(items, L"Segments")) {
+        if (const TreeItem* segments = FindItem(items, L"Segments"))
+        {
             ASSERT_EQ(report.segments.size(), segments->children.size());
-            for (size_t j = 0; j < segments->children.size(); ++j) {
+            for (size_t j = 0; j < segments->children.size(); ++j)
+            {
                 EXPECT_EQ(L"Segment " + std::to_wstring(j), segments->children[j].text);
                 EXPECT_EQ(L"CELFProgramView", ClassOf(segments->children[j].page));
             }
         }
-        if (const TreeItem* symbols = FindItem(items, L"Symbols")) {
+        if (const TreeItem* symbols = FindItem(items, L"Symbols"))
+        {
             EXPECT_EQ(L"CELFSymbolView", ClassOf(symbols->page));
         }
-        if (const TreeItem* dynamic = FindItem(items, L"Dynamic Symbols")) {
+        if (const TreeItem* dynamic = FindItem(items, L"Dynamic Symbols"))
+        {
             EXPECT_EQ(L"CELFSymbolView", ClassOf(dynamic->page));
             const TreeItem* symbols = FindItem(items, L"Symbols");
             EXPECT_TRUE(symbols == nullptr || symbols->page != dynamic->page);
@@ -251,7 +260,8 @@ std::vector<std::wstring> SectionBoxes(HWND page)
 {
     std::vector<HWND> boxes = ChildrenOf(page, L"Edit");
     std::vector<std::wstring> texts;
-    if (boxes.size() >= 9) {
+    if (boxes.size() >= 9)
+    {
         for (int row : {2, 3, 4})
             texts.push_back(TextOf(boxes[row]));
     }
@@ -261,7 +271,8 @@ std::vector<std::wstring> SectionBoxes(HWND page)
 std::vector<std::wstring> ReadelfBoxes(const TestSupport::ReadelfSection& section)
 {
     std::vector<std::wstring> texts;
-    for (uint32_t value : {section.addr, section.offset, section.size}) {
+    for (uint32_t value : {section.addr, section.offset, section.size})
+    {
         wchar_t text[16];
         swprintf(text, 16, L"0x%08X", value);
         texts.push_back(text);
@@ -307,7 +318,8 @@ TEST_F(FrameTest, SelectingItemsSwitchesAndFillsThePages)
     EXPECT_EQ(grownArea.bottom, page.bottom);
 
     // Items without a page hide every page.
-    for (const TreeItem* empty : {sections, segments}) {
+    for (const TreeItem* empty : {sections, segments})
+    {
         SCOPED_TRACE(Narrow(empty->text));
         Select(sections->children[5].handle);
         Select(empty->handle);
@@ -368,8 +380,7 @@ const NameCase kNameCases[] = {
          ELFSECTIONHEADER section = image.Section(1);
          section.sh_name = 0x7FFFFFF0;
          image.SetSection(1, section);
-         std::vector<std::wstring> texts =
-             ReadelfSectionTexts(TestSupport::ReadFixtureReadelf("hello.elf"));
+         std::vector<std::wstring> texts = ReadelfSectionTexts(TestSupport::ReadFixtureReadelf("hello.elf"));
          texts[1] = L"Section 1";
          return std::make_pair(image.bytes, texts);
      },
@@ -429,7 +440,8 @@ const NameCase kNameCases[] = {
 TEST_F(FrameTest, SectionNamesStayInsideTheFile)
 {
     CTempFolder folder(L"zentrel-app-names");
-    for (const NameCase& test : kNameCases) {
+    for (const NameCase& test : kNameCases)
+    {
         SCOPED_TRACE(test.name);
         auto made = test.make();
         const std::wstring path = folder.Write(L"case.elf", made.first);
@@ -457,11 +469,13 @@ Bytes DynamicImage(bool dynsym, bool dynstr, bool symtab)
     unsigned strings = 0;
     if (dynstr)
         strings = builder.AddSection(".dynstr", 3, names.GetBytes());
-    if (dynsym) {
+    if (dynsym)
+    {
         const unsigned table = builder.AddSection(".dynsym", 11, entries);
         builder.Section(table).sh_link = strings;
     }
-    if (symtab) {
+    if (symtab)
+    {
         const unsigned strtab = builder.AddSection(".strtab", 3, names.GetBytes());
         const unsigned table = builder.AddSection(".symtab", 2, entries);
         builder.Section(table).sh_link = strtab;
@@ -481,10 +495,12 @@ TEST_F(FrameTest, DynamicSymbolsItemNeedsBothSectionsAndComesLast)
         {".dynsym alone", DynamicImage(true, false, false), {L"Header", L"Sections"}},
         {".dynstr alone", DynamicImage(false, true, false), {L"Header", L"Sections"}},
         {"both", DynamicImage(true, true, false), {L"Header", L"Sections", L"Dynamic Symbols"}},
-        {"both, and a .symtab", DynamicImage(true, true, true),
+        {"both, and a .symtab",
+         DynamicImage(true, true, true),
          {L"Header", L"Sections", L"Symbols", L"Dynamic Symbols"}},
     };
-    for (const Case& test : cases) {
+    for (const Case& test : cases)
+    {
         SCOPED_TRACE(test.name);
         Load(Narrow(folder.Write(L"dynamic.elf", test.image)));
         ASSERT_NE(nullptr, Document());
@@ -492,7 +508,8 @@ TEST_F(FrameTest, DynamicSymbolsItemNeedsBothSectionsAndComesLast)
         EXPECT_EQ(test.top, TextsOf(items));
         const TreeItem* dynamic = FindItem(items, L"Dynamic Symbols");
         EXPECT_EQ(dynamic != nullptr, frame->GetDocument()->GetDynamicSymbolView() != nullptr);
-        if (dynamic != nullptr) {
+        if (dynamic != nullptr)
+        {
             // Selecting it shows its page, whose list has the table's rows.
             Select(dynamic->handle);
             EXPECT_EQ(std::vector<HWND>{dynamic->page}, VisiblePages());
@@ -522,7 +539,8 @@ HGLOBAL DropOf(const std::vector<std::wstring>& paths)
     drop->pFiles = sizeof(DROPFILES);
     drop->fWide = TRUE;
     wchar_t* text = reinterpret_cast<wchar_t*>(drop + 1);
-    for (const std::wstring& path : paths) {
+    for (const std::wstring& path : paths)
+    {
         std::copy(path.begin(), path.end(), text);
         text += path.size() + 1;
     }
@@ -540,19 +558,24 @@ TEST_F(FrameTest, DroppedFileOpensLikeAChosenOne)
     {
         const char* name;
         std::vector<std::wstring> files;
-        std::wstring opened;     // the document's caption after the drop; empty: none
-        const wchar_t* message;  // the error box's text, or null for none
+        std::wstring opened;    // the document's caption after the drop; empty: none
+        const wchar_t* message; // the error box's text, or null for none
     } cases[] = {
         {"one file", {folder.Write(L"dropped.o", prog)}, folder.Path() + L"\\dropped.o", nullptr},
         {"two files: the first", {folder.Write(L"first.o", prog), hello}, folder.Path() + L"\\first.o", nullptr},
-        {"refused file", {folder.Write(L"notes.txt", Bytes{'h', 'i', '\n'})}, L"",
+        {"refused file",
+         {folder.Write(L"notes.txt", Bytes{'h', 'i', '\n'})},
+         L"",
          L"This file isn't a valid ELF file."},
         // Like the open-file dialog's choice: refused before anything closes.
-        {"outside the code page", {folder.Write(L"\u03A9mega.o", prog)}, hello,
+        {"outside the code page",
+         {folder.Write(L"\u03A9mega.o", prog)},
+         hello,
          L"This path can't be represented in the system's code page; rename the file or its folder and try "
          L"again."},
     };
-    for (const Case& test : cases) {
+    for (const Case& test : cases)
+    {
         SCOPED_TRACE(test.name);
         Load(Narrow(hello));
         ASSERT_NE(nullptr, Document());
@@ -564,7 +587,8 @@ TEST_F(FrameTest, DroppedFileOpensLikeAChosenOne)
             EXPECT_EQ(test.message != nullptr, closer.Seen());
         }
         PumpMessages();
-        if (test.message != nullptr) {
+        if (test.message != nullptr)
+        {
             EXPECT_EQ(test.message, text);
         }
         EXPECT_EQ(test.opened, Document() != nullptr ? TextOf(Document()) : std::wstring());
@@ -628,7 +652,8 @@ TEST_F(FrameTest, ClosedDocumentsSymbolListsAreDestroyedAfterwards)
 
     Load(TestSupport::FixturePath("hello.o"));
     ASSERT_NE(nullptr, Document());
-    for (HWND list : lists) {
+    for (HWND list : lists)
+    {
         EXPECT_FALSE(IsWindowVisible(list));
         EXPECT_TRUE(WaitUntil([list] { return !IsWindow(list); }));
     }
@@ -637,7 +662,8 @@ TEST_F(FrameTest, ClosedDocumentsSymbolListsAreDestroyedAfterwards)
 TEST_F(FrameTest, CloseBoxHidesTheDocumentUntilTheNextLoad)
 {
     // The system keeps the low four bits of a system command for itself.
-    for (WPARAM command : {WPARAM(SC_CLOSE), WPARAM(SC_CLOSE | 0x3)}) {
+    for (WPARAM command : {WPARAM(SC_CLOSE), WPARAM(SC_CLOSE | 0x3)})
+    {
         SCOPED_TRACE(command);
         Load(TestSupport::FixturePath("hello.elf"));
         HWND document = Document();
@@ -674,7 +700,8 @@ TEST_F(FrameTest, RefusedFileClosesTheOpenDocumentAndSaysWhy)
          L"This ELF file format is not supported. Only 32-bits LSB ordered ELFs are supported."},
         {"missing file", Narrow(folder.Path()) + "\\missing.elf", L"Invalid file handle."},
     };
-    for (const Case& test : cases) {
+    for (const Case& test : cases)
+    {
         SCOPED_TRACE(test.name);
         Load(TestSupport::FixturePath("hello.elf"));
         HWND document = Document();
@@ -710,7 +737,8 @@ public:
     {
         constexpr size_t Largest = size_t(16) << 20;
         m_blocks.reserve(80000); // no allocation once the space is taken
-        for (size_t size = Largest; size >= (size_t(64) << 10);) {
+        for (size_t size = Largest; size >= (size_t(64) << 10);)
+        {
             void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
             if (block != nullptr)
                 m_blocks.push_back({block, size});
@@ -719,7 +747,8 @@ public:
         }
         std::sort(m_blocks.begin(), m_blocks.end(), [](const Block& a, const Block& b) { return a.size > b.size; });
         size_t freed = 0;
-        while (freed < budget && !m_blocks.empty()) {
+        while (freed < budget && !m_blocks.empty())
+        {
             VirtualFree(m_blocks.front().address, 0, MEM_RELEASE);
             freed += m_blocks.front().size;
             m_blocks.erase(m_blocks.begin());
@@ -773,7 +802,8 @@ TEST_F(FrameTest, NamesTooManyToHoldCloseTheDocumentAndSaySo)
     ASSERT_EQ(65535, header.e_shnum);
     header.e_shstrndx = 1;
     manySections.SetHeader(header);
-    for (unsigned i = 0; i < header.e_shnum; ++i) {
+    for (unsigned i = 0; i < header.e_shnum; ++i)
+    {
         ELFSECTIONHEADER section = manySections.Section(i);
         section.sh_name = 0;
         manySections.SetSection(i, section);
@@ -787,7 +817,8 @@ TEST_F(FrameTest, NamesTooManyToHoldCloseTheDocumentAndSaySo)
         {"symbols", Narrow(folder.Write(L"symbols.elf", symbols.Build().bytes))},
         {"sections", Narrow(folder.Write(L"sections.elf", manySections.bytes))},
     };
-    for (const Case& test : cases) {
+    for (const Case& test : cases)
+    {
         SCOPED_TRACE(test.name);
         std::wstring text;
         {
@@ -830,7 +861,8 @@ TEST_F(FrameTest, MenuComesFromTheResource)
     EXPECT_STREQ(L"&Help", text);
     EXPECT_EQ(3, GetMenuItemCount(GetSubMenu(menu, 0)));
     EXPECT_EQ(1, GetMenuItemCount(GetSubMenu(menu, 1)));
-    for (const Item& item : items) {
+    for (const Item& item : items)
+    {
         SCOPED_TRACE(item.position);
         HMENU popup = GetSubMenu(menu, item.popup);
         MENUITEMINFOW info = {};
@@ -842,7 +874,8 @@ TEST_F(FrameTest, MenuComesFromTheResource)
         ASSERT_TRUE(GetMenuItemInfoW(popup, item.position, TRUE, &info));
         EXPECT_EQ(item.id == 0, (info.fType & MFT_SEPARATOR) != 0);
         EXPECT_EQ(item.id, info.wID);
-        if (item.id != 0) {
+        if (item.id != 0)
+        {
             EXPECT_STREQ(item.text, text);
         }
     }
@@ -861,11 +894,13 @@ DialogTexts ReadDialog(HWND dialog)
 {
     DialogTexts result;
     result.title = TextOf(dialog);
-    for (HWND child : DescendantsOf(dialog)) {
+    for (HWND child : DescendantsOf(dialog))
+    {
         result.texts.push_back(TextOf(child));
         if (lstrcmpiW(ClassOf(child).c_str(), WC_LINK) != 0)
             continue;
-        for (int i = 0;; ++i) {
+        for (int i = 0;; ++i)
+        {
             LITEM link = {};
             link.mask = LIF_ITEMINDEX | LIF_URL;
             link.iLink = i;
@@ -879,7 +914,8 @@ DialogTexts ReadDialog(HWND dialog)
 
 bool AnyContains(const std::vector<std::wstring>& texts, const std::wstring& part)
 {
-    for (const std::wstring& text : texts) {
+    for (const std::wstring& text : texts)
+    {
         if (text.find(part) != std::wstring::npos)
             return true;
     }
@@ -917,7 +953,8 @@ TEST_F(FrameTest, AboutFallsBackToAMessageBox)
     EXPECT_EQ(expected, About::FallbackText());
 
     // A library that is missing, and one without the task dialog.
-    for (const wchar_t* library : {L"zentrel-no-such-library.dll", L"kernel32.dll"}) {
+    for (const wchar_t* library : {L"zentrel-no-such-library.dll", L"kernel32.dll"})
+    {
         SCOPED_TRACE(Narrow(library));
         std::wstring title;
         std::wstring text;

@@ -23,7 +23,8 @@ const wchar_t* const kViewer = ZENTREL_EXE;
 std::wstring WindowsPath(const std::string& path)
 {
     std::wstring wide = Widen(path);
-    for (wchar_t& c : wide) {
+    for (wchar_t& c : wide)
+    {
         if (c == L'/')
             c = L'\\';
     }
@@ -51,7 +52,8 @@ public:
     {
         if (!m_started)
             return;
-        if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) {
+        if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT)
+        {
             TerminateProcess(m_process.hProcess, 1);
             WaitForSingleObject(m_process.hProcess, 10000);
         }
@@ -126,7 +128,8 @@ private:
 void PressKeys(const std::vector<std::pair<WORD, bool>>& keys)
 {
     std::vector<INPUT> inputs;
-    for (const auto& key : keys) {
+    for (const auto& key : keys)
+    {
         INPUT input = {};
         input.type = INPUT_KEYBOARD;
         input.ki.wVk = key.first;
@@ -151,10 +154,12 @@ std::wstring MessageBoxText(HWND box)
 // file name combo box (cmb13), or the plain edt1 of the older layout.
 HWND FileNameBox(HWND dialog)
 {
-    if (HWND combo = GetDlgItem(dialog, 0x47C)) {
+    if (HWND combo = GetDlgItem(dialog, 0x47C))
+    {
         if (lstrcmpiW(ClassOf(combo).c_str(), L"Edit") == 0)
             return combo;
-        for (HWND child : DescendantsOf(combo)) {
+        for (HWND child : DescendantsOf(combo))
+        {
             if (lstrcmpiW(ClassOf(child).c_str(), L"Edit") == 0)
                 return child;
         }
@@ -189,15 +194,16 @@ TEST(ViewerProcess, QuotesAreRemovedAndSpacesKept)
 {
     CTempFolder folder(L"zentrel app tests");
     const std::wstring inner = folder.MakeFolder(L"dir with spaces");
-    const std::wstring path =
-        folder.Write(L"dir with spaces\\hello world.elf", TestSupport::ReadFileBytes(TestSupport::FixturePath("hello.elf")));
+    const std::wstring path = folder.Write(L"dir with spaces\\hello world.elf",
+                                           TestSupport::ReadFileBytes(TestSupport::FixturePath("hello.elf")));
     const std::wstring file = path.substr(inner.size()); // "\hello world.elf"
     const std::wstring lines[] = {
         L"\"" + path + L"\"",
         L"\"" + inner + L"\"" + file,
         L"\"" + inner + L"\"\"" + file + L"\"",
     };
-    for (const std::wstring& line : lines) {
+    for (const std::wstring& line : lines)
+    {
         SCOPED_TRACE(Narrow(line));
         CViewer viewer(line);
         ASSERT_TRUE(viewer.Started());
@@ -240,7 +246,8 @@ TEST(ViewerProcess, LoadErrorsAreShownBeforeTheFrame)
         // ... and the Cyrillic letter, which the code page lacks, to '?'.
         {"unmappable name", folder.Write(L"\u0436.elf", hello8), unrepresentable},
     };
-    for (const Case& test : cases) {
+    for (const Case& test : cases)
+    {
         SCOPED_TRACE(test.name);
         CViewer viewer(test.arguments);
         ASSERT_TRUE(viewer.Started());
@@ -273,7 +280,8 @@ protected:
     }
     void TearDown() override
     {
-        if (viewer && viewer->Frame() != nullptr) {
+        if (viewer && viewer->Frame() != nullptr)
+        {
             EXPECT_EQ(0u, viewer->Quit());
         }
     }
@@ -321,7 +329,8 @@ HWND WaitForBoxAfter(CViewer& viewer, HWND dialog)
 {
     HWND box = nullptr;
     const bool shown = WaitUntil([&] {
-        for (HWND candidate : VisibleDialogs(viewer.Id())) {
+        for (HWND candidate : VisibleDialogs(viewer.Id()))
+        {
             if (candidate != dialog && IsWindow(candidate))
                 box = candidate;
         }
@@ -354,7 +363,8 @@ TEST_F(OpenDialogTest, ChosenFileThatIsRefusedLeavesNoDocument)
 // the two agree on every such byte.
 std::wstring MisreadCharacter()
 {
-    for (unsigned code = 0x80; code <= 0xFF; ++code) {
+    for (unsigned code = 0x80; code <= 0xFF; ++code)
+    {
         char byte = 0;
         if (std::wctomb(&byte, static_cast<wchar_t>(code)) != 1)
             continue;
@@ -372,10 +382,10 @@ TEST_F(OpenDialogTest, PathThatNarrowTextCannotNameIsReportedAndNothingOpens)
     const std::wstring misread = MisreadCharacter();
     if (!misread.empty())
         names.push_back(misread + L"prog.elf");
-    for (const std::wstring& name : names) {
+    for (const std::wstring& name : names)
+    {
         SCOPED_TRACE(static_cast<unsigned>(name[0]));
-        const std::wstring path =
-            folder.Write(name, TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf")));
+        const std::wstring path = folder.Write(name, TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf")));
         PostMessageW(frame, WM_COMMAND, ID_FILE_OPEN, 0);
         HWND dialog = viewer->WaitForDialog();
         ASSERT_NE(nullptr, dialog);
@@ -383,8 +393,7 @@ TEST_F(OpenDialogTest, PathThatNarrowTextCannotNameIsReportedAndNothingOpens)
 
         HWND box = WaitForBoxAfter(*viewer, dialog);
         ASSERT_NE(nullptr, box);
-        EXPECT_NE(std::wstring::npos, MessageBoxText(box).find(L"can't be represented"))
-            << Narrow(MessageBoxText(box));
+        EXPECT_NE(std::wstring::npos, MessageBoxText(box).find(L"can't be represented")) << Narrow(MessageBoxText(box));
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(WaitUntil([&] { return VisibleDialogs(viewer->Id()).empty(); }));
         // Nothing was opened in its place: the document shown before stays.

@@ -18,11 +18,10 @@ std::string Narrow(const std::wstring& text)
 {
     if (text.empty())
         return std::string();
-    int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                     nullptr);
+    int length =
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &result[0], length, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &result[0], length, nullptr, nullptr);
     return result;
 }
 
@@ -33,8 +32,8 @@ std::wstring TextOf(HWND window)
         return std::wstring();
     std::vector<wchar_t> buffer(length + 2, L'\0');
     DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                        SMTO_ABORTIFHUNG, 5000, &copied);
+    SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                        5000, &copied);
     buffer.back() = L'\0';
     return std::wstring(buffer.data());
 }
@@ -57,7 +56,8 @@ std::vector<HWND> ChildrenOf(HWND parent)
 std::vector<HWND> ChildrenOf(HWND parent, const wchar_t* className)
 {
     std::vector<HWND> matching;
-    for (HWND child : ChildrenOf(parent)) {
+    for (HWND child : ChildrenOf(parent))
+    {
         if (lstrcmpiW(ClassOf(child).c_str(), className) == 0)
             matching.push_back(child);
     }
@@ -86,7 +86,8 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className)
     std::vector<HWND> all;
     EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&all));
     std::vector<HWND> matching;
-    for (HWND window : all) {
+    for (HWND window : all)
+    {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         if (owner != processId)
@@ -101,7 +102,8 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className)
 std::vector<HWND> VisibleDialogs(DWORD processId)
 {
     std::vector<HWND> visible;
-    for (HWND window : TopLevelWindows(processId, L"#32770")) {
+    for (HWND window : TopLevelWindows(processId, L"#32770"))
+    {
         if (IsWindowVisible(window))
             visible.push_back(window);
     }
@@ -113,7 +115,8 @@ std::vector<HWND> VisibleThreadDialogs(DWORD threadId)
     std::vector<HWND> all;
     EnumThreadWindows(threadId, &CollectWindow, reinterpret_cast<LPARAM>(&all));
     std::vector<HWND> visible;
-    for (HWND window : all) {
+    for (HWND window : all)
+    {
         if (ClassOf(window) == L"#32770" && IsWindowVisible(window))
             visible.push_back(window);
     }
@@ -123,7 +126,8 @@ std::vector<HWND> VisibleThreadDialogs(DWORD threadId)
 bool WaitUntil(const std::function<bool()>& found, DWORD milliseconds)
 {
     DWORD start = GetTickCount();
-    for (;;) {
+    for (;;)
+    {
         PumpMessages();
         if (found())
             return true;
@@ -149,10 +153,10 @@ TreeItem ReadItem(HWND tree, HTREEITEM handle)
     result.handle = handle;
     result.text = text;
     result.page = reinterpret_cast<HWND>(item.lParam);
-    HTREEITEM child = reinterpret_cast<HTREEITEM>(
-        SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(handle)));
-    for (; child != nullptr; child = reinterpret_cast<HTREEITEM>(SendMessageW(
-                                 tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
+    HTREEITEM child =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(handle)));
+    for (; child != nullptr; child = reinterpret_cast<HTREEITEM>(
+                                 SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
         result.children.push_back(ReadItem(tree, child));
     return result;
 }
@@ -179,7 +183,8 @@ std::vector<std::wstring> TextsOf(const std::vector<TreeItem>& items)
 
 const TreeItem* FindItem(const std::vector<TreeItem>& items, const std::wstring& text)
 {
-    for (const TreeItem& item : items) {
+    for (const TreeItem& item : items)
+    {
         if (item.text == text)
             return &item;
     }

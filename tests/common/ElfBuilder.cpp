@@ -103,7 +103,9 @@ Bytes CElfImage::Cut(std::size_t length) const
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size())));
 }
 
-CElfBuilder::CElfBuilder() : m_header(), m_nameTable(true)
+CElfBuilder::CElfBuilder()
+    : m_header()
+    , m_nameTable(true)
 {
     std::memcpy(m_header.e_ident, ElfMagic, sizeof(ElfMagic));
     m_header.e_ident[ElfIdentClass] = ElfClass32;

@@ -40,7 +40,10 @@ Bytes ToBytes(const std::vector<T>& records)
 class CStringTable
 {
 public:
-    CStringTable() : m_bytes(1, 0) {}
+    CStringTable()
+        : m_bytes(1, 0)
+    {
+    }
     // Appends name and its NUL; returns its offset.
     uint32_t Add(const std::string& name);
     const Bytes& GetBytes() const { return m_bytes; }

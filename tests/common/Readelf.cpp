@@ -76,8 +76,14 @@ void ReadHeaderLine(const std::string& key, const std::string& value, bool& vers
         header.shstrndx = Number(value, 0);
 }
 
-std::string Describe(const std::string& text) { return text; }
-std::string Describe(char letter) { return std::string(1, letter); }
+std::string Describe(const std::string& text)
+{
+    return text;
+}
+std::string Describe(char letter)
+{
+    return std::string(1, letter);
+}
 
 template <class Key>
 uint32_t Lookup(const std::map<Key, uint32_t>& names, const Key& key, const char* what)
@@ -144,7 +150,14 @@ ReadelfReport ReadReadelf(const std::string& path)
     static const std::regex symbolRow(
         R"(^\s*(\d+):\s+([0-9a-f]+)\s+(0x[0-9a-f]+|\d+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+) ?(.*)$)");
 
-    enum class Block { None, Header, Sections, Segments, Symbols } block = Block::None;
+    enum class Block
+    {
+        None,
+        Header,
+        Sections,
+        Segments,
+        Symbols
+    } block = Block::None;
     ReadelfReport report = {};
     bool versionSeen = false;
     std::string table;
@@ -173,20 +186,30 @@ ReadelfReport ReadReadelf(const std::string& path)
             if (colon != std::string::npos)
                 ReadHeaderLine(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)), versionSeen, report.header);
         }
-        else if (block == Block::Sections && line.find("[Nr]") == std::string::npos && line.find('[') != std::string::npos)
+        else if (block == Block::Sections && line.find("[Nr]") == std::string::npos &&
+                 line.find('[') != std::string::npos)
         {
             if (!std::regex_match(line, m, sectionRow))
                 throw std::runtime_error("section row does not parse: " + line);
             report.sections.push_back(ReadelfSection{Number(m[1], 10), m[2], m[3], Number(m[4], 16), Number(m[5], 16),
-                Number(m[6], 16), Number(m[7], 16), m[8], Number(m[9], 10), Number(m[10], 10), Number(m[11], 10)});
+                                                     Number(m[6], 16), Number(m[7], 16), m[8], Number(m[9], 10),
+                                                     Number(m[10], 10), Number(m[11], 10)});
         }
-        else if (block == Block::Segments && line.find("Offset") == std::string::npos && line.find('[') == std::string::npos)
+        else if (block == Block::Segments && line.find("Offset") == std::string::npos &&
+                 line.find('[') == std::string::npos)
         {
             if (!std::regex_match(line, m, segmentRow))
                 throw std::runtime_error("program header row does not parse: " + line);
             const std::string flags = m[7];
-            ReadelfSegment segment{m[1], Number(m[2], 16), Number(m[3], 16), Number(m[4], 16), Number(m[5], 16),
-                Number(m[6], 16), Trim(flags), 0, Number(m[8], 16)};
+            ReadelfSegment segment{m[1],
+                                   Number(m[2], 16),
+                                   Number(m[3], 16),
+                                   Number(m[4], 16),
+                                   Number(m[5], 16),
+                                   Number(m[6], 16),
+                                   Trim(flags),
+                                   0,
+                                   Number(m[8], 16)};
             segment.flags = (flags[0] == 'R' ? 4u : 0u) | (flags[1] == 'W' ? 2u : 0u) | (flags[2] == 'E' ? 1u : 0u);
             report.segments.push_back(segment);
         }
@@ -194,8 +217,8 @@ ReadelfReport ReadReadelf(const std::string& path)
         {
             if (!std::regex_match(line, m, symbolRow))
                 throw std::runtime_error("symbol row does not parse: " + line);
-            report.symbols.push_back(ReadelfSymbol{table, Number(m[1], 10), Number(m[2], 16), Number(m[3], 0), m[4], m[5],
-                m[6], m[7], m[8]});
+            report.symbols.push_back(ReadelfSymbol{table, Number(m[1], 10), Number(m[2], 16), Number(m[3], 0), m[4],
+                                                   m[5], m[6], m[7], m[8]});
         }
     }
     return report;
@@ -204,7 +227,7 @@ ReadelfReport ReadReadelf(const std::string& path)
 std::wstring ReadelfSymbolTypeAsListed(const std::string& text)
 {
     static const std::map<std::string, std::wstring> names = {
-        {"NOTYPE", L"STT_NOTYPE"}, {"OBJECT", L"STT_OBJECT"}, {"FUNC", L"STT_FUNC"},
+        {"NOTYPE", L"STT_NOTYPE"},   {"OBJECT", L"STT_OBJECT"}, {"FUNC", L"STT_FUNC"},
         {"SECTION", L"STT_SECTION"}, {"FILE", L"STT_FILE"},
     };
     return names.at(text);
@@ -213,7 +236,9 @@ std::wstring ReadelfSymbolTypeAsListed(const std::string& text)
 std::wstring ReadelfSymbolBindAsListed(const std::string& text)
 {
     static const std::map<std::string, std::wstring> names = {
-        {"LOCAL", L"STB_LOCAL"}, {"GLOBAL", L"STB_GLOBAL"}, {"WEAK", L"STB_WEAK"},
+        {"LOCAL", L"STB_LOCAL"},
+        {"GLOBAL", L"STB_GLOBAL"},
+        {"WEAK", L"STB_WEAK"},
     };
     return names.at(text);
 }

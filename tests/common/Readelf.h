@@ -81,13 +81,13 @@ struct ReadelfReport
 
 // readelf's texts as the numbers in the file. Throw std::invalid_argument for
 // a text they do not know, so a comparison never passes by accident.
-uint32_t ReadelfFileType(const std::string& text);      // "EXEC (Executable file)" -> 2
-uint32_t ReadelfSectionType(const std::string& text);   // "PROGBITS" -> 1
-uint32_t ReadelfSectionFlags(const std::string& text);  // "WAX" -> 7
-uint32_t ReadelfSegmentType(const std::string& text);   // "LOAD" -> 1
-uint8_t ReadelfSymbolType(const std::string& text);     // "FUNC" -> 2
-uint8_t ReadelfSymbolBind(const std::string& text);     // "GLOBAL" -> 1
-uint16_t ReadelfSymbolIndex(const std::string& text);   // "UND" -> 0, "ABS" -> 0xFFF1, "7" -> 7
+uint32_t ReadelfFileType(const std::string& text);     // "EXEC (Executable file)" -> 2
+uint32_t ReadelfSectionType(const std::string& text);  // "PROGBITS" -> 1
+uint32_t ReadelfSectionFlags(const std::string& text); // "WAX" -> 7
+uint32_t ReadelfSegmentType(const std::string& text);  // "LOAD" -> 1
+uint8_t ReadelfSymbolType(const std::string& text);    // "FUNC" -> 2
+uint8_t ReadelfSymbolBind(const std::string& text);    // "GLOBAL" -> 1
+uint16_t ReadelfSymbolIndex(const std::string& text);  // "UND" -> 0, "ABS" -> 0xFFF1, "7" -> 7
 
 // readelf's symbol texts in the symbol list's notation ("FUNC" -> "STT_FUNC",
 // "LOCAL" -> "STB_LOCAL", "UND" -> "SHN_UNDEF", "COM" -> "65522"). Throw

@@ -7,7 +7,8 @@ namespace TestSupport {
 void PumpMessages()
 {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -28,12 +28,17 @@ class CClaimingStream : public Framework::CStream
 {
 public:
     CClaimingStream(const Bytes& bytes, uint64_t claimed, bool failRead = false)
-        : m_bytes(bytes), m_claimed(claimed), m_position(0), m_failRead(failRead)
+        : m_bytes(bytes)
+        , m_claimed(claimed)
+        , m_position(0)
+        , m_failRead(failRead)
     {
     }
     void Seek(int64_t offset, Framework::SeekOrigin origin) override
     {
-        m_position = origin == Framework::SeekEnd ? m_claimed : origin == Framework::SeekBegin ? uint64_t(offset) : m_position + uint64_t(offset);
+        m_position = origin == Framework::SeekEnd     ? m_claimed
+                     : origin == Framework::SeekBegin ? uint64_t(offset)
+                                                      : m_position + uint64_t(offset);
     }
     uint64_t Tell() override { return m_position; }
     uint64_t Read(void* buffer, uint64_t count) override
@@ -93,7 +98,8 @@ TEST(ElfFile, RefusalsLeaveTheConstructor)
     Bytes wide = TestSupport::CElfBuilder().Build().bytes;
     wide[4] = 2;
     CPtrStream wideStream(wide.data(), wide.size());
-    EXPECT_EQ(ErrorOf(wideStream), "This ELF file format is not supported. Only 32-bits LSB ordered ELFs are supported.");
+    EXPECT_EQ(ErrorOf(wideStream),
+              "This ELF file format is not supported. Only 32-bits LSB ordered ELFs are supported.");
     CClaimingStream failing(Bytes(100, 0), 100, true);
     EXPECT_EQ(ErrorOf(failing), "Can't read after end of file.");
 }
@@ -263,8 +269,8 @@ TEST_P(FixtureTest, MatchesReadelf)
         EXPECT_EQ(uint32_t{symbol.st_shndx}, TestSupport::ReadelfSymbolIndex(row.ndxText));
         // readelf names a section symbol without a name after its section.
         const std::string name = (symbol.st_info & 0xF) == 3 && symbol.st_name == 0
-            ? file.GetSectionName(symbol.st_shndx)
-            : file.GetString(symtab->sh_link, symbol.st_name);
+                                     ? file.GetSectionName(symbol.st_shndx)
+                                     : file.GetString(symtab->sh_link, symbol.st_name);
         EXPECT_EQ(name, row.name);
     }
 }

@@ -50,8 +50,8 @@ CElfBuilder SmallProgram()
     symbols[1].st_value = 0x8049000;
     symbols[1].st_info = 0x12;
     symbols[1].st_shndx = 1;
-    const unsigned symtab = builder.AddSection(".symtab", ElfSectionSymbolTable,
-        ToBytes(std::vector<ELFSYMBOL>(symbols, symbols + 2)));
+    const unsigned symtab =
+        builder.AddSection(".symtab", ElfSectionSymbolTable, ToBytes(std::vector<ELFSYMBOL>(symbols, symbols + 2)));
     const unsigned strtab = builder.AddSection(".strtab", ElfSectionStringTable, strings.GetBytes());
     builder.Section(symtab).sh_link = strtab;
     builder.Section(symtab).sh_entsize = sizeof(ELFSYMBOL);
@@ -77,13 +77,34 @@ TEST(ElfRefusal, IdentificationBytes)
         {"class 0", [](CElfImage& i) { i.Put8(4, 0); }, Unsupported},
         {"encoding 2 (big-endian)", [](CElfImage& i) { i.Put8(5, 2); }, Unsupported},
         {"encoding 0", [](CElfImage& i) { i.Put8(5, 0); }, Unsupported},
-        {"byte 0 wrong, class and encoding 2", [](CElfImage& i) { i.Put8(0, 0x7E); i.Put8(4, 2); i.Put8(5, 2); }, InvalidFile},
+        {"byte 0 wrong, class and encoding 2",
+         [](CElfImage& i) {
+             i.Put8(0, 0x7E);
+             i.Put8(4, 2);
+             i.Put8(5, 2);
+         },
+         InvalidFile},
         {"byte 1 wrong", [](CElfImage& i) { i.Put8(1, 'e'); }, InvalidFile},
-        {"byte 2 wrong, class 2", [](CElfImage& i) { i.Put8(2, 'l'); i.Put8(4, 2); }, InvalidFile},
+        {"byte 2 wrong, class 2",
+         [](CElfImage& i) {
+             i.Put8(2, 'l');
+             i.Put8(4, 2);
+         },
+         InvalidFile},
         {"byte 3 wrong", [](CElfImage& i) { i.Put8(3, 0); }, InvalidFile},
         {"all zero", [](CElfImage& i) { std::fill(i.bytes.begin(), i.bytes.end(), 0); }, InvalidFile},
-        {"bytes 6 to 15 unchecked", [](CElfImage& i) { for (int b = 6; b < 16; ++b) i.Put8(b, 0xFF); }, ""},
-        {"e_version 0 and unknown machine", [](CElfImage& i) { i.Put32(20, 0); i.Put16(18, 0xBEEF); }, ""},
+        {"bytes 6 to 15 unchecked",
+         [](CElfImage& i) {
+             for (int b = 6; b < 16; ++b)
+                 i.Put8(b, 0xFF);
+         },
+         ""},
+        {"e_version 0 and unknown machine",
+         [](CElfImage& i) {
+             i.Put32(20, 0);
+             i.Put16(18, 0xBEEF);
+         },
+         ""},
     };
     const CElfImage valid = SmallProgram().Build();
     for (const Case& c : cases)
@@ -268,7 +289,7 @@ TEST(ElfNames, ReadOnlyWithinTheNameTable)
     {
         const char* what;
         unsigned section;
-        uint32_t sh_name; // of that section
+        uint32_t sh_name;   // of that section
         uint32_t tableSize; // sh_size of the name table
         uint32_t tableOffset;
         std::string expected;
@@ -440,14 +461,16 @@ TEST(ElfTruncation, EveryCutInsideTheHeaderTables)
         for (unsigned i = 0; i < header.e_phnum; ++i)
         {
             ASSERT_NE(elf.GetProgramHeader(i), nullptr) << "cut " << cut;
-            EXPECT_TRUE(expectRecord(full, full.ProgramHeaderOffset(i), sizeof(ELFPROGRAMHEADER), cut, elf.GetProgramHeader(i)))
+            EXPECT_TRUE(
+                expectRecord(full, full.ProgramHeaderOffset(i), sizeof(ELFPROGRAMHEADER), cut, elf.GetProgramHeader(i)))
                 << "program header " << i << ", cut " << cut;
         }
         EXPECT_EQ(elf.GetProgramHeader(header.e_phnum), nullptr);
         for (unsigned i = 0; i < header.e_shnum; ++i)
         {
             ASSERT_NE(elf.GetSectionHeader(i), nullptr) << "cut " << cut;
-            EXPECT_TRUE(expectRecord(full, full.SectionHeaderOffset(i), sizeof(ELFSECTIONHEADER), cut, elf.GetSectionHeader(i)))
+            EXPECT_TRUE(
+                expectRecord(full, full.SectionHeaderOffset(i), sizeof(ELFSECTIONHEADER), cut, elf.GetSectionHeader(i)))
                 << "section header " << i << ", cut " << cut;
             // Whatever the records now say, nothing reaches past the cut.
             const uint8_t* data = elf.GetSectionData(i);

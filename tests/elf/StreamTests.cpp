@@ -44,7 +44,8 @@ protected:
 class CMemoryStreamUnderTest : public CStreamUnderTest
 {
 public:
-    explicit CMemoryStreamUnderTest(const std::vector<uint8_t>& bytes) : m_bytes(bytes)
+    explicit CMemoryStreamUnderTest(const std::vector<uint8_t>& bytes)
+        : m_bytes(bytes)
     {
         m_stream.reset(new CPtrStream(m_bytes.data(), m_bytes.size()));
     }
@@ -56,7 +57,8 @@ private:
 class CFileStreamUnderTest : public CStreamUnderTest
 {
 public:
-    explicit CFileStreamUnderTest(const std::vector<uint8_t>& bytes) : m_file(bytes)
+    explicit CFileStreamUnderTest(const std::vector<uint8_t>& bytes)
+        : m_file(bytes)
     {
         m_stream.reset(new CStdStream(m_file.Path(), "rb"));
     }
@@ -76,10 +78,12 @@ struct StreamKind
 };
 
 const StreamKind Kinds[] = {
-    {"PtrStream", [](const std::vector<uint8_t>& b) { return std::unique_ptr<CStreamUnderTest>(new CMemoryStreamUnderTest(b)); },
-        100, false, false},
-    {"StdStream", [](const std::vector<uint8_t>& b) { return std::unique_ptr<CStreamUnderTest>(new CFileStreamUnderTest(b)); },
-        105, true, true},
+    {"PtrStream",
+     [](const std::vector<uint8_t>& b) { return std::unique_ptr<CStreamUnderTest>(new CMemoryStreamUnderTest(b)); },
+     100, false, false},
+    {"StdStream",
+     [](const std::vector<uint8_t>& b) { return std::unique_ptr<CStreamUnderTest>(new CFileStreamUnderTest(b)); }, 105,
+     true, true},
 };
 
 class StreamKindTest : public ::testing::TestWithParam<StreamKind>

@@ -8,7 +8,8 @@
 CTempFile::CTempFile(const std::vector<uint8_t>& contents)
 {
     std::random_device random;
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
         ("zentrel-elf-tests-" + std::to_string(random()) + "-" + std::to_string(random()) + ".bin");
     m_path = path.string();
     FILE* file = std::fopen(m_path.c_str(), "wb");

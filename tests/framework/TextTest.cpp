@@ -15,23 +15,23 @@ struct HexCase
     const wchar_t* text;
 };
 
-class FormatHexTest : public ::testing::TestWithParam<HexCase> {};
+class FormatHexTest : public ::testing::TestWithParam<HexCase>
+{
+};
 
 TEST_P(FormatHexTest, Digits)
 {
     EXPECT_EQ(FormatHex(GetParam().value, GetParam().digits), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FormatHexTest, ::testing::Values(
-    HexCase{0, 0, L"0"},                   // no significant digit, 0 counts as 1
-    HexCase{0, 8, L"00000000"},
-    HexCase{0xAB, 2, L"AB"},
-    HexCase{0xAB, 1, L"AB"},               // never shorter than the value
-    HexCase{0x5, 2, L"05"},
-    HexCase{0x80, 8, L"00000080"},
-    HexCase{0xFFFFFFFF, 8, L"FFFFFFFF"},
-    HexCase{0x1234, 12, L"00001234"},      // more than 8 counts as 8
-    HexCase{0xDEADBEEF, 0, L"DEADBEEF"}));
+INSTANTIATE_TEST_SUITE_P(Table, FormatHexTest,
+                         ::testing::Values(HexCase{0, 0, L"0"}, // no significant digit, 0 counts as 1
+                                           HexCase{0, 8, L"00000000"}, HexCase{0xAB, 2, L"AB"},
+                                           HexCase{0xAB, 1, L"AB"}, // never shorter than the value
+                                           HexCase{0x5, 2, L"05"}, HexCase{0x80, 8, L"00000080"},
+                                           HexCase{0xFFFFFFFF, 8, L"FFFFFFFF"},
+                                           HexCase{0x1234, 12, L"00001234"}, // more than 8 counts as 8
+                                           HexCase{0xDEADBEEF, 0, L"DEADBEEF"}));
 
 TEST(FormatValue, PrintfForms)
 {

@@ -38,7 +38,9 @@ class CExplorer
 {
 public:
     explicit CExplorer(const CElfFile& file)
-        : m_file(file), m_base(file.GetFileData()), m_length(file.GetFileDataLength())
+        : m_file(file)
+        , m_base(file.GetFileData())
+        , m_length(file.GetFileDataLength())
     {
     }
 
@@ -113,8 +115,8 @@ private:
 
     bool Inside(const uint8_t* data, uint32_t size) const
     {
-        return data >= m_base && static_cast<std::size_t>(data - m_base) <= m_length
-            && size <= m_length - static_cast<std::size_t>(data - m_base);
+        return data >= m_base && static_cast<std::size_t>(data - m_base) <= m_length &&
+               size <= m_length - static_cast<std::size_t>(data - m_base);
     }
 
     // The first and the last byte: Inside has already placed the rest.

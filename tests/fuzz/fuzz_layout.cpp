@@ -41,7 +41,9 @@ class CProbe : public CLayoutObject
 {
 public:
     CProbe(uint32_t width, uint32_t height, uint32_t horizontalStretch, uint32_t verticalStretch)
-        : CLayoutObject(horizontalStretch, verticalStretch), m_width(width), m_height(height)
+        : CLayoutObject(horizontalStretch, verticalStretch)
+        , m_width(width)
+        , m_height(height)
     {
     }
 
@@ -101,8 +103,8 @@ Expected Reference(const LayoutEntryList& entries, uint32_t available)
     }
     const int64_t a = available;
     const int64_t excess = a - total;
-    expected.exact = total <= std::numeric_limits<int32_t>::max() && a <= std::numeric_limits<int32_t>::max()
-        && totalStretch <= std::numeric_limits<uint32_t>::max();
+    expected.exact = total <= std::numeric_limits<int32_t>::max() && a <= std::numeric_limits<int32_t>::max() &&
+                     totalStretch <= std::numeric_limits<uint32_t>::max();
     // The case is chosen on the 32-bit total, as the procedure sees it.
     const bool shortage = !noStretch && available < static_cast<uint32_t>(total);
 
@@ -286,8 +288,8 @@ GridCase MakeGrid(FuzzedDataProvider& input)
             }
         }
         const LayoutEntry& entry = CellSlot(columnEntries, column, test.spacing);
-        Check(entry.preferredLength == width && entry.stretch == stretch
-              && entry.cellIndex == static_cast<int32_t>(column) && !entry.item);
+        Check(entry.preferredLength == width && entry.stretch == stretch &&
+              entry.cellIndex == static_cast<int32_t>(column) && !entry.item);
     }
     for (uint32_t row = 0; row < rows; ++row)
     {
@@ -301,8 +303,8 @@ GridCase MakeGrid(FuzzedDataProvider& input)
             }
         }
         const LayoutEntry& entry = CellSlot(rowEntries, row, test.spacing);
-        Check(entry.preferredLength == height && entry.stretch == stretch
-              && entry.cellIndex == static_cast<int32_t>(row) && !entry.item);
+        Check(entry.preferredLength == height && entry.stretch == stretch &&
+              entry.cellIndex == static_cast<int32_t>(row) && !entry.item);
     }
     return test;
 }
@@ -324,8 +326,9 @@ void CheckGrid(const GridCase& test)
                 continue;
             const LayoutEntry& across = CellSlot(grid.GetColumnEntries(), column, test.spacing);
             const LayoutEntry& down = CellSlot(grid.GetRowEntries(), row, test.spacing);
-            Check(SameRect(*probe, LayoutMath::Add(grid.GetLeft(), across.start), LayoutMath::Add(grid.GetTop(), down.start),
-                           LayoutMath::Add(grid.GetLeft(), across.end), LayoutMath::Add(grid.GetTop(), down.end)));
+            Check(SameRect(*probe, LayoutMath::Add(grid.GetLeft(), across.start),
+                           LayoutMath::Add(grid.GetTop(), down.start), LayoutMath::Add(grid.GetLeft(), across.end),
+                           LayoutMath::Add(grid.GetTop(), down.end)));
             Check(probe->refreshes == 1);
         }
     }

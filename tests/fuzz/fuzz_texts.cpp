@@ -66,7 +66,8 @@ void DumpLikeTheHexView(const uint8_t* data, uint32_t size, uint32_t seed)
 {
     const uint32_t limit = size < g_budget ? size : g_budget;
     g_budget -= limit;
-    for (uint32_t i = 0; i < limit; ++i) {
+    for (uint32_t i = 0; i < limit; ++i)
+    {
         Consume(Framework::FormatHex(data[i], 2));
         if (data[i] >= 0x20 && data[i] <= 0x7F)
             Consume(Framework::ToWide(std::string(1, static_cast<char>(data[i]))));
@@ -87,11 +88,14 @@ void DumpLikeTheHexView(const uint8_t* data, uint32_t size, uint32_t seed)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::unique_ptr<CElfFile> file;
-    try {
+    try
+    {
         const std::vector<uint8_t> bytes = FuzzInput::BoundTables(data, size);
         Framework::CPtrStream stream(bytes.empty() ? data : bytes.data(), bytes.size());
         file.reset(new CElfFile(stream));
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&)
+    {
         return 0;
     }
     const CELF& elf = *file;
@@ -103,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (header.e_shstrndx < header.e_shnum)
         sections.push_back(header.e_shstrndx);
     const int symtab = elf.FindSectionIndex(".symtab");
-    if (symtab >= 0) {
+    if (symtab >= 0)
+    {
         sections.push_back(static_cast<unsigned>(symtab));
         const unsigned link = elf.GetSectionHeader(static_cast<unsigned>(symtab))->sh_link;
         if (link < header.e_shnum)
@@ -111,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::sort(sections.begin(), sections.end());
     sections.erase(std::unique(sections.begin(), sections.end()), sections.end());
-    for (unsigned i : sections) {
+    for (unsigned i : sections)
+    {
         const ELFSECTIONHEADER* section = elf.GetSectionHeader(i);
         ConsumeAll(GetSectionTexts(*section));
         Consume(Framework::ToWide(elf.GetSectionName(i)));
@@ -129,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The dynamic table, and what the lists' commands read from a table:
     // the keys of every entry, one order, a search and a copied row.
     const CSymbolTable dynamic(elf, CSymbolTable::DynamicSymbolTableName);
-    if (dynamic.GetCount() <= 4096) {
+    if (dynamic.GetCount() <= 4096)
+    {
         const CSymbolRows rows(dynamic);
         const std::vector<unsigned> order = rows.Sorted(static_cast<int>(size % 6), (size & 8) != 0);
         const int found = rows.Find(order, static_cast<int>(size % 7) - 1, (size & 16) != 0, L"a", (size & 32) != 0);

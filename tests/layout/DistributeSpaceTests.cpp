@@ -25,7 +25,7 @@ typedef std::vector<std::pair<int32_t, int32_t>> Spans;
 LayoutEntryList MakeEntries(const std::vector<Slot>& slots)
 {
     LayoutEntryList entries;
-    for(const Slot& slot : slots)
+    for (const Slot& slot : slots)
     {
         entries.push_back(new LayoutEntry(slot.preferredLength, slot.stretch, Framework::LayoutObjectPtr(), -1));
     }
@@ -35,7 +35,7 @@ LayoutEntryList MakeEntries(const std::vector<Slot>& slots)
 Spans SpansOf(const LayoutEntryList& entries)
 {
     Spans spans;
-    for(const LayoutEntry& entry : entries)
+    for (const LayoutEntry& entry : entries)
     {
         spans.emplace_back(entry.start, entry.end);
     }
@@ -99,7 +99,7 @@ TEST_P(DistributeSpaceTest, Spans)
 INSTANTIATE_TEST_SUITE_P(Worked, DistributeSpaceTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<DistributionCase>& info) {
                              std::string name;
-                             for(const char* p = info.param.name; *p != '\0'; ++p)
+                             for (const char* p = info.param.name; *p != '\0'; ++p)
                              {
                                  name += (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') ? *p : '_';
                              }

@@ -27,8 +27,8 @@ TEST(FlatLayout, FactoriesSetStretchAndStartEmpty)
     EXPECT_EQ(1u, column->GetVerticalStretch());
     EXPECT_EQ(5u, row->GetSpacing());
     EXPECT_EQ(7u, column->GetSpacing());
-    for(const Framework::CFlatLayout* layout : {static_cast<Framework::CFlatLayout*>(row.get()),
-                                                static_cast<Framework::CFlatLayout*>(column.get())})
+    for (const Framework::CFlatLayout* layout :
+         {static_cast<Framework::CFlatLayout*>(row.get()), static_cast<Framework::CFlatLayout*>(column.get())})
     {
         EXPECT_EQ(0u, layout->GetPreferredWidth());
         EXPECT_EQ(0u, layout->GetPreferredHeight());
@@ -53,7 +53,7 @@ TEST(FlatLayout, EmptyLayoutRefreshesNothing)
 
 TEST(FlatLayout, SingleItemGetsWholeRectangle)
 {
-    for(uint32_t spacing : {0u, 5u})
+    for (uint32_t spacing : {0u, 5u})
     {
         const auto item = CTestItem::Create(30, 40);
         const auto column = CVerticalLayout::Create(spacing);
@@ -74,7 +74,7 @@ TEST(FlatLayout, SpacersBetweenItemsOnly)
 
     const auto spaced = CHorizontalLayout::Create(5);
     const auto tight = CHorizontalLayout::Create(0);
-    for(const auto& item : {a, b, c})
+    for (const auto& item : {a, b, c})
     {
         spaced->AppendItem(item);
         tight->AppendItem(item);
@@ -83,12 +83,12 @@ TEST(FlatLayout, SpacersBetweenItemsOnly)
     const Framework::LayoutEntryList& entries = spaced->GetEntries();
     ASSERT_EQ(5u, entries.size());
     const Framework::LayoutObjectPtr expectedItems[] = {a, nullptr, b, nullptr, c};
-    for(size_t i = 0; i < entries.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(expectedItems[i], entries[i].item);
         EXPECT_EQ(-1, entries[i].cellIndex);
-        if(i % 2 == 1)
+        if (i % 2 == 1)
         {
             EXPECT_EQ(5u, entries[i].preferredLength);
             EXPECT_EQ(0u, entries[i].stretch);
@@ -125,13 +125,13 @@ TEST(FlatLayout, RowOfTwoAt505)
 std::shared_ptr<Framework::CGridLayout> MakeFieldGrid(std::vector<std::shared_ptr<CTestItem>>* cells)
 {
     const auto grid = Framework::CGridLayout::Create(2, 9, 5);
-    for(uint32_t row = 0; row < 9; ++row)
+    for (uint32_t row = 0; row < 9; ++row)
     {
-        for(uint32_t column = 0; column < 2; ++column)
+        for (uint32_t column = 0; column < 2; ++column)
         {
             const auto item = CTestItem::Create(100, 20, 1, 0);
             grid->SetItem(column, row, item);
-            if(cells != nullptr)
+            if (cells != nullptr)
             {
                 cells->push_back(item);
             }
@@ -157,7 +157,7 @@ TEST(FlatLayout, ColumnWithGridAboveStretchingItem)
         // and come off the last row.
         {410, {10, 10, 610, 218}, {10, 223, 610, 410}, {10, 10, 307, 30}},
     };
-    for(const ColumnCase& c : cases)
+    for (const ColumnCase& c : cases)
     {
         SCOPED_TRACE(c.bottom);
         std::vector<std::shared_ptr<CTestItem>> fields;

@@ -37,9 +37,9 @@ TEST(GridLayout, FormOfFourteenRows)
 {
     const auto grid = CGridLayout::Create(2, 14, 5);
     std::vector<std::shared_ptr<CTestItem>> items[2];
-    for(uint32_t row = 0; row < 13; ++row)
+    for (uint32_t row = 0; row < 13; ++row)
     {
-        for(uint32_t column = 0; column < 2; ++column)
+        for (uint32_t column = 0; column < 2; ++column)
         {
             items[column].push_back(CTestItem::Create(100, 20, 1, 0));
             grid->SetItem(column, row, items[column].back());
@@ -52,7 +52,7 @@ TEST(GridLayout, FormOfFourteenRows)
 
     grid->SetRect(10, 10, 415, 610);
     grid->RefreshGeometry();
-    for(int32_t row = 0; row < 13; ++row)
+    for (int32_t row = 0; row < 13; ++row)
     {
         SCOPED_TRACE(row);
         const int32_t top = 10 + 25 * row;
@@ -67,8 +67,8 @@ TEST(GridLayout, FormOfFourteenRows)
 struct NineRowCase
 {
     int32_t height;
-    int32_t period;      // distance from one row's top to the next
-    int32_t rowHeight;   // every row but possibly the last
+    int32_t period;    // distance from one row's top to the next
+    int32_t rowHeight; // every row but possibly the last
     int32_t lastTop;
 };
 
@@ -79,12 +79,12 @@ TEST(GridLayout, NineRowsWithoutStretchShareEqually)
         {254, 29, 22, 232},
         {200, 23, 19, 184},
     };
-    for(const NineRowCase& c : cases)
+    for (const NineRowCase& c : cases)
     {
         SCOPED_TRACE(c.height);
         const auto grid = CGridLayout::Create(2, 9, 5);
         std::vector<std::shared_ptr<CTestItem>> firstColumn;
-        for(uint32_t row = 0; row < 9; ++row)
+        for (uint32_t row = 0; row < 9; ++row)
         {
             firstColumn.push_back(CTestItem::Create(100, 20, 1, 0));
             grid->SetItem(0, row, firstColumn.back());
@@ -94,7 +94,7 @@ TEST(GridLayout, NineRowsWithoutStretchShareEqually)
         const int32_t top = 7;
         grid->SetRect(0, top, 205, top + c.height);
         grid->RefreshGeometry();
-        for(int32_t row = 0; row < 8; ++row)
+        for (int32_t row = 0; row < 8; ++row)
         {
             SCOPED_TRACE(row);
             const Rect got = firstColumn[row]->refreshes.at(0);
@@ -126,7 +126,7 @@ TEST(GridLayout, EntriesFollowLargestItemPerColumnAndRow)
     };
     const Expected expectedColumns[] = {{70, 2, 0}, {3, 0, -1}, {30, 0, 1}};
     const Expected expectedRows[] = {{10, 0, 0}, {3, 0, -1}, {25, 4, 1}};
-    for(size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(expectedColumns[i].length, columns[i].preferredLength);
@@ -188,9 +188,9 @@ TEST(GridLayout, PlacesAllItemsThenRefreshesColumnByColumn)
     std::vector<std::string> log;
     const auto grid = CGridLayout::Create(2, 2, 0);
     std::shared_ptr<CTestItem> cells[2][2];
-    for(uint32_t column = 0; column < 2; ++column)
+    for (uint32_t column = 0; column < 2; ++column)
     {
-        for(uint32_t row = 0; row < 2; ++row)
+        for (uint32_t row = 0; row < 2; ++row)
         {
             auto item = CTestItem::Create(10, 10);
             item->name = std::to_string(column) + "," + std::to_string(row);
@@ -241,7 +241,7 @@ TEST(GridLayout, SetItemOutsideGridIsIgnored)
         uint32_t column;
         uint32_t row;
     } outside[] = {{2, 0}, {0, 3}, {2, 3}, {0xFFFFFFFFu, 0}, {0, 0xFFFFFFFFu}, {1, 0x80000000u}};
-    for(const auto& cell : outside)
+    for (const auto& cell : outside)
     {
         SCOPED_TRACE(testing::Message() << cell.column << "," << cell.row);
         auto item = CTestItem::Create(500, 500, 7, 7);
@@ -259,7 +259,7 @@ TEST(GridLayout, SetItemOutsideGridIsIgnored)
 
 TEST(GridLayout, GridWithoutCellsIgnoresEverything)
 {
-    for(const auto& size : {std::make_pair(0u, 3u), std::make_pair(3u, 0u), std::make_pair(0u, 0u)})
+    for (const auto& size : {std::make_pair(0u, 3u), std::make_pair(3u, 0u), std::make_pair(0u, 0u)})
     {
         const auto grid = CGridLayout::Create(size.first, size.second, 5);
         grid->SetItem(0, 0, CTestItem::Create(10, 10));
@@ -274,7 +274,7 @@ TEST(GridLayout, GridWithoutCellsIgnoresEverything)
 // array must not be allocated short of its index range.
 TEST(GridLayout, CellCountBeyondAddressSpaceFailsAllocation)
 {
-    if(sizeof(size_t) > 4)
+    if (sizeof(size_t) > 4)
     {
         GTEST_SKIP() << "only a 32-bit address space can wrap the cell count";
     }

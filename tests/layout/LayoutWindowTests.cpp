@@ -31,16 +31,16 @@ struct MoveLog
 LRESULT CALLBACK ProbeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     MoveLog* log = static_cast<MoveLog*>(GetPropW(window, kProbeProperty));
-    if(log == nullptr)
+    if (log == nullptr)
     {
         return DefWindowProcW(window, message, wParam, lParam);
     }
     const WNDPROC previous = log->previous;
-    if(message == WM_WINDOWPOSCHANGING)
+    if (message == WM_WINDOWPOSCHANGING)
     {
         log->changing.push_back(*reinterpret_cast<const WINDOWPOS*>(lParam));
     }
-    else if(message == WM_NCDESTROY)
+    else if (message == WM_NCDESTROY)
     {
         RemovePropW(window, kProbeProperty);
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
@@ -70,7 +70,7 @@ SetWindowPosFunction g_realSetWindowPos = nullptr;
 
 BOOL WINAPI RecordingSetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
-    if(g_setWindowPosCalls != nullptr)
+    if (g_setWindowPosCalls != nullptr)
     {
         g_setWindowPosCalls->push_back(SetWindowPosCall{window, insertAfter, x, y, width, height, flags});
     }
@@ -84,26 +84,26 @@ void* ReplaceImport(const char* name, void* replacement)
     const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for(const IMAGE_IMPORT_DESCRIPTOR* module =
-            reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-        module->Name != 0; ++module)
+    for (const IMAGE_IMPORT_DESCRIPTOR* module =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         module->Name != 0; ++module)
     {
-        if(lstrcmpiA(reinterpret_cast<const char*>(base + module->Name), "user32.dll") != 0)
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + module->Name), "user32.dll") != 0)
         {
             continue;
         }
         const DWORD namesOffset = module->OriginalFirstThunk != 0 ? module->OriginalFirstThunk : module->FirstThunk;
         const IMAGE_THUNK_DATA* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + namesOffset);
         IMAGE_THUNK_DATA* addresses = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
-        for(; names->u1.AddressOfData != 0; ++names, ++addresses)
+        for (; names->u1.AddressOfData != 0; ++names, ++addresses)
         {
-            if(IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
             {
                 continue;
             }
             const IMAGE_IMPORT_BY_NAME* byName =
                 reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if(std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0)
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0)
             {
                 continue;
             }
@@ -131,7 +131,7 @@ public:
     ~CSetWindowPosRecorder()
     {
         g_setWindowPosCalls = nullptr;
-        if(g_realSetWindowPos != nullptr)
+        if (g_realSetWindowPos != nullptr)
         {
             ReplaceImport("SetWindowPos", reinterpret_cast<void*>(g_realSetWindowPos));
         }
@@ -151,7 +151,7 @@ public:
     {
         const RECT start = {1, 2, 11, 12};
         Create(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, start, parent, nullptr);
-        if(hwnd != nullptr && log != nullptr)
+        if (hwnd != nullptr && log != nullptr)
         {
             SetPropW(hwnd, kProbeProperty, log);
             log->previous = reinterpret_cast<WNDPROC>(
@@ -161,7 +161,7 @@ public:
 
     ~CProbeWindow() override
     {
-        if(m_deleted != nullptr)
+        if (m_deleted != nullptr)
         {
             *m_deleted = true;
         }
@@ -194,7 +194,7 @@ class LayoutWindowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if(!CWindow::IsClassRegistered(kParentClass))
+        if (!CWindow::IsClassRegistered(kParentClass))
         {
             WNDCLASSEXW windowClass = {};
             windowClass.cbSize = sizeof(windowClass);
@@ -212,7 +212,7 @@ protected:
     {
         // The items own the window objects only; the native children go
         // with their parent.
-        if(parent != nullptr)
+        if (parent != nullptr)
         {
             DestroyWindow(parent);
         }
@@ -342,14 +342,14 @@ TEST_F(LayoutWindowTest, ColumnOfGridAndView)
         {510, {10, 235, 600, 275}, {312, 210, 298, 20}},
         {410, {10, 223, 600, 187}, {312, 210, 298, 8}},
     };
-    for(const Case& c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.bottom);
         const auto grid = Framework::CGridLayout::Create(2, 9, 5);
         CWindow* lastField = nullptr;
-        for(uint32_t row = 0; row < 9; ++row)
+        for (uint32_t row = 0; row < 9; ++row)
         {
-            for(uint32_t column = 0; column < 2; ++column)
+            for (uint32_t column = 0; column < 2; ++column)
             {
                 lastField = MakeChild();
                 grid->SetItem(column, row, CLayoutWindow::Create(100, 20, lastField));

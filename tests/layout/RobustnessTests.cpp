@@ -55,17 +55,17 @@ TEST(DistributeSpaceExtremes, SpansChainAndEndAtAvailable)
         // Shortage with a total that is negative as a signed divisor.
         {{{0x90000000u, 1}, {10, 0}}, 0x10000000u},
     };
-    for(const ExtremeCase& c : cases)
+    for (const ExtremeCase& c : cases)
     {
         LayoutEntryList entries;
-        for(const Slot& slot : c.slots)
+        for (const Slot& slot : c.slots)
         {
             entries.push_back(new LayoutEntry(slot.preferredLength, slot.stretch, nullptr, -1));
         }
         Framework::DistributeSpace(entries, c.available);
         SCOPED_TRACE(testing::Message() << "available " << c.available);
         EXPECT_EQ(0, entries[0].start);
-        for(size_t i = 1; i < entries.size(); ++i)
+        for (size_t i = 1; i < entries.size(); ++i)
         {
             EXPECT_EQ(entries[i - 1].end, entries[i].start) << "slot " << i;
         }
@@ -78,7 +78,7 @@ void ExpectChained(const std::vector<std::shared_ptr<CTestItem>>& items, bool ho
                    int32_t farEdge)
 {
     int32_t position = nearEdge;
-    for(const auto& item : items)
+    for (const auto& item : items)
     {
         ASSERT_EQ(1u, item->refreshes.size());
         const Rect& got = item->refreshes[0];
@@ -97,16 +97,15 @@ TEST(LayoutExtremes, InvertedAndHugeRectangles)
         {kMax32, kMax32, kMin32, kMin32},
         {kMax32 - 5, 10, kMax32, 20},
     };
-    for(const Rect& rect : rects)
+    for (const Rect& rect : rects)
     {
         SCOPED_TRACE(testing::Message() << rect);
-        for(bool horizontal : {true, false})
+        for (bool horizontal : {true, false})
         {
-            std::vector<std::shared_ptr<CTestItem>> items = {CTestItem::Create(25, 25, 1, 1),
-                                                             CTestItem::Create(10, 10, 0, 0),
-                                                             CTestItem::Create(75, 75, 3, 3)};
+            std::vector<std::shared_ptr<CTestItem>> items = {
+                CTestItem::Create(25, 25, 1, 1), CTestItem::Create(10, 10, 0, 0), CTestItem::Create(75, 75, 3, 3)};
             std::shared_ptr<Framework::CFlatLayout> layout;
-            if(horizontal)
+            if (horizontal)
             {
                 layout = Framework::CHorizontalLayout::Create(5);
             }
@@ -114,7 +113,7 @@ TEST(LayoutExtremes, InvertedAndHugeRectangles)
             {
                 layout = Framework::CVerticalLayout::Create(5);
             }
-            for(const auto& item : items)
+            for (const auto& item : items)
             {
                 layout->AppendItem(item);
             }
@@ -122,11 +121,11 @@ TEST(LayoutExtremes, InvertedAndHugeRectangles)
             layout->RefreshGeometry();
             // The spacers sit between the items, so chain through the entries.
             const LayoutEntryList& entries = layout->GetEntries();
-            for(size_t i = 1; i < entries.size(); ++i)
+            for (size_t i = 1; i < entries.size(); ++i)
             {
                 EXPECT_EQ(entries[i - 1].end, entries[i].start);
             }
-            for(const auto& item : items)
+            for (const auto& item : items)
             {
                 ASSERT_EQ(1u, item->refreshes.size());
                 const Rect& got = item->refreshes[0];
@@ -154,7 +153,7 @@ TEST(LayoutExtremes, ItemsChainInNoStretchColumn)
 {
     std::vector<std::shared_ptr<CTestItem>> items = {CTestItem::Create(1, 10), CTestItem::Create(1, 10)};
     const auto column = Framework::CVerticalLayout::Create(0);
-    for(const auto& item : items)
+    for (const auto& item : items)
     {
         column->AppendItem(item);
     }

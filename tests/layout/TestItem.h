@@ -47,7 +47,7 @@ public:
 
     ~CTestItem() override
     {
-        if(destroyed != nullptr)
+        if (destroyed != nullptr)
         {
             *destroyed = true;
         }
@@ -59,11 +59,11 @@ public:
     void RefreshGeometry() override
     {
         refreshes.push_back(RectOf(*this));
-        if(log != nullptr)
+        if (log != nullptr)
         {
             log->push_back(name);
         }
-        if(onRefresh)
+        if (onRefresh)
         {
             onRefresh();
         }
@@ -81,7 +81,9 @@ public:
 
 private:
     CTestItem(uint32_t width, uint32_t height, uint32_t horizontalStretch, uint32_t verticalStretch)
-        : CLayoutObject(horizontalStretch, verticalStretch), width(width), height(height)
+        : CLayoutObject(horizontalStretch, verticalStretch)
+        , width(width)
+        , height(height)
     {
     }
 };

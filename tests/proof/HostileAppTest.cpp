@@ -142,7 +142,9 @@ TEST_P(HostileApp, StructureCasesShowTheDocumentOrAFixedMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, HostileApp, testing::ValuesIn(Proof::HostileBases()),
-                         [](const testing::TestParamInfo<std::string>& info) { return TestSupport::TestNameOf(info.param); });
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return TestSupport::TestNameOf(info.param);
+                         });
 
 TEST(HostileAppIdent, EveryClassAndEncodingByte)
 {
@@ -216,8 +218,8 @@ TEST(HostileAppNames, UnterminatedNamesStopAtTheEndOfTheFile)
                 continue;
             // sh_name below 8 lands inside the eight 'Z's; beyond, outside.
             const std::wstring numbered = L"Section " + std::to_wstring(index++);
-            EXPECT_TRUE(item.text == numbered || (item.text.size() <= 8 && item.text.find_first_not_of(L'Z') ==
-                                                                               std::wstring::npos))
+            EXPECT_TRUE(item.text == numbered ||
+                        (item.text.size() <= 8 && item.text.find_first_not_of(L'Z') == std::wstring::npos))
                 << Proof::Escape(item.text);
         }
         return;

@@ -44,7 +44,8 @@ std::string Hex(uint32_t value)
 class CBase
 {
 public:
-    CBase(const std::string& name, const Bytes& bytes) : m_name(name)
+    CBase(const std::string& name, const Bytes& bytes)
+        : m_name(name)
     {
         m_image.bytes = bytes;
         m_header = m_image.Header();
@@ -226,7 +227,7 @@ void AddSectionExtents(const CBase& base, std::vector<HostileCase>& cases)
     {
         const uint32_t offset = base.Sections()[i].sh_offset;
         const Extent extents[] = {
-            {"wrap", 0xFFFFFFF0, 0x20},          // offset + size wraps to 0x10
+            {"wrap", 0xFFFFFFF0, 0x20},            // offset + size wraps to 0x10
             {"size-FFFFFFFF", offset, 0xFFFFFFFF}, // offset + size wraps below offset
             {"at-end", end, 1},
             {"past-end", end - 1, 0x10},
@@ -318,8 +319,8 @@ void AddSymbolTable(const CBase& base, std::vector<HostileCase>& cases)
     for (const auto& link : links)
         base.Add(cases, "symtab-link-" + link.first, base.WithSectionField(symtab, Link, link.second));
 
-    for (uint32_t size : {symbols.sh_size - 1, symbols.sh_size + 1, symbols.sh_size + 15, 15u, 0u, 0xFFFFFFF0u,
-                          0xFFFFFFFFu})
+    for (uint32_t size :
+         {symbols.sh_size - 1, symbols.sh_size + 1, symbols.sh_size + 15, 15u, 0u, 0xFFFFFFF0u, 0xFFFFFFFFu})
         base.Add(cases, "symtab-size-" + Hex(size), base.WithSectionField(symtab, Size, size));
 
     // The table hanging over the end of the file by half an entry.

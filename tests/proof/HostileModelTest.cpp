@@ -97,7 +97,9 @@ TEST_P(HostileModel, StructureCasesStayInsideTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HostileModel, testing::ValuesIn(TestSupport::FixtureNames()),
-                         [](const testing::TestParamInfo<std::string>& info) { return TestSupport::TestNameOf(info.param); });
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return TestSupport::TestNameOf(info.param);
+                         });
 
 TEST(HostileModelIdent, MagicClassAndEncodingDecideAlone)
 {

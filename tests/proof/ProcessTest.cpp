@@ -164,10 +164,19 @@ TEST(Process, HostileFilesOnTheCommandLine)
     cases.insert(cases.end(), ident.begin(), ident.end());
     // One of each kind of damage; the in-process test runs the whole set.
     const char* const chosen[] = {
-        "prog.elf-cut-51", "prog.elf-cut-53", "prog.elf-magic0", "prog.elf-class2", "prog.elf-data2",
-        "prog.elf-shnum-65535", "prog.elf-both-counts-65535-at-end", "prog.elf-section2-wrap",
-        "prog.elf-names-without-nul", "prog.elf-symtab-link-FFFFFFFF", "prog.elf-st_name-FFFFFFF0",
-        "prog.elf-symtab-size-FFFFFFFF", "prog.elf-text-nobits-4GiB",
+        "prog.elf-cut-51",
+        "prog.elf-cut-53",
+        "prog.elf-magic0",
+        "prog.elf-class2",
+        "prog.elf-data2",
+        "prog.elf-shnum-65535",
+        "prog.elf-both-counts-65535-at-end",
+        "prog.elf-section2-wrap",
+        "prog.elf-names-without-nul",
+        "prog.elf-symtab-link-FFFFFFFF",
+        "prog.elf-st_name-FFFFFFF0",
+        "prog.elf-symtab-size-FFFFFFFF",
+        "prog.elf-text-nobits-4GiB",
     };
     unsigned found = 0;
     for (const Proof::HostileCase& hostile : cases)

@@ -162,8 +162,8 @@ struct TreeItem
 void CollectItems(HWND tree, HTREEITEM first, int depth, std::vector<TreeItem>& items)
 {
     std::vector<HTREEITEM> level;
-    for (HTREEITEM item = first; item;
-         item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
+    for (HTREEITEM item = first; item; item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                                                       reinterpret_cast<LPARAM>(item))))
         level.push_back(item);
     for (unsigned i = 0; i < level.size(); ++i)
     {
@@ -256,7 +256,8 @@ void ReadPage(HWND page, ItemView& view)
         long bestOverlap = 0;
         for (const Control& label : labels)
         {
-            const long overlap = std::min(edit.rect.bottom, label.rect.bottom) - std::max(edit.rect.top, label.rect.top);
+            const long overlap =
+                std::min(edit.rect.bottom, label.rect.bottom) - std::max(edit.rect.top, label.rect.top);
             if (label.rect.right <= edit.rect.left && overlap > bestOverlap)
             {
                 best = &label;

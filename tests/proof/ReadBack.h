@@ -31,16 +31,16 @@ struct ItemView
     uint32_t hexSize = 0;      // bytes the hex view shows
     int firstByte = -1;        // its first and last byte, -1 when empty
     int lastByte = -1;
-    std::vector<std::wstring> columns;            // list headers
-    std::vector<std::vector<std::wstring>> rows;  // list cells
+    std::vector<std::wstring> columns;           // list headers
+    std::vector<std::vector<std::wstring>> rows; // list cells
 };
 
 struct Inspection
 {
     std::string path;
-    bool opened = false;       // a document window is shown
-    std::wstring error;        // text of the error box, empty when none
-    std::wstring caption;      // the document window's caption
+    bool opened = false;         // a document window is shown
+    std::wstring error;          // text of the error box, empty when none
+    std::wstring caption;        // the document window's caption
     std::vector<ItemView> items; // every tree item in order, visited or not
     unsigned skippedItems = 0;   // items listed but not selected (see limit)
     double loadSeconds = 0;      // from Load to the "Header" page shown

@@ -51,8 +51,14 @@ struct OutSection
     uint32_t link = 0, info = 0, entsize = 0, flags = 0;
 };
 
-void Put16(uint8_t* at, uint16_t value) { std::memcpy(at, &value, 2); }
-void Put32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, 4); }
+void Put16(uint8_t* at, uint16_t value)
+{
+    std::memcpy(at, &value, 2);
+}
+void Put32(uint8_t* at, uint32_t value)
+{
+    std::memcpy(at, &value, 4);
+}
 
 // Header, the sections' bytes in order, the name table, the section headers.
 void WriteElf(const std::string& path, std::vector<OutSection> sections)
@@ -249,8 +255,8 @@ int Measure(const std::string& path, bool leaveLists)
     // The pages alone, over the same file.
     Framework::CStdStream stream(path, "rb");
     CElfFile file(stream);
-    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
     const double symbolStart = CounterSeconds();
     std::unique_ptr<CELFSymbolView> symbolPage(new CELFSymbolView(parent, &file));
     const double symbols = CounterSeconds() - symbolStart;
@@ -272,7 +278,8 @@ int Measure(const std::string& path, bool leaveLists)
     double paintLarge = 1e9, paintSmall = 1e9;
     for (int round = 0; round < 3; ++round)
     {
-        paintSmall = std::min(paintSmall, PaintSeconds(view, file.GetSectionData(largest), std::min<uint32_t>(largeSize, 1024)));
+        paintSmall =
+            std::min(paintSmall, PaintSeconds(view, file.GetSectionData(largest), std::min<uint32_t>(largeSize, 1024)));
         paintLarge = std::min(paintLarge, PaintSeconds(view, file.GetSectionData(largest), largeSize));
     }
     DestroyWindow(view.hwnd);
@@ -282,12 +289,12 @@ int Measure(const std::string& path, bool leaveLists)
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof(memory);
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
-    std::printf("RESULT file=%s size=%lu opened=%d load=%.4f close=%.4f symbols=%.4f rows=%ld section=%u"
-                " paint_large=%.6f paint_large_bytes=%lu paint_small=%.6f peak_ws=%lu private_end=%lu\n",
-                path.c_str(), static_cast<unsigned long>(file.GetFileDataLength()), opened ? 1 : 0, load, close, symbols,
-                rows, largest, paintLarge, static_cast<unsigned long>(largeSize), paintSmall,
-                static_cast<unsigned long>(memory.PeakWorkingSetSize),
-                static_cast<unsigned long>(memory.PeakPagefileUsage));
+    std::printf(
+        "RESULT file=%s size=%lu opened=%d load=%.4f close=%.4f symbols=%.4f rows=%ld section=%u"
+        " paint_large=%.6f paint_large_bytes=%lu paint_small=%.6f peak_ws=%lu private_end=%lu\n",
+        path.c_str(), static_cast<unsigned long>(file.GetFileDataLength()), opened ? 1 : 0, load, close, symbols, rows,
+        largest, paintLarge, static_cast<unsigned long>(largeSize), paintSmall,
+        static_cast<unsigned long>(memory.PeakWorkingSetSize), static_cast<unsigned long>(memory.PeakPagefileUsage));
     return opened ? 0 : 1;
 }
 

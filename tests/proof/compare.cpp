@@ -149,8 +149,14 @@ std::string AsReadelfPrints(const std::string& escaped)
 
 // ---- the pages' texts ------------------------------------------------------
 
-std::string Hex8(uint32_t value) { return Format("0x%08X", value); }
-std::string Signed(uint32_t value) { return Format("%d", static_cast<int32_t>(value)); }
+std::string Hex8(uint32_t value)
+{
+    return Format("0x%08X", value);
+}
+std::string Signed(uint32_t value)
+{
+    return Format("%d", static_cast<int32_t>(value));
+}
 
 std::string Named(const std::map<uint32_t, std::string>& names, uint32_t value, const char* unknown)
 {
@@ -186,8 +192,11 @@ bool Translate(const std::map<std::string, uint32_t>& names, const std::string& 
         value = Number(text.substr(colon + 2));
         return true;
     }
-    const struct { const char* prefix; uint32_t base; } ranges[] = {
-        {"LOOS+", 0x60000000}, {"LOPROC+", 0x70000000}, {"LOUSER+", 0x80000000}};
+    const struct
+    {
+        const char* prefix;
+        uint32_t base;
+    } ranges[] = {{"LOOS+", 0x60000000}, {"LOPROC+", 0x70000000}, {"LOUSER+", 0x80000000}};
     for (const auto& range : ranges)
     {
         if (text.compare(0, std::strlen(range.prefix), range.prefix) == 0)
@@ -342,7 +351,16 @@ bool RunReadelf(const std::string& readelf, const std::string& path, Readelf& ou
         problem = "cannot run readelf";
         return false;
     }
-    enum { None, Header, Sections, Segments, Symtab, Dynsym, OtherSymbols } part = None;
+    enum
+    {
+        None,
+        Header,
+        Sections,
+        Segments,
+        Symtab,
+        Dynsym,
+        OtherSymbols
+    } part = None;
     char buffer[65536];
     while (std::fgets(buffer, sizeof(buffer), pipe.get()))
     {
@@ -543,25 +561,37 @@ private:
             const auto found = reference.header.find(key);
             return found == reference.header.end() ? std::string() : found->second;
         };
-        ExpectField("header", item, "Type:", Enumerated(ReadelfFileTypes, Split(value("Type"), ' ')[0],
-                                                        {{0, "ET_NONE"}, {1, "ET_REL"}, {2, "ET_EXEC"}, {3, "ET_DYN"},
-                                                         {4, "ET_CORE"}}, "Unknown (%d)"));
-        ExpectField("header", item, "Machine:", Enumerated(ReadelfMachines, value("Machine"),
-                                                           {{0, "EM_NONE"}, {1, "EM_M32"}, {2, "EM_SPARC"},
-                                                            {3, "EM_386"}, {4, "EM_68K"}, {5, "EM_88K"},
-                                                            {7, "EM_860"}, {8, "EM_MIPS"}}, "Unknown (%d)"));
+        ExpectField("header", item, "Type:",
+                    Enumerated(ReadelfFileTypes, Split(value("Type"), ' ')[0],
+                               {{0, "ET_NONE"}, {1, "ET_REL"}, {2, "ET_EXEC"}, {3, "ET_DYN"}, {4, "ET_CORE"}},
+                               "Unknown (%d)"));
+        ExpectField("header", item, "Machine:",
+                    Enumerated(ReadelfMachines, value("Machine"),
+                               {{0, "EM_NONE"},
+                                {1, "EM_M32"},
+                                {2, "EM_SPARC"},
+                                {3, "EM_386"},
+                                {4, "EM_68K"},
+                                {5, "EM_88K"},
+                                {7, "EM_860"},
+                                {8, "EM_MIPS"}},
+                               "Unknown (%d)"));
         const uint32_t version = HexNumber(value("Version#2"));
         ExpectField("header", item, "Version:",
-                    version == 0 ? "EV_NONE" : version == 1 ? "EV_CURRENT" : "Unknown (" + Signed(version) + ")");
+                    version == 0   ? "EV_NONE"
+                    : version == 1 ? "EV_CURRENT"
+                                   : "Unknown (" + Signed(version) + ")");
         ExpectField("header", item, "Entry Point:", Hex8(HexNumber(value("Entry point address"))));
         ExpectField("header", item, "Flags:", Hex8(HexNumber(Split(value("Flags"), ',')[0])));
         ExpectField("header", item, "Header Size:", Hex8(Number(value("Size of this header"))));
         ExpectField("header", item, "Program Header Table Offset:", Hex8(Number(value("Start of program headers"))));
         ExpectField("header", item, "Program Header Size:", Hex8(Number(value("Size of program headers"))));
-        ExpectField("header", item, "Program Header Count:", std::to_string(Number(value("Number of program headers"))));
+        ExpectField("header", item,
+                    "Program Header Count:", std::to_string(Number(value("Number of program headers"))));
         ExpectField("header", item, "Section Header Table Offset:", Hex8(Number(value("Start of section headers"))));
         ExpectField("header", item, "Section Header Size:", Hex8(Number(value("Size of section headers"))));
-        ExpectField("header", item, "Section Header Count:", std::to_string(Number(value("Number of section headers"))));
+        ExpectField("header", item,
+                    "Section Header Count:", std::to_string(Number(value("Number of section headers"))));
         ExpectField("header", item, "Section Header String Table Index:",
                     std::to_string(Number(value("Section header string table index"))));
     }
@@ -597,8 +627,12 @@ private:
             Expect(where + " page", item.page, "CELFSectionView");
             ExpectField(where, item, "Type:",
                         Enumerated(ReadelfSectionTypes, section.type,
-                                   {{0, "SHT_NULL"}, {1, "SHT_PROGBITS"}, {2, "SHT_SYMTAB"}, {3, "SHT_STRTAB"},
-                                    {8, "SHT_NOBITS"}, {9, "SHT_REL"}},
+                                   {{0, "SHT_NULL"},
+                                    {1, "SHT_PROGBITS"},
+                                    {2, "SHT_SYMTAB"},
+                                    {3, "SHT_STRTAB"},
+                                    {8, "SHT_NOBITS"},
+                                    {9, "SHT_REL"}},
                                    "Unknown (0x%08X)"));
             CheckSectionFlags(where, item, section.flags);
             ExpectField(where, item, "Address:", Hex8(section.addr));
@@ -662,8 +696,13 @@ private:
             Expect(where + " page", item.page, "CELFProgramView");
             ExpectField(where, item, "Type:",
                         Enumerated(ReadelfSegmentTypes, segment.type,
-                                   {{0, "PT_NULL"}, {1, "PT_LOAD"}, {2, "PT_DYNAMIC"}, {3, "PT_INTERP"},
-                                    {4, "PT_NOTE"}, {5, "PT_SHLIB"}, {6, "PT_PHDR"}},
+                                   {{0, "PT_NULL"},
+                                    {1, "PT_LOAD"},
+                                    {2, "PT_DYNAMIC"},
+                                    {3, "PT_INTERP"},
+                                    {4, "PT_NOTE"},
+                                    {5, "PT_SHLIB"},
+                                    {6, "PT_PHDR"}},
                                    "Unknown (0x%08X)"));
             ExpectField(where, item, "Offset:", Hex8(segment.offset));
             ExpectField(where, item, "Virtual Address:", Hex8(segment.vaddr));
@@ -706,14 +745,14 @@ private:
                 Expect(where + " name", AsReadelfPrints(row[0]), symbol.name);
             Expect(where + " address", row[1], Hex8(symbol.value));
             Expect(where + " size", row[2], Hex8(symbol.size));
-            Expect(where + " type", row[3],
-                   Enumerated(ReadelfSymbolTypes, symbol.type,
-                              {{0, "STT_NOTYPE"}, {1, "STT_OBJECT"}, {2, "STT_FUNC"}, {3, "STT_SECTION"},
-                               {4, "STT_FILE"}},
-                              "%d"));
-            Expect(where + " binding", row[4],
-                   Enumerated(ReadelfBindings, symbol.bind, {{0, "STB_LOCAL"}, {1, "STB_GLOBAL"}, {2, "STB_WEAK"}},
-                              "%d"));
+            Expect(
+                where + " type", row[3],
+                Enumerated(ReadelfSymbolTypes, symbol.type,
+                           {{0, "STT_NOTYPE"}, {1, "STT_OBJECT"}, {2, "STT_FUNC"}, {3, "STT_SECTION"}, {4, "STT_FILE"}},
+                           "%d"));
+            Expect(
+                where + " binding", row[4],
+                Enumerated(ReadelfBindings, symbol.bind, {{0, "STB_LOCAL"}, {1, "STB_GLOBAL"}, {2, "STB_WEAK"}}, "%d"));
             uint32_t index = 0;
             std::string section;
             if (Translate(ReadelfSpecialIndices, symbol.ndx, index))
@@ -816,7 +855,7 @@ int main(int argc, char** argv)
     const std::vector<Shown> files = ReadReport(argv[1]);
     for (const Shown& shown : files)
         checker.Check(shown, readelf);
-    std::printf("crosscheck: %u files, %u sections, %u segments, %u symbols compared; %u mismatches\n",
-                checker.files, checker.sections, checker.segments, checker.symbols, checker.mismatches);
+    std::printf("crosscheck: %u files, %u sections, %u segments, %u symbols compared; %u mismatches\n", checker.files,
+                checker.sections, checker.segments, checker.symbols, checker.mismatches);
     return checker.mismatches == 0 && checker.files != 0 ? 0 : 1;
 }

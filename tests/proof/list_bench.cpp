@@ -31,8 +31,14 @@ using TestSupport::PumpMessages;
 
 namespace {
 
-void Put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) { std::memcpy(&bytes[at], &value, 2); }
-void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { std::memcpy(&bytes[at], &value, 4); }
+void Put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value)
+{
+    std::memcpy(&bytes[at], &value, 2);
+}
+void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    std::memcpy(&bytes[at], &value, 4);
+}
 
 // Header, ".strtab", ".symtab", ".shstrtab", then the section headers.
 void Generate(const std::string& path)
@@ -44,7 +50,8 @@ void Generate(const std::string& path)
     std::vector<uint8_t> symbols(count * 16u, 0);
     const uint8_t infos[] = {0x12, 0x11, 0x22, 0x10, 0x02, 0x01, 0x16, 0x1A};
     const uint16_t sections[] = {0, 1, 2, 7, 12, 0xFFF1, 0xFFF2};
-    for (uint32_t i = 1; i < count; ++i) {
+    for (uint32_t i = 1; i < count; ++i)
+    {
         char name[32];
         std::snprintf(name, sizeof(name), "%c_symbol_%08X", "abcdefABCDEF_"[next() % 13], next());
         Put32(symbols, i * 16u, static_cast<uint32_t>(strings.size()));
@@ -70,14 +77,18 @@ void Generate(const std::string& path)
     const uint32_t namesAt = static_cast<uint32_t>(image.size());
     append(names.data(), names.size());
     const uint32_t shoff = static_cast<uint32_t>(image.size());
-    struct Header { uint32_t name, type, offset, size, link, entsize; };
+    struct Header
+    {
+        uint32_t name, type, offset, size, link, entsize;
+    };
     const Header headers[] = {
         {0, 0, 0, 0, 0, 0},
         {1, 3, strtabAt, static_cast<uint32_t>(strings.size()), 0, 0},
         {9, 2, symtabAt, static_cast<uint32_t>(symbols.size()), 1, 16},
         {17, 3, namesAt, static_cast<uint32_t>(names.size()), 0, 0},
     };
-    for (const Header& h : headers) {
+    for (const Header& h : headers)
+    {
         std::vector<uint8_t> record(40, 0);
         Put32(record, 0, h.name);
         Put32(record, 4, h.type);
@@ -121,8 +132,10 @@ int Measure(const std::string& path)
     std::string result = "RESULT rows=" + std::to_string(rows);
     char field[64];
     const char* columns[] = {"name", "address", "size", "type", "binding", "section"};
-    for (int column = 0; column < 6; ++column) {
-        for (const char* direction : {"up", "down"}) {
+    for (int column = 0; column < 6; ++column)
+    {
+        for (const char* direction : {"up", "down"})
+        {
             const double start = CounterSeconds();
             commands.SortByColumn(column);
             UpdateWindow(list);
@@ -151,14 +164,18 @@ int Measure(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    try {
-        if (argc == 3 && std::string(argv[1]) == "--generate") {
+    try
+    {
+        if (argc == 3 && std::string(argv[1]) == "--generate")
+        {
             Generate(argv[2]);
             return 0;
         }
         if (argc == 2)
             return Measure(argv[1]);
-    } catch (const std::exception& error) {
+    }
+    catch (const std::exception& error)
+    {
         std::fprintf(stderr, "proof_list_bench: %s\n", error.what());
         return 1;
     }

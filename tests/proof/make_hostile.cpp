@@ -34,8 +34,8 @@ int main(int argc, char** argv)
         {
             const std::string path = folder + "/" + hostile.name;
             FILE* file = std::fopen(path.c_str(), "wb");
-            if (!file || (!hostile.bytes.empty() && std::fwrite(hostile.bytes.data(), 1, hostile.bytes.size(), file) !=
-                                                        hostile.bytes.size()))
+            if (!file || (!hostile.bytes.empty() &&
+                          std::fwrite(hostile.bytes.data(), 1, hostile.bytes.size(), file) != hostile.bytes.size()))
             {
                 std::fprintf(stderr, "proof_make_hostile: cannot write %s\n", path.c_str());
                 return 1;

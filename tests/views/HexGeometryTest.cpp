@@ -15,16 +15,23 @@ TEST(HexGeometry, BytesPerLineLeavesFivePixelsRight)
         int cx, width, bytes;
     };
     const Case cases[] = {
-        {8, 200, 3}, {8, 400, 11}, {8, 640, 20},
+        {8, 200, 3},
+        {8, 400, 11},
+        {8, 640, 20},
         // Exactly one byte: 25 + 8*8 + 27 = 116 wide, plus 5 free.
-        {8, 121, 1}, {8, 120, 0},
-        {8, 0, 0}, {8, -50, 0},
-        {7, 640, 23}, {1, 100, 10},
+        {8, 121, 1},
+        {8, 120, 0},
+        {8, 0, 0},
+        {8, -50, 0},
+        {7, 640, 23},
+        {1, 100, 10},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CHexGeometry g(c.cx, 13, c.width, 300);
         EXPECT_EQ(g.bytesPerLine, c.bytes) << "cx " << c.cx << " W " << c.width;
-        if (g.bytesPerLine > 0) {
+        if (g.bytesPerLine > 0)
+        {
             // The row, ending with the last character cell, fits.
             EXPECT_LE(g.CharX(g.bytesPerLine - 1) + c.cx + 5, c.width);
         }
@@ -40,11 +47,16 @@ TEST(HexGeometry, WholeLines)
         int cy, height, lines;
     };
     const Case cases[] = {
-        {13, 400, 30}, {13, 23, 1}, {13, 22, 0}, {16, 10, 0},
+        {13, 400, 30},
+        {13, 23, 1},
+        {13, 22, 0},
+        {16, 10, 0},
         // A client lower than the margins has no lines, not negative ones.
-        {8, 0, 0}, {8, 2, 0},
+        {8, 0, 0},
+        {8, 2, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CHexGeometry g(8, c.cy, 400, c.height);
         EXPECT_EQ(g.lines, c.lines) << "cy " << c.cy << " H " << c.height;
         EXPECT_EQ(g.VisibleRows(), c.lines + 1);
@@ -71,15 +83,12 @@ TEST(HexGeometry, ScrollRange)
         int max;
     };
     const Case cases[] = {
-        {0, 0, 0},
-        {1, 1, 0},
-        {110, 10, 0},            // exactly fits
-        {111, 11, 1},            // one line more than fits
-        {121, 11, 1},
-        {122, 12, 2},
-        {0xFFFFFFFFu, 390451573u, 390451563},
+        {0, 0, 0},    {1, 1, 0},    {110, 10, 0}, // exactly fits
+        {111, 11, 1},                             // one line more than fits
+        {121, 11, 1}, {122, 12, 2}, {0xFFFFFFFFu, 390451573u, 390451563},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EXPECT_EQ(g.TotalLines(c.size), c.total) << c.size;
         EXPECT_EQ(g.ScrollMax(c.size), c.max) << c.size;
     }
@@ -133,10 +142,12 @@ TEST(HexGeometry, CaretOnDrawnRowsOnly)
         {22, 22, true, 79, 5},
         {0xFFFFFFFFu, 0xFFFFFFF0u, true, 79 + 4 * 19, 18},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         int x = -1, y = -1;
         EXPECT_EQ(g.CaretPosition(c.selection, c.first, x, y), c.shown) << c.selection;
-        if (c.shown && g.CaretPosition(c.selection, c.first, x, y)) {
+        if (c.shown && g.CaretPosition(c.selection, c.first, x, y))
+        {
             EXPECT_EQ(x, c.x) << c.selection;
             EXPECT_EQ(y, c.y) << c.selection;
         }
@@ -167,10 +178,12 @@ TEST(HexGeometry, HitTestCellsAndGaps)
         {"partly visible row", 80, 5 + 10 * 13 + 2, true, 110},
         {"below the drawn rows", 80, 5 + 11 * 13, false, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         uint64_t address = 12345;
         EXPECT_EQ(g.HitTest(c.x, c.y, 0, address), c.hit) << c.what;
-        if (c.hit) {
+        if (c.hit)
+        {
             EXPECT_EQ(address, c.address) << c.what;
             EXPECT_TRUE(g.HitTest(c.x, c.y, 33, address));
             EXPECT_EQ(address, c.address + 33) << c.what << " scrolled";

@@ -52,7 +52,8 @@ protected:
     // Sizes the view so that its client area is width by height.
     void SetClientSize(int width, int height)
     {
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
             RECT client, outer;
             GetClientRect(view->hwnd, &client);
             if (client.right == width && client.bottom == height)
@@ -156,10 +157,11 @@ TEST_F(MemoryViewTest, ScrollRangeFollowsTheWindowSize)
         int extraBytes; // bytes on a last, short line
     };
     const Case cases[] = {
-        {400, 300, 0, 0}, {400, 300, 1, 0}, {400, 300, 5, 3}, {640, 200, -3, 1},
+        {400, 300, 0, 0},  {400, 300, 1, 0}, {400, 300, 5, 3}, {640, 200, -3, 1},
         {250, 455, 40, 0}, {700, 123, 0, 1}, {401, 301, 2, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SetClientSize(c.width, c.height);
         const int n = BytesPerLine(c.width);
         const int lines = WholeLines(c.height);
@@ -170,8 +172,8 @@ TEST_F(MemoryViewTest, ScrollRangeFollowsTheWindowSize)
         const int total = fullLines + (c.extraBytes > 0 ? 1 : 0);
         const int expectedMax = total > lines ? total - lines : 0;
         const SCROLLINFO info = Scroll();
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << size << " n " << n
-                                        << " L " << lines);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << size << " n " << n << " L "
+                                        << lines);
         EXPECT_EQ(info.nMin, 0);
         EXPECT_EQ(info.nMax, expectedMax);
         EXPECT_EQ(ScrollBarDisabled(), expectedMax == 0);
@@ -231,9 +233,10 @@ TEST_F(MemoryViewTest, CaretFollowsSelectionOnDrawnRowsOnly)
         {1, ByteX(1), RowY(0)},
         {static_cast<uint32_t>(n + 2), ByteX(2), RowY(1)},
         {static_cast<uint32_t>(n * lines + n - 1), ByteX(n - 1), RowY(lines)}, // the partly visible row
-        {static_cast<uint32_t>(n * (lines + 1)), -20, -20},                  // below it
+        {static_cast<uint32_t>(n * (lines + 1)), -20, -20},                    // below it
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         view->SetSelection(c.selection);
         EXPECT_EQ(view->GetSelection(), c.selection);
         EXPECT_EQ(Caret().x, c.x) << c.selection;
@@ -272,21 +275,17 @@ TEST_F(MemoryViewTest, ArrowKeysAndEverySignal)
         bool emits;
     };
     const Step steps[] = {
-        {VK_LEFT, 0, false},      // before the first byte
-        {VK_UP, 0, false},        // above the first line
-        {VK_RIGHT, 1, true},
-        {VK_DOWN, 1 + n, true},
-        {VK_DOWN, 1 + 2 * n, true},
-        {VK_DOWN, 1 + 3 * n, true}, // onto the short last line
-        {VK_DOWN, 1 + 3 * n, false},
-        {VK_RIGHT, 3 * n + 1, false}, // already the last byte
-        {VK_UP, 1 + 2 * n, true},
-        {VK_LEFT, 2 * n, true},
-        {'A', 2 * n, false},
-        {VK_HOME, 2 * n, false},
+        {VK_LEFT, 0, false}, // before the first byte
+        {VK_UP, 0, false},   // above the first line
+        {VK_RIGHT, 1, true},         {VK_DOWN, 1 + n, true},
+        {VK_DOWN, 1 + 2 * n, true},  {VK_DOWN, 1 + 3 * n, true},   // onto the short last line
+        {VK_DOWN, 1 + 3 * n, false}, {VK_RIGHT, 3 * n + 1, false}, // already the last byte
+        {VK_UP, 1 + 2 * n, true},    {VK_LEFT, 2 * n, true},
+        {'A', 2 * n, false},         {VK_HOME, 2 * n, false},
     };
     std::vector<unsigned int> expected;
-    for (const Step& s : steps) {
+    for (const Step& s : steps)
+    {
         Key(s.key);
         if (s.emits)
             expected.push_back(s.selection);
@@ -330,9 +329,15 @@ TEST_F(MemoryViewTest, ScrollBarAndWheel)
         {"wheel away", [&] { Wheel(WHEEL_DELTA); }, 15},
         {"a big turn is one line", [&] { Wheel(-4 * WHEEL_DELTA); }, 16},
         {"a small turn is one line", [&] { Wheel(1); }, 15},
-        {"page up stops at the top", [&] { VScroll(SB_PAGEUP); VScroll(SB_PAGEUP); }, 0},
+        {"page up stops at the top",
+         [&] {
+             VScroll(SB_PAGEUP);
+             VScroll(SB_PAGEUP);
+         },
+         0},
     };
-    for (const Step& s : steps) {
+    for (const Step& s : steps)
+    {
         s.act();
         EXPECT_EQ(Scroll().nPos, s.position) << s.what;
     }
@@ -367,7 +372,8 @@ TEST_F(MemoryViewTest, ClicksSelectByteCells)
         {"top margin", ByteX(0) + 1, 4, -1},
         {"partly visible row", ByteX(0) + 1, RowY(lines) + 1, n * lines},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         view->SetSelection(static_cast<uint32_t>(n + 1)); // a known start
         emitted.clear();
         ClickUp(c.x, c.y);
@@ -420,7 +426,8 @@ class CCanvas
 {
 public:
     CCanvas(int width, int height)
-        : width(width), height(height)
+        : width(width)
+        , height(height)
     {
         const BITMAPINFO info = TestSupport::TopDownDib32(width, height);
         dc = CreateCompatibleDC(nullptr);
@@ -477,13 +484,15 @@ void DrawReference(CCanvas& canvas, const std::vector<uint8_t>& bytes, uint32_t 
     PatBlt(canvas.dc, 0, 0, canvas.width, canvas.height, WHITENESS);
     HGDIOBJ oldFont = SelectObject(canvas.dc, GetStockObject(ANSI_FIXED_FONT));
     uint32_t address = first;
-    for (int row = 0; row < rows && address < bytes.size(); ++row) {
+    for (int row = 0; row < rows && address < bytes.size(); ++row)
+    {
         const int y = 5 + row * cell.cy;
         wchar_t text[16];
         swprintf(text, 16, L"%08X", address);
         TextOutW(canvas.dc, 5, y, text, 8);
         uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(n), static_cast<uint32_t>(bytes.size()) - address);
-        for (uint32_t k = 0; k < count; ++k) {
+        for (uint32_t k = 0; k < count; ++k)
+        {
             const uint8_t b = bytes[address + k];
             swprintf(text, 16, L"%02X", b);
             TextOutW(canvas.dc, 8 * cell.cx + 15 + static_cast<int>(k) * (2 * cell.cx + 3), y, text, 2);
@@ -508,7 +517,8 @@ TEST_F(MemoryViewTest, PaintDrawsTheRowsOfTheScrollPosition)
     view->SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
 
     ASSERT_GT(Scroll().nMax, 3);
-    for (int position : {0, 3, Scroll().nMax}) {
+    for (int position : {0, 3, Scroll().nMax})
+    {
         SCOPED_TRACE(position);
         SCROLLINFO info = SCROLLINFO();
         info.cbSize = sizeof(info);

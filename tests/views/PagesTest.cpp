@@ -93,8 +93,8 @@ std::wstring ExpectedFileType(const std::string& readelfType)
 std::wstring ExpectedSectionType(const std::string& readelfType)
 {
     const std::map<uint32_t, std::wstring> names = {
-        {0, L"SHT_NULL"}, {1, L"SHT_PROGBITS"}, {2, L"SHT_SYMTAB"},
-        {3, L"SHT_STRTAB"}, {8, L"SHT_NOBITS"}, {9, L"SHT_REL"},
+        {0, L"SHT_NULL"},   {1, L"SHT_PROGBITS"}, {2, L"SHT_SYMTAB"},
+        {3, L"SHT_STRTAB"}, {8, L"SHT_NOBITS"},   {9, L"SHT_REL"},
     };
     const uint32_t code = ReadelfSectionType(readelfType);
     return names.count(code) ? names.at(code) : Unknown(code, true);
@@ -105,7 +105,8 @@ std::wstring ExpectedSectionFlags(const std::string& letters)
     const uint32_t flags = ReadelfSectionFlags(letters);
     std::wstring names;
     const wchar_t* known[] = {L"SHF_WRITE", L"SHF_ALLOC", L"SHF_EXECINSTR"};
-    for (int bit = 0; bit < 3; ++bit) {
+    for (int bit = 0; bit < 3; ++bit)
+    {
         if (flags & (1u << bit))
             names += (names.empty() ? L"" : L" | ") + std::wstring(known[bit]);
     }
@@ -124,7 +125,8 @@ std::wstring ExpectedSegmentType(const std::string& readelfType)
 TEST(HeaderPage, FixturesShowWhatReadelfReports)
 {
     CParentWindow parent(600, 400);
-    for (const std::string& fixture : FixtureNames()) {
+    for (const std::string& fixture : FixtureNames())
+    {
         SCOPED_TRACE(fixture);
         auto file = CLoadedElf::FromFixture(fixture);
         const ReadelfHeader h = ReadFixtureReadelf(fixture).header;
@@ -132,9 +134,19 @@ TEST(HeaderPage, FixturesShowWhatReadelfReports)
         ASSERT_EQ(h.machineText, "Intel 80386");
         ASSERT_EQ(h.version, 1u);
         const std::vector<std::wstring> expected = {
-            ExpectedFileType(h.typeText), L"EM_386", L"EV_CURRENT", Hex8(h.entry), Hex8(h.flags),
-            Hex8(h.ehsize), Hex8(h.phoff), Hex8(h.phentsize), Decimal(h.phnum), Hex8(h.shoff),
-            Hex8(h.shentsize), Decimal(h.shnum), Decimal(h.shstrndx),
+            ExpectedFileType(h.typeText),
+            L"EM_386",
+            L"EV_CURRENT",
+            Hex8(h.entry),
+            Hex8(h.flags),
+            Hex8(h.ehsize),
+            Hex8(h.phoff),
+            Hex8(h.phentsize),
+            Decimal(h.phnum),
+            Hex8(h.shoff),
+            Hex8(h.shentsize),
+            Decimal(h.shnum),
+            Decimal(h.shstrndx),
         };
         EXPECT_EQ(BoxTexts(page.hwnd), expected);
     }
@@ -169,9 +181,18 @@ TEST(HeaderPage, LayoutAt600By400)
     ExpectRect(RectInParent(page.hwnd), 0, 0, 600, 400, "page");
 
     const std::vector<std::wstring> labels = {
-        L"Type:", L"Machine:", L"Version:", L"Entry Point:", L"Flags:", L"Header Size:",
-        L"Program Header Table Offset:", L"Program Header Size:", L"Program Header Count:",
-        L"Section Header Table Offset:", L"Section Header Size:", L"Section Header Count:",
+        L"Type:",
+        L"Machine:",
+        L"Version:",
+        L"Entry Point:",
+        L"Flags:",
+        L"Header Size:",
+        L"Program Header Table Offset:",
+        L"Program Header Size:",
+        L"Program Header Count:",
+        L"Section Header Table Offset:",
+        L"Section Header Size:",
+        L"Section Header Count:",
         L"Section Header String Table Index:",
     };
     EXPECT_EQ(LabelTexts(page.hwnd), labels);
@@ -179,7 +200,8 @@ TEST(HeaderPage, LayoutAt600By400)
     const std::vector<HWND> boxes = ChildrenOfClass(page.hwnd, L"Edit");
     ASSERT_EQ(labelWindows.size(), 13u);
     ASSERT_EQ(boxes.size(), 13u);
-    for (int r = 0; r < 13; ++r) {
+    for (int r = 0; r < 13; ++r)
+    {
         ExpectRect(RectInParent(labelWindows[r]), 10, 10 + 25 * r, 297, 30 + 25 * r, "label " + std::to_string(r));
         ExpectRect(RectInParent(boxes[r]), 302, 10 + 25 * r, 590, 30 + 25 * r, "box " + std::to_string(r));
         EXPECT_TRUE(GetWindowLongW(boxes[r], GWL_STYLE) & ES_READONLY);
@@ -215,7 +237,8 @@ TEST(PagePattern, HiddenDisabledChildOfARegisteredClass)
 {
     auto file = CLoadedElf::FromFixture("prog.o");
     CParentWindow parent(600, 400);
-    for (const PageKind& kind : kPages) {
+    for (const PageKind& kind : kPages)
+    {
         SCOPED_TRACE(kind.className);
         std::unique_ptr<CWindow> first(kind.create(parent.hwnd, file->elf.get()));
         const std::wstring className = Framework::ToWide(kind.className);
@@ -256,16 +279,23 @@ TEST(PagePattern, HiddenDisabledChildOfARegisteredClass)
 std::vector<std::wstring> ExpectedSectionBoxes(const ReadelfSection& s)
 {
     return {
-        ExpectedSectionType(s.typeText), ExpectedSectionFlags(s.flagsText), Hex8(s.addr), Hex8(s.offset),
-        Hex8(s.size), Decimal(static_cast<int32_t>(s.link)), Decimal(static_cast<int32_t>(s.info)),
-        Hex8(s.align), Hex8(s.entsize),
+        ExpectedSectionType(s.typeText),
+        ExpectedSectionFlags(s.flagsText),
+        Hex8(s.addr),
+        Hex8(s.offset),
+        Hex8(s.size),
+        Decimal(static_cast<int32_t>(s.link)),
+        Decimal(static_cast<int32_t>(s.info)),
+        Hex8(s.align),
+        Hex8(s.entsize),
     };
 }
 
 TEST(SectionPage, FixturesShowWhatReadelfReports)
 {
     CParentWindow parent(600, 600);
-    for (const std::string& fixture : FixtureNames()) {
+    for (const std::string& fixture : FixtureNames())
+    {
         SCOPED_TRACE(fixture);
         auto file = CLoadedElf::FromFixture(fixture);
         const ReadelfReport report = ReadFixtureReadelf(fixture);
@@ -273,7 +303,8 @@ TEST(SectionPage, FixturesShowWhatReadelfReports)
         CMemoryViewPtr* hex = HexViewOf(page.hwnd);
         ASSERT_NE(hex, nullptr);
         const uint32_t length = static_cast<uint32_t>(file->bytes.size());
-        for (const ReadelfSection& s : report.sections) {
+        for (const ReadelfSection& s : report.sections)
+        {
             SCOPED_TRACE(s.name);
             page.SelectSection(static_cast<uint16_t>(s.index));
             EXPECT_EQ(BoxTexts(page.hwnd), ExpectedSectionBoxes(s));
@@ -283,7 +314,8 @@ TEST(SectionPage, FixturesShowWhatReadelfReports)
             if (s.typeText == "NOBITS")
                 inFile = 0;
             EXPECT_EQ(hex->GetDataSize(), inFile);
-            if (inFile != 0) {
+            if (inFile != 0)
+            {
                 EXPECT_EQ(hex->GetData(), file->bytes.data() + s.offset);
             }
         }
@@ -302,7 +334,7 @@ TEST(SectionPage, EmptyUntilTheFirstSelection)
     page.SelectSection(0);
     const std::vector<std::wstring> nullSection = {
         L"SHT_NULL", L"0x00000000", L"0x00000000", L"0x00000000", L"0x00000000",
-        L"0", L"0", L"0x00000000", L"0x00000000",
+        L"0",        L"0",          L"0x00000000", L"0x00000000",
     };
     EXPECT_EQ(BoxTexts(page.hwnd), nullSection);
     EXPECT_EQ(HexViewOf(page.hwnd)->GetDataSize(), 0u);
@@ -365,13 +397,14 @@ TEST(SectionPage, LayoutOfTheFormAndTheDump)
     const std::vector<HWND> labels = ChildrenOfClass(page.hwnd, L"Static");
     ASSERT_EQ(boxes.size(), 9u);
     ASSERT_EQ(labels.size(), 9u);
-    for (int r = 0; r < 9; ++r) {
+    for (int r = 0; r < 9; ++r)
+    {
         ExpectRect(RectInParent(labels[r]), 10, 10 + 25 * r, 297, 30 + 25 * r, "label " + std::to_string(r));
         ExpectRect(RectInParent(boxes[r]), 302, 10 + 25 * r, 590, 30 + 25 * r, "box " + std::to_string(r));
     }
     const std::vector<std::wstring> expectedLabels = {
-        L"Type:", L"Flags:", L"Address:", L"File Offset:", L"Size:",
-        L"Section Link:", L"Info:", L"Alignment:", L"Entry Size:",
+        L"Type:",         L"Flags:", L"Address:",   L"File Offset:", L"Size:",
+        L"Section Link:", L"Info:",  L"Alignment:", L"Entry Size:",
     };
     EXPECT_EQ(LabelTexts(page.hwnd), expectedLabels);
 
@@ -399,20 +432,28 @@ TEST(SectionPage, FocusGoesToTheDump)
 TEST(SegmentPage, FixturesShowWhatReadelfReports)
 {
     CParentWindow parent(600, 400);
-    for (const std::string& fixture : FixtureNames()) {
+    for (const std::string& fixture : FixtureNames())
+    {
         SCOPED_TRACE(fixture);
         auto file = CLoadedElf::FromFixture(fixture);
         const ReadelfReport report = ReadFixtureReadelf(fixture);
         CELFProgramView page(parent.hwnd, file->elf.get());
         EXPECT_EQ(BoxTexts(page.hwnd), std::vector<std::wstring>(8, L""));
         // Last to first, so every selection overwrites another one's texts.
-        for (size_t i = report.segments.size(); i-- > 0;) {
+        for (size_t i = report.segments.size(); i-- > 0;)
+        {
             const ReadelfSegment& s = report.segments[i];
             SCOPED_TRACE("segment " + std::to_string(i));
             page.SelectProgramHeader(static_cast<uint16_t>(i));
             const std::vector<std::wstring> expected = {
-                ExpectedSegmentType(s.typeText), Hex8(s.offset), Hex8(s.vaddr), Hex8(s.paddr),
-                Hex8(s.filesz), Hex8(s.memsz), Hex8(s.flags), Hex8(s.align),
+                ExpectedSegmentType(s.typeText),
+                Hex8(s.offset),
+                Hex8(s.vaddr),
+                Hex8(s.paddr),
+                Hex8(s.filesz),
+                Hex8(s.memsz),
+                Hex8(s.flags),
+                Hex8(s.align),
             };
             EXPECT_EQ(BoxTexts(page.hwnd), expected);
         }
@@ -425,14 +466,15 @@ TEST(SegmentPage, LayoutAt600By400)
     CParentWindow parent(600, 400);
     CELFProgramView page(parent.hwnd, file->elf.get());
     const std::vector<std::wstring> labels = {
-        L"Type:", L"Offset:", L"Virtual Address:", L"Physical Address:",
-        L"File Size:", L"Memory Size:", L"Flags:", L"Alignment:",
+        L"Type:",      L"Offset:",      L"Virtual Address:", L"Physical Address:",
+        L"File Size:", L"Memory Size:", L"Flags:",           L"Alignment:",
     };
     EXPECT_EQ(LabelTexts(page.hwnd), labels);
     const std::vector<HWND> labelWindows = ChildrenOfClass(page.hwnd, L"Static");
     const std::vector<HWND> boxes = ChildrenOfClass(page.hwnd, L"Edit");
     ASSERT_EQ(boxes.size(), 8u);
-    for (int r = 0; r < 8; ++r) {
+    for (int r = 0; r < 8; ++r)
+    {
         ExpectRect(RectInParent(labelWindows[r]), 10, 10 + 25 * r, 297, 30 + 25 * r, "label " + std::to_string(r));
         ExpectRect(RectInParent(boxes[r]), 302, 10 + 25 * r, 590, 30 + 25 * r, "box " + std::to_string(r));
     }
@@ -443,11 +485,13 @@ TEST(SegmentPage, LayoutAt600By400)
 TEST(SymbolPage, FixturesListWhatReadelfReports)
 {
     CParentWindow parent(600, 400);
-    for (const std::string& fixture : FixtureNames()) {
+    for (const std::string& fixture : FixtureNames())
+    {
         SCOPED_TRACE(fixture);
         auto file = CLoadedElf::FromFixture(fixture);
         std::vector<ReadelfSymbol> symbols;
-        for (const ReadelfSymbol& s : ReadFixtureReadelf(fixture).symbols) {
+        for (const ReadelfSymbol& s : ReadFixtureReadelf(fixture).symbols)
+        {
             if (s.table == ".symtab")
                 symbols.push_back(s);
         }
@@ -460,12 +504,14 @@ TEST(SymbolPage, FixturesListWhatReadelfReports)
         for (int c = 0; c < 6; ++c)
             EXPECT_EQ(ListColumnText(list, c), headers[c]);
         ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(symbols.size()));
-        for (size_t i = 0; i < symbols.size(); ++i) {
+        for (size_t i = 0; i < symbols.size(); ++i)
+        {
             const ReadelfSymbol& s = symbols[i];
             SCOPED_TRACE("row " + std::to_string(i));
             const int row = static_cast<int>(i);
             // readelf names section symbols after their section.
-            if (s.typeText != "SECTION") {
+            if (s.typeText != "SECTION")
+            {
                 EXPECT_EQ(ListCellText(list, row, 0), Framework::ToWide(s.name));
             }
             EXPECT_EQ(ListCellText(list, row, 1), Hex8(s.value));
@@ -533,8 +579,7 @@ TEST(SymbolPage, BoundedListing)
         return image.bytes;
     };
     const Case cases[] = {
-        {"88 bytes give 5 rows", [&] { return build([](CElfImage&, unsigned) {}); },
-         {L"", L"one", L"tail", L"", L""}},
+        {"88 bytes give 5 rows", [&] { return build([](CElfImage&, unsigned) {}); }, {L"", L"one", L"tail", L"", L""}},
         {"sh_size 0 gives none",
          [&] {
              return build([](CElfImage& image, unsigned symtab) {
@@ -555,14 +600,17 @@ TEST(SymbolPage, BoundedListing)
          {L"?"}},
     };
     CParentWindow parent(600, 400);
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.what);
         CLoadedElf file(c.image());
         CELFSymbolView page(parent.hwnd, file.elf.get());
         HWND list = ChildrenOfClass(page.hwnd, L"SysListView32").at(0);
         ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(c.names.size()));
-        for (size_t i = 0; i < c.names.size(); ++i) {
-            if (c.names[i] != L"?") {
+        for (size_t i = 0; i < c.names.size(); ++i)
+        {
+            if (c.names[i] != L"?")
+            {
                 EXPECT_EQ(ListCellText(list, static_cast<int>(i), 0), c.names[i]) << i;
             }
         }

@@ -41,7 +41,8 @@ std::wstring Wide(const std::string& text)
 std::vector<ReadelfSymbol> ReadelfRows(const std::string& report, const std::string& table)
 {
     std::vector<ReadelfSymbol> rows;
-    for (const ReadelfSymbol& s : ReadReadelf(report).symbols) {
+    for (const ReadelfSymbol& s : ReadReadelf(report).symbols)
+    {
         if (s.table == table)
             rows.push_back(s);
     }
@@ -52,18 +53,24 @@ std::vector<ReadelfSymbol> ReadelfRows(const std::string& report, const std::str
 // named by readelf.
 std::wstring TypeAsListed(const std::string& text)
 {
-    try {
+    try
+    {
         return ReadelfSymbolTypeAsListed(text);
-    } catch (const std::out_of_range&) {
+    }
+    catch (const std::out_of_range&)
+    {
         return std::to_wstring(ReadelfSymbolType(text));
     }
 }
 
 std::wstring BindAsListed(const std::string& text)
 {
-    try {
+    try
+    {
         return ReadelfSymbolBindAsListed(text);
-    } catch (const std::out_of_range&) {
+    }
+    catch (const std::out_of_range&)
+    {
         return std::to_wstring(ReadelfSymbolBind(text));
     }
 }
@@ -72,8 +79,12 @@ std::wstring BindAsListed(const std::string& text)
 // symbol's name ("puts@GLIBC_2.0 (2)"); the string table has the bare name.
 Row Listed(const ReadelfSymbol& s)
 {
-    return Row{Wide(s.name.substr(0, s.name.find('@'))), L"0x" + Framework::FormatHex(s.value, 8),
-               L"0x" + Framework::FormatHex(s.size, 8), TypeAsListed(s.typeText), BindAsListed(s.bindText), ReadelfSymbolIndexAsListed(s.ndxText)};
+    return Row{Wide(s.name.substr(0, s.name.find('@'))),
+               L"0x" + Framework::FormatHex(s.value, 8),
+               L"0x" + Framework::FormatHex(s.size, 8),
+               TypeAsListed(s.typeText),
+               BindAsListed(s.bindText),
+               ReadelfSymbolIndexAsListed(s.ndxText)};
 }
 
 std::vector<Row> ListedRows(const std::vector<ReadelfSymbol>& symbols)
@@ -93,7 +104,8 @@ std::vector<Row> ReferenceOrder(const std::vector<ReadelfSymbol>& symbols, int c
         order[i] = i;
     const std::vector<Row> listed = ListedRows(symbols);
     auto less = [&](size_t a, size_t b) {
-        switch (column) {
+        switch (column)
+        {
         case 1:
             return symbols[a].value < symbols[b].value;
         case 2:
@@ -117,7 +129,8 @@ std::vector<Row> ReferenceOrder(const std::vector<ReadelfSymbol>& symbols, int c
 std::wstring ClipboardLines(const std::vector<Row>& rows)
 {
     std::wstring text;
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         for (size_t i = 0; i < row.size(); ++i)
             text += (i > 0 ? L"\t" : L"") + row[i];
         text += L"\r\n";
@@ -139,13 +152,15 @@ bool WaitFor(const std::function<bool()>& done)
 void Press(const std::vector<WORD>& chord)
 {
     std::vector<INPUT> inputs;
-    for (WORD key : chord) {
+    for (WORD key : chord)
+    {
         INPUT input = {};
         input.type = INPUT_KEYBOARD;
         input.ki.wVk = key;
         inputs.push_back(input);
     }
-    for (auto key = chord.rbegin(); key != chord.rend(); ++key) {
+    for (auto key = chord.rbegin(); key != chord.rend(); ++key)
+    {
         INPUT input = {};
         input.type = INPUT_KEYBOARD;
         input.ki.wVk = *key;
@@ -160,8 +175,10 @@ std::wstring ClipboardText()
     std::wstring text;
     if (!OpenClipboard(nullptr))
         return L"<clipboard busy>";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
+    {
+        if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(data)))
+        {
             text = p;
             GlobalUnlock(data);
         }
@@ -188,8 +205,10 @@ class CModalWatcher
 {
 public:
     CModalWatcher(const wchar_t* className, std::function<void(HWND)> act)
-        : m_threadId(GetCurrentThreadId()), m_className(className), m_act(std::move(act)),
-          m_thread([this] { Watch(); })
+        : m_threadId(GetCurrentThreadId())
+        , m_className(className)
+        , m_act(std::move(act))
+        , m_thread([this] { Watch(); })
     {
     }
     ~CModalWatcher()
@@ -202,7 +221,8 @@ public:
 private:
     HWND Find() const
     {
-        if (std::wstring(m_className) == L"#32770") {
+        if (std::wstring(m_className) == L"#32770")
+        {
             std::vector<HWND> dialogs = AppTest::VisibleThreadDialogs(m_threadId);
             return dialogs.empty() ? nullptr : dialogs.front();
         }
@@ -211,8 +231,10 @@ private:
     }
     void Watch()
     {
-        while (!m_stop) {
-            if (HWND window = Find()) {
+        while (!m_stop)
+        {
+            if (HWND window = Find())
+            {
                 Sleep(200); // let it finish its set-up
                 m_act(window);
                 m_seen = true;
@@ -236,8 +258,9 @@ class CShownList
 {
 public:
     CShownList(const std::string& path, const char* table)
-        : m_parent(600, 400), m_file(new CLoadedElf(ReadFileBytes(path))),
-          m_page(new CELFSymbolView(m_parent.hwnd, m_file->elf.get(), table))
+        : m_parent(600, 400)
+        , m_file(new CLoadedElf(ReadFileBytes(path)))
+        , m_page(new CELFSymbolView(m_parent.hwnd, m_file->elf.get(), table))
     {
         EnableWindow(m_page->hwnd, TRUE);
         ShowWindow(m_page->hwnd, SW_SHOW);
@@ -257,7 +280,8 @@ public:
     std::vector<Row> Rows() const
     {
         std::vector<Row> rows;
-        for (int i = 0; i < Count(); ++i) {
+        for (int i = 0; i < Count(); ++i)
+        {
             Row row;
             for (int c = 0; c < 6; ++c)
                 row[c] = ListCellText(list, i, c);
@@ -318,7 +342,8 @@ public:
     std::vector<int> Arrows() const
     {
         std::vector<int> arrows;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 6; ++i)
+        {
             HDITEMW item = {};
             item.mask = HDI_FORMAT;
             SendMessageW(Header(), HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
@@ -349,8 +374,8 @@ private:
 
 struct ListSource
 {
-    std::string file;     // the ELF file
-    std::string report;   // readelf's report of it
+    std::string file;   // the ELF file
+    std::string report; // readelf's report of it
     std::string table;
 };
 
@@ -363,10 +388,11 @@ std::vector<ListSource> Sources()
     };
     std::istringstream names(ZENTREL_CORPUS_LIBRARIES);
     std::string name;
-    while (std::getline(names, name, ',')) {
+    while (std::getline(names, name, ','))
+    {
         if (!name.empty())
-            sources.push_back({"Z:/usr/lib/i386-linux-gnu/" + name, FixturePath("corpus-" + name + ".dynsym"),
-                               ".dynsym"});
+            sources.push_back(
+                {"Z:/usr/lib/i386-linux-gnu/" + name, FixturePath("corpus-" + name + ".dynsym"), ".dynsym"});
     }
     return sources;
 }
@@ -375,7 +401,8 @@ TEST(DynamicSymbolPage, ListsWhatReadelfReports)
 {
     const std::vector<ListSource> sources = Sources();
     ASSERT_GT(sources.size(), 2u) << "no corpus library installed";
-    for (const ListSource& source : sources) {
+    for (const ListSource& source : sources)
+    {
         SCOPED_TRACE(source.file + " " + source.table);
         const std::vector<ReadelfSymbol> symbols = ReadelfRows(source.report, source.table);
         ASSERT_FALSE(symbols.empty());
@@ -390,17 +417,20 @@ TEST(SymbolListSorting, EachColumnBothWaysAgainstReadelf)
     // The fixture's small tables, and one large library.
     std::vector<ListSource> sources = Sources();
     sources.resize(std::min<size_t>(sources.size(), 3));
-    for (const ListSource& source : sources) {
+    for (const ListSource& source : sources)
+    {
         SCOPED_TRACE(source.file + " " + source.table);
         const std::vector<ReadelfSymbol> symbols = ReadelfRows(source.report, source.table);
         CShownList shown(source.file, source.table.c_str());
         EXPECT_EQ(shown.Arrows(), std::vector<int>(6, 0));
-        for (int column = 0; column < 6; ++column) {
+        for (int column = 0; column < 6; ++column)
+        {
             SCOPED_TRACE("column " + std::to_string(column));
             std::vector<int> arrows(6, 0);
             // Another column starts ascending; a second click descends, a
             // third ascends again.
-            for (int click : {0, 1, 2}) {
+            for (int click : {0, 1, 2})
+            {
                 const bool descending = click == 1;
                 shown.ClickHeader(column);
                 EXPECT_EQ(shown.Rows(), ReferenceOrder(symbols, column, descending)) << "click " << click;
@@ -437,19 +467,23 @@ TEST(SymbolListClipboard, CopiesTheSelectedRowsInShownOrder)
         {"a selection", {4, 1}, {{VK_CONTROL, 'C'}}, {shownRows[1], shownRows[4]}},
         {"nothing selected", {}, {{VK_CONTROL, 'C'}}, {}},
     };
-    for (const Case& test : cases) {
+    for (const Case& test : cases)
+    {
         SCOPED_TRACE(test.what);
         SetClipboardText(sentinel);
         shown.SelectOnly(test.selection);
         SetFocus(shown.list);
         for (const auto& chord : test.keys)
             Press(chord);
-        if (test.expected.empty()) {
+        if (test.expected.empty())
+        {
             // Ctrl+A after it shows that the keys before it were handled.
             Press({VK_CONTROL, 'A'});
             EXPECT_TRUE(WaitFor([&] { return shown.Selected().size() == shownRows.size(); }));
             EXPECT_EQ(ClipboardText(), sentinel);
-        } else {
+        }
+        else
+        {
             EXPECT_TRUE(WaitFor([&] { return ClipboardText() != sentinel; }));
             EXPECT_EQ(ClipboardText(), ClipboardLines(test.expected));
         }
@@ -473,7 +507,8 @@ TEST(SymbolListClipboard, ContextMenuCopiesAndSelectsAll)
         {"Copy: the clicked row", 1, ClipboardLines({rows[3]}), 1},
         {"Select All", 2, sentinel, rows.size()},
     };
-    for (const Case& test : cases) {
+    for (const Case& test : cases)
+    {
         SCOPED_TRACE(test.what);
         SetClipboardText(sentinel);
         shown.SelectOnly({});
@@ -481,7 +516,8 @@ TEST(SymbolListClipboard, ContextMenuCopiesAndSelectsAll)
         {
             CModalWatcher watcher(L"#32768", [&](HWND menuWindow) {
                 HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
-                for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                {
                     wchar_t text[64] = L"";
                     GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
                     items.push_back(text);
@@ -506,11 +542,18 @@ TEST(SymbolListClipboard, ContextMenuCopiesAndSelectsAll)
 struct FindStep
 {
     const char* what;
-    enum Action { Dialog, Typed, Cancelled, Next, Previous } action;
+    enum Action
+    {
+        Dialog,
+        Typed,
+        Cancelled,
+        Next,
+        Previous
+    } action;
     const wchar_t* text; // for the dialog
     bool matchCase;
-    int row;                 // the row found; -1: the not-found box
-    const wchar_t* boxText;  // for -1
+    int row;                // the row found; -1: the not-found box
+    const wchar_t* boxText; // for -1
 };
 
 TEST(SymbolListFind, DialogF3AndShiftF3)
@@ -530,29 +573,33 @@ TEST(SymbolListFind, DialogF3AndShiftF3)
         {"match case, upper", FindStep::Dialog, L"ALPHA", true, 8, nullptr},
         {"Esc changes nothing", FindStep::Cancelled, L"compute", false, 8, nullptr},
         {"not found", FindStep::Dialog, L"Compute", true, -1, L"No symbol name contains \"Compute\"."},
-        {"F3 after it: the box again", FindStep::Next, nullptr, false, -1,
-         L"No symbol name contains \"Compute\"."},
+        {"F3 after it: the box again", FindStep::Next, nullptr, false, -1, L"No symbol name contains \"Compute\"."},
         {"a part of a name", FindStep::Dialog, L"_TWI", false, 4, nullptr},
     };
     int current = 0;
-    for (const FindStep& step : steps) {
+    for (const FindStep& step : steps)
+    {
         SCOPED_TRACE(step.what);
         std::wstring boxText;
         bool matchCaseShown = false;
         {
             CModalWatcher watcher(L"#32770", [&](HWND dialog) {
-                if (GetDlgItem(dialog, IDC_FIND_TEXT) == nullptr) {
+                if (GetDlgItem(dialog, IDC_FIND_TEXT) == nullptr)
+                {
                     boxText = AppTest::TextOf(GetDlgItem(dialog, 0xFFFF)); // the message box
                     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
                     return;
                 }
-                if (step.action == FindStep::Typed) {
+                if (step.action == FindStep::Typed)
+                {
                     // The edit has the focus; the last text (none yet) is selected.
                     for (const wchar_t* c = step.text; *c != L'\0'; ++c)
                         Press({static_cast<WORD>(towupper(*c))});
                     AppTest::WaitUntil([&] { return AppTest::TextOf(GetDlgItem(dialog, IDC_FIND_TEXT)) == step.text; },
                                        5000);
-                } else {
+                }
+                else
+                {
                     SetDlgItemTextW(dialog, IDC_FIND_TEXT, step.text);
                     SendDlgItemMessageW(dialog, IDC_FIND_MATCH_CASE, BM_SETCHECK,
                                         step.matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -561,21 +608,27 @@ TEST(SymbolListFind, DialogF3AndShiftF3)
                                  AppTest::TextOf(GetDlgItem(dialog, IDC_FIND_MATCH_CASE)) == L"Match &case";
                 Press({static_cast<WORD>(step.action == FindStep::Cancelled ? VK_ESCAPE : VK_RETURN)});
                 // The not-found box follows the dialog on the same thread.
-                if (step.row < 0) {
+                if (step.row < 0)
+                {
                     HWND box = nullptr;
-                    AppTest::WaitUntil([&] {
-                        std::vector<HWND> dialogs = AppTest::VisibleThreadDialogs(GetWindowThreadProcessId(dialog, nullptr));
-                        box = dialogs.empty() || dialogs.front() == dialog ? nullptr : dialogs.front();
-                        return box != nullptr;
-                    }, 5000);
-                    if (box != nullptr) {
+                    AppTest::WaitUntil(
+                        [&] {
+                            std::vector<HWND> dialogs =
+                                AppTest::VisibleThreadDialogs(GetWindowThreadProcessId(dialog, nullptr));
+                            box = dialogs.empty() || dialogs.front() == dialog ? nullptr : dialogs.front();
+                            return box != nullptr;
+                        },
+                        5000);
+                    if (box != nullptr)
+                    {
                         boxText = AppTest::TextOf(GetDlgItem(box, 0xFFFF));
                         PostMessageW(box, WM_COMMAND, IDOK, 0);
                     }
                 }
             });
             SetFocus(shown.list);
-            switch (step.action) {
+            switch (step.action)
+            {
             case FindStep::Next:
                 Press({VK_F3});
                 break;
@@ -588,15 +641,18 @@ TEST(SymbolListFind, DialogF3AndShiftF3)
             }
             const int expected = step.row < 0 ? current : step.row;
             EXPECT_TRUE(WaitFor([&] {
-                return step.row < 0 || step.action == FindStep::Cancelled ? watcher.Seen() && boxText == (step.boxText ? step.boxText : L"")
-                                                                           : shown.Focused() == expected;
+                return step.row < 0 || step.action == FindStep::Cancelled
+                           ? watcher.Seen() && boxText == (step.boxText ? step.boxText : L"")
+                           : shown.Focused() == expected;
             }));
         }
         PumpMessages();
-        if (step.action == FindStep::Dialog || step.action == FindStep::Typed) {
+        if (step.action == FindStep::Dialog || step.action == FindStep::Typed)
+        {
             EXPECT_TRUE(matchCaseShown);
         }
-        if (step.row < 0) {
+        if (step.row < 0)
+        {
             EXPECT_EQ(boxText, step.boxText);
         }
         const int expected = step.row < 0 ? current : step.row;
@@ -618,7 +674,8 @@ TEST(SymbolListFind, FoundRowIsScrolledIntoView)
     const std::wstring text = rows.back()[0];
     ASSERT_FALSE(text.empty());
     int expected = -1;
-    for (size_t i = 1; i < rows.size() && expected < 0; ++i) {
+    for (size_t i = 1; i < rows.size() && expected < 0; ++i)
+    {
         if (rows[i][0].find(text) != std::wstring::npos)
             expected = static_cast<int>(i);
     }

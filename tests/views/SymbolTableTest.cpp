@@ -141,7 +141,8 @@ TEST(SymbolTable, EmptyListings)
              return built.bytes;
          }},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Listing listing(c.image());
         EXPECT_EQ(listing.table->GetCount(), 0u) << c.what;
     }
@@ -179,11 +180,11 @@ TEST(SymbolTable, NamesStayInsideTheLinkedStringTable)
     Bytes strings = {0, 'i', 'n', 's', 'i', 'd', 'e', 0, 'o', 'p', 'e', 'n'};
     std::vector<ELFSYMBOL> symbols = {
         Symbol(0, 0, 0, 0, 0),
-        Symbol(1, 0, 0, 0x11, 1),      // "inside"
-        Symbol(4, 0, 0, 0x11, 1),      // "ide", a suffix
-        Symbol(8, 0, 0, 0x11, 1),      // "open", cut at the table's end
-        Symbol(12, 0, 0, 0x11, 1),     // at the end: empty
-        Symbol(13, 0, 0, 0x11, 1),     // past the end: empty
+        Symbol(1, 0, 0, 0x11, 1),  // "inside"
+        Symbol(4, 0, 0, 0x11, 1),  // "ide", a suffix
+        Symbol(8, 0, 0, 0x11, 1),  // "open", cut at the table's end
+        Symbol(12, 0, 0, 0x11, 1), // at the end: empty
+        Symbol(13, 0, 0, 0x11, 1), // past the end: empty
         Symbol(0xFFFFFFF0u, 0, 0, 0x11, 1),
     };
     CElfBuilder builder;
@@ -225,32 +226,36 @@ std::wstring Hex8(uint32_t value)
 TEST(SymbolTable, FixturesListWhatReadelfReports)
 {
     for (const std::string& fixture : FixtureNames())
-    for (const char* tableName : {".symtab", ".dynsym"}) {
-        SCOPED_TRACE(fixture + " " + tableName);
-        ReadelfReport report = ReadFixtureReadelf(fixture);
-        std::vector<ReadelfSymbol> expected;
-        for (const ReadelfSymbol& s : report.symbols) {
-            if (s.table == tableName)
-                expected.push_back(s);
-        }
-        Listing listing(ReadFileBytes(FixturePath(fixture)), tableName);
-        ASSERT_EQ(listing.table->GetCount(), expected.size());
-        for (unsigned i = 0; i < expected.size(); ++i) {
-            const ReadelfSymbol& r = expected[i];
-            SCOPED_TRACE("row " + std::to_string(i));
-            const SymbolTexts texts = listing.table->GetTexts(i);
-            ASSERT_EQ(r.index, i);
-            // readelf names section symbols after their section.
-            if (r.typeText != "SECTION") {
-                EXPECT_EQ(texts[0], Framework::ToWide(r.name));
+        for (const char* tableName : {".symtab", ".dynsym"})
+        {
+            SCOPED_TRACE(fixture + " " + tableName);
+            ReadelfReport report = ReadFixtureReadelf(fixture);
+            std::vector<ReadelfSymbol> expected;
+            for (const ReadelfSymbol& s : report.symbols)
+            {
+                if (s.table == tableName)
+                    expected.push_back(s);
             }
-            EXPECT_EQ(texts[1], Hex8(r.value));
-            EXPECT_EQ(texts[2], Hex8(r.size));
-            EXPECT_EQ(texts[3], TestSupport::ReadelfSymbolTypeAsListed(r.typeText));
-            EXPECT_EQ(texts[4], TestSupport::ReadelfSymbolBindAsListed(r.bindText));
-            EXPECT_EQ(texts[5], TestSupport::ReadelfSymbolIndexAsListed(r.ndxText));
+            Listing listing(ReadFileBytes(FixturePath(fixture)), tableName);
+            ASSERT_EQ(listing.table->GetCount(), expected.size());
+            for (unsigned i = 0; i < expected.size(); ++i)
+            {
+                const ReadelfSymbol& r = expected[i];
+                SCOPED_TRACE("row " + std::to_string(i));
+                const SymbolTexts texts = listing.table->GetTexts(i);
+                ASSERT_EQ(r.index, i);
+                // readelf names section symbols after their section.
+                if (r.typeText != "SECTION")
+                {
+                    EXPECT_EQ(texts[0], Framework::ToWide(r.name));
+                }
+                EXPECT_EQ(texts[1], Hex8(r.value));
+                EXPECT_EQ(texts[2], Hex8(r.size));
+                EXPECT_EQ(texts[3], TestSupport::ReadelfSymbolTypeAsListed(r.typeText));
+                EXPECT_EQ(texts[4], TestSupport::ReadelfSymbolBindAsListed(r.bindText));
+                EXPECT_EQ(texts[5], TestSupport::ReadelfSymbolIndexAsListed(r.ndxText));
+            }
         }
-    }
 }
 
 TEST(SymbolTable, StrippedFixtureHasNoRows)
@@ -300,7 +305,8 @@ TEST(SymbolRows, EachColumnOrdersBothWaysWithTiesInTableOrder)
         {SymbolColumnBinding, {4, 1, 2, 5, 0, 3}, {3, 0, 1, 2, 5, 4}},
         {SymbolColumnSection, {0, 4, 1, 5, 2, 3}, {3, 2, 1, 5, 4, 0}},
     };
-    for (const Case& test : cases) {
+    for (const Case& test : cases)
+    {
         SCOPED_TRACE(test.column);
         EXPECT_EQ(rows.Sorted(test.column, false), test.ascending);
         EXPECT_EQ(rows.Sorted(test.column, true), test.descending);
@@ -339,7 +345,8 @@ TEST(SymbolRows, FindSearchesAfterTheRowAndWraps)
         {"rows in shown order", sorted, -1, false, L"alpha", false, 3},
         {"shown order, backwards", sorted, 3, true, L"alpha", false, 4},
     };
-    for (const Case& test : cases) {
+    for (const Case& test : cases)
+    {
         SCOPED_TRACE(test.what);
         EXPECT_EQ(rows.Find(test.order, test.from, test.backwards, test.text, test.matchCase), test.row);
     }

@@ -168,8 +168,8 @@ TEST(RowTexts, HeaderRowsTakeTheirFieldsInOrder)
     h.e_shnum = 0xFFFF;
     h.e_shstrndx = 0;
     const HeaderTexts expected = {
-        L"ET_EXEC", L"EM_386", L"EV_CURRENT", L"0x00000080", L"0x00000000", L"0x00000034",
-        L"0x00001234", L"0x00000020", L"32", L"0xABCDEF01", L"0x00000028", L"65535", L"0",
+        L"ET_EXEC",    L"EM_386", L"EV_CURRENT", L"0x00000080", L"0x00000000", L"0x00000034", L"0x00001234",
+        L"0x00000020", L"32",     L"0xABCDEF01", L"0x00000028", L"65535",      L"0",
     };
     EXPECT_EQ(GetHeaderTexts(h), expected);
 }
@@ -187,8 +187,11 @@ TEST(RowTexts, SectionRowsTakeTheirFieldsInOrder)
     s.sh_addralign = 16;
     s.sh_entsize = 16;
     const SectionTexts expected = {
-        L"SHT_PROGBITS", L"0x00000006 (SHF_ALLOC | SHF_EXECINSTR)", L"0x08049000", L"0x00001000",
-        L"0x00000040", L"5", L"-1", L"0x00000010", L"0x00000010",
+        L"SHT_PROGBITS", L"0x00000006 (SHF_ALLOC | SHF_EXECINSTR)",
+        L"0x08049000",   L"0x00001000",
+        L"0x00000040",   L"5",
+        L"-1",           L"0x00000010",
+        L"0x00000010",
     };
     EXPECT_EQ(GetSectionTexts(s), expected);
 }
@@ -197,7 +200,7 @@ TEST(RowTexts, SegmentRowsTakeTheirFieldsInOrder)
 {
     const ELFPROGRAMHEADER p = {1, 0x11, 0x22, 0x33, 0, 0x55, 5, 0x100};
     const SegmentTexts expected = {
-        L"PT_LOAD", L"0x00000011", L"0x00000022", L"0x00000033",
+        L"PT_LOAD",    L"0x00000011", L"0x00000022", L"0x00000033",
         L"0x00000000", L"0x00000055", L"0x00000005", L"0x00000100",
     };
     EXPECT_EQ(GetSegmentTexts(p), expected);

@@ -31,10 +31,11 @@ void RegisterParentClass()
 HWND Host()
 {
     static HWND host = nullptr;
-    if (host == nullptr) {
+    if (host == nullptr)
+    {
         RegisterParentClass();
-        host = CreateWindowExW(0, kParentClass, L"views test", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 1200, 900,
-                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        host = CreateWindowExW(0, kParentClass, L"views test", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 1200, 900, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
         ShowWindow(host, SW_SHOWNORMAL);
         SetForegroundWindow(host);
         PumpMessages();
@@ -47,8 +48,8 @@ HWND Host()
 CParentWindow::CParentWindow(int width, int height)
 {
     HWND host = Host();
-    hwnd = CreateWindowExW(0, kParentClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
-                           host, nullptr, GetModuleHandleW(nullptr), nullptr);
+    hwnd = CreateWindowExW(0, kParentClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height, host,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
     PumpMessages();
 }
 
@@ -68,7 +69,8 @@ void CParentWindow::SetClientSize(int width, int height)
 std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t* className)
 {
     std::vector<HWND> found;
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    {
         if (lstrcmpiW(ClassName(child).c_str(), className) == 0)
             found.push_back(child);
     }

@@ -103,7 +103,7 @@ TEST_F(ControlsTest, ListViewColumnsItemsAndTexts)
     EXPECT_STREQ(className, L"SysListView32");
 
     const wchar_t* headings[] = {L"Name", L"Value", L"Size"};
-    for(int index = 0; index < 3; ++index)
+    for (int index = 0; index < 3; ++index)
     {
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -113,7 +113,7 @@ TEST_F(ControlsTest, ListViewColumnsItemsAndTexts)
     }
     EXPECT_EQ(SendMessageW(list.hwnd, LVM_GETCOLUMNWIDTH, 2, 0), 52);
 
-    for(int row = 0; row < 2; ++row)
+    for (int row = 0; row < 2; ++row)
     {
         std::wstring name = L"symbol" + std::to_wstring(row);
         LVITEMW item = {};
@@ -146,7 +146,7 @@ TEST_F(ControlsTest, ListViewColumnWidthKeepsLow16Bits)
         int width;
         int expected;
     } cases[] = {{120, 120}, {0x10000 + 57, 57}, {0x7FFF0000 + 300, 300}};
-    for(const auto& c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.width);
         list.SetColumnWidth(0, c.width);
@@ -306,9 +306,9 @@ TEST(Drawing, DrawStringWritesTheWholeText)
         EXPECT_TRUE(dc.DrawString(L"MMMM", 0, 0));
         // Ink in the last of the four cells, none beyond.
         auto inked = [&](int from, int to) {
-            for(int x = from; x < to; ++x)
-                for(int y = 0; y < cell.cy; ++y)
-                    if(GetPixel(memory, x, y) != RGB(255, 255, 255))
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < cell.cy; ++y)
+                    if (GetPixel(memory, x, y) != RGB(255, 255, 255))
                         return true;
             return false;
         };

@@ -59,17 +59,18 @@ public:
         RECT client = GetClientRect();
         const int width = client.right;
         const int height = client.bottom;
-        if(width <= 0 || height <= 0)
+        if (width <= 0 || height <= 0)
         {
             return;
         }
         std::vector<DWORD> pixels(size_t(width) * height);
-        for(int y = 0; y < height; ++y)
+        for (int y = 0; y < height; ++y)
         {
-            for(int x = 0; x < width; ++x)
+            for (int x = 0; x < width; ++x)
             {
                 COLORREF colour = PatternColour(x, y, phase);
-                pixels[size_t(y) * width + x] = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+                pixels[size_t(y) * width + x] =
+                    (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
             }
         }
         const BITMAPINFO info = TestSupport::TopDownDib32(width, height);
@@ -96,7 +97,7 @@ std::vector<COLORREF> ReadWindow(HWND window, int width, int height)
     GdiFlush();
     std::vector<COLORREF> pixels(size_t(width) * height);
     const DWORD* source = static_cast<const DWORD*>(bits);
-    for(size_t i = 0; i < pixels.size(); ++i)
+    for (size_t i = 0; i < pixels.size(); ++i)
     {
         DWORD value = source[i];
         pixels[i] = RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
@@ -148,13 +149,13 @@ TEST(CustomDrawn, PartialUpdateCopiesExactlyThatRectangle)
 
     std::vector<COLORREF> after = ReadWindow(window.hwnd, width, height);
     int wrong = 0;
-    for(int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y)
     {
-        for(int x = 0; x < width; ++x)
+        for (int x = 0; x < width; ++x)
         {
             POINT point = {x, y};
             const int expectedPhase = PtInRect(&update, point) ? 200 : 0;
-            if(after[size_t(y) * width + x] != PatternColour(x, y, expectedPhase) && wrong++ < 5)
+            if (after[size_t(y) * width + x] != PatternColour(x, y, expectedPhase) && wrong++ < 5)
             {
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") not of phase " << expectedPhase;
             }
@@ -187,7 +188,7 @@ TEST(CustomDrawn, ResizesLeaveNoBufferBehind)
     window.Redraw();
     const DWORD objectsBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
 
-    for(int step = 0; step < 25; ++step)
+    for (int step = 0; step < 25; ++step)
     {
         SCOPED_TRACE(step);
         HDC oldDC = window.GetBufferDC();
@@ -205,16 +206,16 @@ TEST(CustomDrawn, ResizesLeaveNoBufferBehind)
         EXPECT_EQ(paint.bitmapInfo.bmHeight, client.bottom);
         // A handle value seen again was freed and handed out anew; otherwise
         // the old one must be gone.
-        if(paint.dc != oldDC)
+        if (paint.dc != oldDC)
         {
             EXPECT_EQ(GetObjectType(oldDC), 0u);
         }
-        if(paint.bitmap != oldBitmap)
+        if (paint.bitmap != oldBitmap)
         {
             EXPECT_EQ(GetObjectType(oldBitmap), 0u);
         }
     }
-    if(objectsBefore != 0)
+    if (objectsBefore != 0)
     {
         EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objectsBefore);
     }

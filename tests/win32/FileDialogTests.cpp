@@ -28,9 +28,9 @@ std::wstring CurrentDirectory()
 
 bool SameDirectory(std::wstring a, std::wstring b)
 {
-    for(std::wstring* text : {&a, &b})
+    for (std::wstring* text : {&a, &b})
     {
-        while(!text->empty() && text->back() == L'\\')
+        while (!text->empty() && text->back() == L'\\')
         {
             text->pop_back();
         }
@@ -47,8 +47,8 @@ struct FindEdit
         FindEdit* self = reinterpret_cast<FindEdit*>(param);
         wchar_t className[16] = {};
         GetClassNameW(child, className, 16);
-        if(_wcsicmp(className, L"Edit") == 0 &&
-           (GetDlgCtrlID(GetParent(child)) == 0x47C || GetDlgCtrlID(child) == 0x480))
+        if (_wcsicmp(className, L"Edit") == 0 &&
+            (GetDlgCtrlID(GetParent(child)) == 0x47C || GetDlgCtrlID(child) == 0x480))
         {
             self->edit = child;
             return FALSE;
@@ -88,7 +88,7 @@ public:
     {
         FindEdit finder;
         EnumChildWindows(dialog, &FindEdit::Visit, reinterpret_cast<LPARAM>(&finder));
-        if(finder.edit != nullptr)
+        if (finder.edit != nullptr)
         {
             SendMessageW(finder.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
         }
@@ -109,10 +109,10 @@ public:
     // Waits until the process's current directory differs from `from`.
     static std::wstring WaitForDirectoryChange(const std::wstring& from)
     {
-        for(int i = 0; i < 200; ++i)
+        for (int i = 0; i < 200; ++i)
         {
             std::wstring now = CurrentDirectory();
-            if(!SameDirectory(now, from))
+            if (!SameDirectory(now, from))
             {
                 return now;
             }
@@ -133,8 +133,8 @@ private:
         Search* search = reinterpret_cast<Search*>(param);
         wchar_t className[16] = {};
         GetClassNameW(window, className, 16);
-        if(wcscmp(className, L"#32770") == 0 && GetWindowThreadProcessId(window, nullptr) == search->thread &&
-           IsWindowVisible(window))
+        if (wcscmp(className, L"#32770") == 0 && GetWindowThreadProcessId(window, nullptr) == search->thread &&
+            IsWindowVisible(window))
         {
             search->dialog = window;
             return FALSE;
@@ -144,11 +144,11 @@ private:
 
     HWND FindDialog()
     {
-        for(int i = 0; i < 800 && !finished; ++i)
+        for (int i = 0; i < 800 && !finished; ++i)
         {
             Search search = {uiThread, nullptr};
             EnumWindows(&Visit, reinterpret_cast<LPARAM>(&search));
-            if(search.dialog != nullptr)
+            if (search.dialog != nullptr)
             {
                 return search.dialog;
             }
@@ -159,10 +159,10 @@ private:
 
     void Run()
     {
-        for(const Step& step : steps)
+        for (const Step& step : steps)
         {
             HWND dialog = FindDialog();
-            if(dialog == nullptr)
+            if (dialog == nullptr)
             {
                 return;
             }
@@ -197,8 +197,8 @@ protected:
         CloseHandle(file);
         ASSERT_TRUE(SetCurrentDirectoryW(base.c_str()));
 
-        owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
-                                nullptr, nullptr, nullptr, nullptr);
+        owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
         ASSERT_NE(owner, nullptr);
     }
 
@@ -214,7 +214,7 @@ protected:
         BOOL result = dialog.ShowOpenDialog(owner);
         driver.Finish();
         EXPECT_TRUE(driver.found) << "the dialog never appeared";
-        if(seenOwner != nullptr)
+        if (seenOwner != nullptr)
         {
             *seenOwner = driver.owner;
         }
@@ -274,12 +274,12 @@ TEST_F(FileDialogTest, PathLongerThanTheBufferIsAFailure)
 TEST_F(FileDialogTest, LongCurrentDirectoryIsKept)
 {
     std::wstring deep = base;
-    while(deep.size() <= 300)
+    while (deep.size() <= 300)
     {
         deep += L"\\a-rather-long-folder-name-for-the-test";
         CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr);
     }
-    if(!SetCurrentDirectoryW(deep.c_str()))
+    if (!SetCurrentDirectoryW(deep.c_str()))
     {
         GTEST_SKIP() << "this system refuses a current directory of " << deep.size() << " characters";
     }
@@ -301,7 +301,7 @@ TEST_F(FileDialogTest, LongCurrentDirectoryIsKept)
 
 TEST(FileDialog, RequestStartsAsDescribed)
 {
-    for(unsigned int capacity : {260u, 1u, 0u})
+    for (unsigned int capacity : {260u, 1u, 0u})
     {
         SCOPED_TRACE(capacity);
         CFileDialog dialog(capacity);

@@ -18,10 +18,10 @@ public:
     explicit CTestFrame(bool withClient = true, DWORD visible = 0)
     {
         ZentrelTest::RegisterBoundClass(FrameClass, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
-        Create(0, FrameClass, L"frame", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | visible,
-               *CRect(30, 30, 530, 430).Get(), nullptr, nullptr);
+        Create(0, FrameClass, L"frame", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | visible, *CRect(30, 30, 530, 430).Get(),
+               nullptr, nullptr);
         AttachHandle();
-        if(withClient)
+        if (withClient)
         {
             CreateClient(nullptr);
         }
@@ -43,8 +43,8 @@ public:
     explicit CTestChild(HWND client)
     {
         ZentrelTest::RegisterBoundClass(ChildClass, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
-        Create(ChildClass, L"document", WS_CHILD | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
-                   WS_MAXIMIZEBOX, client, 0);
+        Create(ChildClass, L"document",
+               WS_CHILD | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX, client, 0);
         AttachHandle();
     }
 };
@@ -81,7 +81,7 @@ TEST(MDI, FrameDefaultSizeHandlingFitsTheClient)
     EXPECT_EQ(initial.right - initial.left, 600);
     EXPECT_EQ(initial.bottom - initial.top, 600);
 
-    for(SIZE size : {SIZE{640, 480}, SIZE{300, 250}})
+    for (SIZE size : {SIZE{640, 480}, SIZE{300, 250}})
     {
         frame.SetSize(size.cx, size.cy);
         RECT frameClient = ClientArea(frame.hwnd);

@@ -19,15 +19,21 @@ std::string Hex(unsigned long long value)
 std::string Args(std::initializer_list<std::string> parts)
 {
     std::string text = "(";
-    for(const std::string& part : parts)
+    for (const std::string& part : parts)
     {
         text += (text.size() > 1 ? "," : "") + part;
     }
     return text + ")";
 }
 
-std::string N(long long value) { return std::to_string(value); }
-std::string H(const void* pointer) { return Hex(reinterpret_cast<uintptr_t>(pointer)); }
+std::string N(long long value)
+{
+    return std::to_string(value);
+}
+std::string H(const void* pointer)
+{
+    return Hex(reinterpret_cast<uintptr_t>(pointer));
+}
 
 } // namespace
 
@@ -37,7 +43,7 @@ CRecordingWindow::CRecordingWindow(bool bind, DWORD style, const RECT& rect, HWN
 {
     RegisterBoundClass(ClassName, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     Create(0, ClassName, L"recording", style, rect, parent, nullptr);
-    if(bind)
+    if (bind)
     {
         AttachHandle();
     }
@@ -45,7 +51,7 @@ CRecordingWindow::CRecordingWindow(bool bind, DWORD style, const RECT& rect, HWN
 
 CRecordingWindow::~CRecordingWindow()
 {
-    if(destroyOnExit && IsWindow(hwnd))
+    if (destroyOnExit && IsWindow(hwnd))
     {
         // Silence the handlers first: the object is going away.
         onWndProc = nullptr;
@@ -84,7 +90,7 @@ int CRecordingWindow::OnNotify(WPARAM controlId, NMHDR* header)
 int CRecordingWindow::OnWndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     wndProcMessages.push_back(message);
-    if(onWndProc)
+    if (onWndProc)
     {
         onWndProc(message);
     }
@@ -208,7 +214,7 @@ int CRecordingWindow::OnEraseBkgnd()
 int CRecordingWindow::OnTimer(WPARAM timerId)
 {
     int result = Answer("Timer", Args({N(timerId)}), CWindow::OnTimer(timerId));
-    if(onTimer)
+    if (onTimer)
     {
         onTimer(timerId);
     }

@@ -6,7 +6,7 @@ namespace ZentrelTest {
 
 void RegisterBoundClass(const wchar_t* className, HBRUSH background, UINT style)
 {
-    if(Framework::Win32::CWindow::IsClassRegistered(className))
+    if (Framework::Win32::CWindow::IsClassRegistered(className))
     {
         return;
     }

@@ -72,15 +72,15 @@ TEST(WindowDispatch, HandlersReceiveCrackedArguments)
         {WM_PAINT, 0, 0, "Paint"},
         {WM_MOUSELEAVE, 0, 0, "MouseLeave"},
     };
-    for(const char* name : {"Command", "SysCommand", "Size", "LeftButtonUp", "LeftButtonDown", "LeftButtonDblClk",
-                            "RightButtonUp", "MouseMove", "MouseWheel", "VScroll", "HScroll", "SysKeyDown",
-                            "KeyDown", "KeyUp", "Destroy", "Activate", "ActivateApp", "SetCursor", "Paint",
-                            "MouseLeave"})
+    for (const char* name : {"Command",          "SysCommand",    "Size",      "LeftButtonUp", "LeftButtonDown",
+                             "LeftButtonDblClk", "RightButtonUp", "MouseMove", "MouseWheel",   "VScroll",
+                             "HScroll",          "SysKeyDown",    "KeyDown",   "KeyUp",        "Destroy",
+                             "Activate",         "ActivateApp",   "SetCursor", "Paint",        "MouseLeave"})
     {
         window.results[name] = 0;
     }
 
-    for(const CrackCase& c : cases)
+    for (const CrackCase& c : cases)
     {
         SCOPED_TRACE(c.expected);
         window.calls.clear();
@@ -135,19 +135,19 @@ TEST(WindowBindingCache, WindowsTakingTurnsEachReachTheirOwnObject)
     // More windows than the procedure remembers, so entries are also evicted.
     constexpr int Count = 7;
     std::vector<std::unique_ptr<CRecordingWindow>> windows;
-    for(int i = 0; i < Count; ++i)
+    for (int i = 0; i < Count; ++i)
     {
         windows.emplace_back(new CRecordingWindow);
     }
     std::vector<std::vector<std::string>> expected(Count);
     // Two alternating first, then all of them in turn.
-    for(int round = 0; round < 12; ++round)
+    for (int round = 0; round < 12; ++round)
     {
         const int i = round < 6 ? round % 2 : round % Count;
         SendMessageW(windows[i]->hwnd, WM_COMMAND, round, 0);
         expected[i].push_back("Command(" + HexText(reinterpret_cast<void*>(round)) + ",0,0x0)");
     }
-    for(int i = 0; i < Count; ++i)
+    for (int i = 0; i < Count; ++i)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(windows[i]->calls, expected[i]);
@@ -191,14 +191,14 @@ TEST(WindowBindingCache, DestroyedWindowsHandleReachesNoObject)
 TEST(WindowBindingCache, ObjectDeletedWhileBoundIsNeverReached)
 {
     alignas(CRecordingWindow) unsigned char storage[sizeof(CRecordingWindow)];
-    CRecordingWindow* first = new(storage) CRecordingWindow;
+    CRecordingWindow* first = new (storage) CRecordingWindow;
     first->destroyOnExit = false;
     const HWND orphan = first->hwnd;
     EXPECT_EQ(SendMessageW(orphan, WM_COPY, 0, 0), 1);
     EXPECT_EQ(SendMessageW(orphan, WM_COPY, 0, 0), 1);
     first->~CRecordingWindow();
 
-    CRecordingWindow* second = new(storage) CRecordingWindow(false);
+    CRecordingWindow* second = new (storage) CRecordingWindow(false);
     ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(storage));
     EXPECT_EQ(SendMessageW(orphan, WM_COPY, 0, 0), 0);
     EXPECT_TRUE(second->calls.empty());
@@ -231,7 +231,7 @@ TEST(WindowDispatch, HandlerAndOnWndProcResultsDecideDefaultProcessing)
         {1, 1, true, true},
         {-7, 42, true, true},
     };
-    for(const Case& c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "handler " << c.handlerResult << ", OnWndProc " << c.wndProcResult);
         CRecordingWindow window;
@@ -295,7 +295,7 @@ TEST(WindowDispatch, NotifyResultIsReturnedWithoutDefaultProcessing)
 TEST(WindowDispatch, TimerAlwaysZeroAndCopyAlwaysOne)
 {
     CRecordingWindow window;
-    for(int handlerResult : {0, 1, 7})
+    for (int handlerResult : {0, 1, 7})
     {
         SCOPED_TRACE(handlerResult);
         window.results["Timer"] = handlerResult;
@@ -392,7 +392,7 @@ TEST(WindowDispatch, EraseBackgroundNonZeroIsTheResult)
 
 TEST(WindowDispatch, FocusMessagesAlwaysGetDefaultProcessing)
 {
-    for(UINT message : {UINT(WM_SETFOCUS), UINT(WM_KILLFOCUS)})
+    for (UINT message : {UINT(WM_SETFOCUS), UINT(WM_KILLFOCUS)})
     {
         SCOPED_TRACE(message);
         CRecordingWindow window;
@@ -409,8 +409,8 @@ TEST(WindowDispatch, PostedWheelTowardUserArrivesAsUnsignedPattern)
 {
     CRecordingWindow window;
     const short towardUser = -WHEEL_DELTA;
-    ASSERT_TRUE(PostMessageW(window.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(towardUser)),
-                             MAKELPARAM(20, 20)));
+    ASSERT_TRUE(
+        PostMessageW(window.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(towardUser)), MAKELPARAM(20, 20)));
     ZentrelTest::PumpMessages();
     EXPECT_THAT(window.calls, ElementsAre("MouseWheel(65416)"));
 }
@@ -422,7 +422,7 @@ TEST(MessageLoop, EndsWhenItsWindowIsDestroyedFromAPostedMessage)
     CRecordingWindow window;
     CRecordingWindow bystander;
     window.onWndProc = [&](UINT message) {
-        if(message == destroyNow)
+        if (message == destroyNow)
         {
             window.Destroy();
         }
@@ -446,10 +446,10 @@ TEST(MessageLoop, QuitDoesNotEndItButATimerDestroyingTheWindowDoes)
     CRecordingWindow window;
     int quitsSeen = 0;
     window.onTimer = [&](WPARAM id) {
-        if(id == 1)
+        if (id == 1)
         {
             // Each round of the loop fetches WM_QUIT before the timer.
-            if(++quitsSeen < 3)
+            if (++quitsSeen < 3)
             {
                 PostQuitMessage(0);
                 return;
@@ -493,7 +493,7 @@ TEST(WindowCenter, OnTheScreenWithTruncatingDivision)
     };
     // Odd sizes check truncation toward zero; the last is bigger than the screen.
     const Case cases[] = {{301, 201}, {screen.cx, screen.cy}, {screen.cx + 101, screen.cy + 51}};
-    for(const Case& c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         CRecordingWindow window(true, WS_POPUP);
