@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the portable code natively under
-# ASan/UBSan, the Windows build under Wine, then the fuzz targets for a
-# bounded time.
+# Checks the code style, builds everything and runs every test: the portable
+# code natively under ASan/UBSan, the Windows build under Wine, then the fuzz
+# targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
@@ -9,6 +9,9 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 step() { echo; echo "== $*"; }
+
+step "code style"
+scripts/format.sh --check
 
 step "native build and tests"
 cmake --preset native >/dev/null
