@@ -31,68 +31,21 @@ using TestSupport::CElfImage;
 
 namespace {
 
-// True once some control of the dialog has its text.
-bool AnyControlHasText(HWND dialog)
-{
-    for (HWND child : DescendantsOf(dialog))
-    {
-        if (!TextOf(child).empty())
-            return true;
-    }
-    return false;
-}
-
-// Watches this thread for a modal dialog from another thread: waits until
-// ready says the first one that shows up is set up (10 s at most; then look
-// reads it as it is and the test's checks say what is missing), hands it to
-// look (on the watching thread; windows of a modal loop still answer sent
-// messages), then ends it with command.
-class CDialogCloser
+// Ends the first dialog of this thread with command, once ready says it is
+// set up and look has read it (see CModalWatcher).
+class CDialogCloser : public CModalWatcher
 {
 public:
-    using Ready = std::function<bool(HWND)>;
-
-    CDialogCloser(std::function<void(HWND)> look, WPARAM command = IDOK, Ready ready = AnyControlHasText)
-        : m_threadId(GetCurrentThreadId())
-        , m_look(std::move(look))
-        , m_command(command)
-        , m_ready(std::move(ready))
-        , m_thread([this] { Watch(); })
+    CDialogCloser(std::function<void(HWND)> look, WPARAM command = IDOK, Check ready = ModalWindowIsSetUp)
+        : CModalWatcher(
+              L"#32770",
+              [look, command](HWND dialog) {
+                  look(dialog);
+                  PostMessageW(dialog, WM_COMMAND, command, 0);
+              },
+              std::move(ready))
     {
     }
-    ~CDialogCloser()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    bool Seen() const { return m_seen; }
-
-private:
-    void Watch()
-    {
-        while (!m_stop)
-        {
-            std::vector<HWND> dialogs = VisibleThreadDialogs(m_threadId);
-            if (!dialogs.empty())
-            {
-                const HWND dialog = dialogs.front();
-                WaitUntil([&] { return m_ready(dialog); }, 10000);
-                m_look(dialog);
-                m_seen = true;
-                PostMessageW(dialog, WM_COMMAND, m_command, 0);
-                return;
-            }
-            Sleep(50);
-        }
-    }
-
-    DWORD m_threadId;
-    std::function<void(HWND)> m_look;
-    WPARAM m_command;
-    Ready m_ready;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_seen{false};
-    std::thread m_thread;
 };
 
 // A message box's text is the static control 0xFFFF.

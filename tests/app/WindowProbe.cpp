@@ -137,6 +137,62 @@ bool WaitUntil(const std::function<bool()>& found, DWORD milliseconds)
     }
 }
 
+bool ModalWindowIsSetUp(HWND window)
+{
+    if (ClassOf(window) == L"#32768")
+    {
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+        return menu != nullptr && GetMenuItemCount(menu) > 0;
+    }
+    for (HWND child : DescendantsOf(window))
+    {
+        if (!TextOf(child).empty())
+            return true;
+    }
+    return false;
+}
+
+CModalWatcher::CModalWatcher(const wchar_t* className, std::function<void(HWND)> act, Check ready)
+    : m_threadId(GetCurrentThreadId())
+    , m_className(className)
+    , m_act(std::move(act))
+    , m_ready(std::move(ready))
+    , m_thread([this] { Watch(); })
+{
+}
+
+CModalWatcher::~CModalWatcher()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+HWND CModalWatcher::Find() const
+{
+    if (m_className == L"#32770")
+    {
+        const std::vector<HWND> dialogs = VisibleThreadDialogs(m_threadId);
+        return dialogs.empty() ? nullptr : dialogs.front();
+    }
+    HWND window = FindWindowW(m_className.c_str(), nullptr);
+    return window != nullptr && IsWindowVisible(window) ? window : nullptr;
+}
+
+void CModalWatcher::Watch()
+{
+    while (!m_stop)
+    {
+        if (HWND window = Find())
+        {
+            WaitUntil([&] { return m_ready(window); }, 10000);
+            m_seen = true;
+            m_act(window);
+            return;
+        }
+        Sleep(50);
+    }
+}
+
 namespace {
 
 TreeItem ReadItem(HWND tree, HTREEITEM handle)

@@ -2,8 +2,10 @@
 // view's items, waiting for a window to show up, and temporary files.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -35,6 +37,41 @@ std::vector<HWND> VisibleThreadDialogs(DWORD threadId);
 // Polls until found returns true or the time is up; messages of this thread
 // are dispatched meanwhile.
 bool WaitUntil(const std::function<bool()>& found, DWORD milliseconds = 20000);
+
+// True once a modal window has finished its set-up: a dialog when one of its
+// controls has text, a popup menu window when its menu has items.
+bool ModalWindowIsSetUp(HWND window);
+
+// Watches this thread, from a thread of its own, for the first visible modal
+// window of a class ("#32770": a dialog or message box; "#32768": a popup
+// menu) and hands it to act once ready says it is set up (10 s at most; act
+// then sees it as it is, and the test's checks say what is missing). act runs
+// on the watching thread (windows of a modal loop still answer sent
+// messages) and must end the window.
+class CModalWatcher
+{
+public:
+    using Check = std::function<bool(HWND)>;
+
+    CModalWatcher(const wchar_t* className, std::function<void(HWND)> act, Check ready = ModalWindowIsSetUp);
+    ~CModalWatcher();
+    CModalWatcher(const CModalWatcher&) = delete;
+    CModalWatcher& operator=(const CModalWatcher&) = delete;
+
+    bool Seen() const { return m_seen; }
+
+private:
+    HWND Find() const;
+    void Watch();
+
+    DWORD m_threadId;
+    std::wstring m_className;
+    std::function<void(HWND)> m_act;
+    Check m_ready;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_seen{false};
+    std::thread m_thread;
+};
 using TestSupport::PumpMessages;
 
 // One tree view item with what it carries.

@@ -199,59 +199,6 @@ void SetClipboardText(const std::wstring& text)
     CloseClipboard();
 }
 
-// Hands the first modal window of this thread (a dialog, or the popup menu
-// of class "#32768") to act on a thread of its own; act ends it.
-class CModalWatcher
-{
-public:
-    CModalWatcher(const wchar_t* className, std::function<void(HWND)> act)
-        : m_threadId(GetCurrentThreadId())
-        , m_className(className)
-        , m_act(std::move(act))
-        , m_thread([this] { Watch(); })
-    {
-    }
-    ~CModalWatcher()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    bool Seen() const { return m_seen; }
-
-private:
-    HWND Find() const
-    {
-        if (std::wstring(m_className) == L"#32770")
-        {
-            std::vector<HWND> dialogs = AppTest::VisibleThreadDialogs(m_threadId);
-            return dialogs.empty() ? nullptr : dialogs.front();
-        }
-        HWND menu = FindWindowW(m_className, nullptr);
-        return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
-    }
-    void Watch()
-    {
-        while (!m_stop)
-        {
-            if (HWND window = Find())
-            {
-                Sleep(200); // let it finish its set-up
-                m_act(window);
-                m_seen = true;
-                return;
-            }
-            Sleep(50);
-        }
-    }
-
-    DWORD m_threadId;
-    const wchar_t* m_className;
-    std::function<void(HWND)> m_act;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_seen{false};
-    std::thread m_thread;
-};
-
 // A symbol page shown and enabled as the option window shows it, its list
 // focused.
 class CShownList
@@ -514,7 +461,7 @@ TEST(SymbolListClipboard, ContextMenuCopiesAndSelectsAll)
         shown.SelectOnly({});
         std::vector<std::wstring> items;
         {
-            CModalWatcher watcher(L"#32768", [&](HWND menuWindow) {
+            AppTest::CModalWatcher watcher(L"#32768", [&](HWND menuWindow) {
                 HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
                 for (int i = 0; i < GetMenuItemCount(menu); ++i)
                 {
@@ -583,7 +530,7 @@ TEST(SymbolListFind, DialogF3AndShiftF3)
         std::wstring boxText;
         bool matchCaseShown = false;
         {
-            CModalWatcher watcher(L"#32770", [&](HWND dialog) {
+            AppTest::CModalWatcher watcher(L"#32770", [&](HWND dialog) {
                 if (GetDlgItem(dialog, IDC_FIND_TEXT) == nullptr)
                 {
                     boxText = AppTest::TextOf(GetDlgItem(dialog, 0xFFFF)); // the message box
@@ -684,7 +631,7 @@ TEST(SymbolListFind, FoundRowIsScrolledIntoView)
     shown.FocusRow(0);
     ASSERT_FALSE(shown.IsRowInView(expected));
     {
-        CModalWatcher watcher(L"#32770", [&](HWND dialog) {
+        AppTest::CModalWatcher watcher(L"#32770", [&](HWND dialog) {
             SetDlgItemTextW(dialog, IDC_FIND_TEXT, text.c_str());
             SendDlgItemMessageW(dialog, IDC_FIND_MATCH_CASE, BM_SETCHECK, BST_CHECKED, 0);
             PostMessageW(dialog, WM_COMMAND, IDOK, 0);
