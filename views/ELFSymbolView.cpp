@@ -141,6 +141,18 @@ int CELFSymbolView::OnNotify(WPARAM, NMHDR* header)
     return 0;
 }
 
+int CELFSymbolView::OnWndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A context menu asked for from the keyboard comes with no position.
+    if (message == WM_CONTEXTMENU && lParam == -1 && m_commands != nullptr &&
+        reinterpret_cast<HWND>(wParam) == m_listView->hwnd)
+    {
+        m_commands->ShowContextMenuAtFocus();
+        return 0;
+    }
+    return 1;
+}
+
 void CELFSymbolView::ArrangeToParent()
 {
     const RECT r = FitToParent(*this);

@@ -26,6 +26,9 @@ public:
     int OnSize(unsigned int sizeType, unsigned int width, unsigned int height) override;
     // The list's header clicks, keys and right-clicks go to its commands.
     int OnNotify(WPARAM controlId, NMHDR* header) override;
+    // Shift+F10 and the menu key on the list open its right-click menu;
+    // every other message gets the default processing.
+    int OnWndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CSymbolListCommands* GetCommands() const { return m_commands; }
 

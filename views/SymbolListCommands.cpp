@@ -327,6 +327,20 @@ void CSymbolListCommands::SelectOnly(int row)
     SendMessageW(m_list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
 }
 
+void CSymbolListCommands::ShowContextMenuAtFocus()
+{
+    // Below the focused row's name, or at the list's corner without one.
+    POINT where = {0, 0};
+    const LRESULT focused = SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0));
+    RECT row = {};
+    row.left = LVIR_LABEL;
+    if (focused >= 0 &&
+        SendMessageW(m_list, LVM_GETITEMRECT, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&row)))
+        where = {row.left, row.bottom};
+    ClientToScreen(m_list, &where);
+    ShowContextMenu(where);
+}
+
 void CSymbolListCommands::ShowContextMenu(POINT screen)
 {
     HMENU menu = CreatePopupMenu();

@@ -38,6 +38,8 @@ public:
     // The last text again, forwards or backwards; asks when there is none.
     void FindNext(bool backwards);
     void ShowContextMenu(POINT screen);
+    // The same menu from the keyboard (Shift+F10, the menu key).
+    void ShowContextMenuAtFocus();
 
     // The column sorted by and its direction; -1 before the first sort.
     int GetSortColumn() const { return m_sortColumn; }

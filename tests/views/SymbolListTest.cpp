@@ -446,19 +446,24 @@ TEST(SymbolListClipboard, ContextMenuCopiesAndSelectsAll)
     struct Case
     {
         const char* what;
-        int downs; // arrow presses to the item
+        std::vector<WORD> keys; // none: a right-click on row 3
+        int downs;              // arrow presses to the item
         std::wstring expectedClipboard;
         size_t expectedSelected;
     };
     const Case cases[] = {
-        {"Copy: the clicked row", 1, ClipboardLines({rows[3]}), 1},
-        {"Select All", 2, sentinel, rows.size()},
+        {"Copy: the clicked row", {}, 1, ClipboardLines({rows[3]}), 1},
+        {"Select All", {}, 2, sentinel, rows.size()},
+        {"Shift+F10, Copy: the focused row", {VK_SHIFT, VK_F10}, 1, ClipboardLines({rows[3]}), 1},
+        {"menu key, Select All", {VK_APPS}, 2, sentinel, rows.size()},
     };
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.what);
         SetClipboardText(sentinel);
-        shown.SelectOnly({});
+        shown.SelectOnly(test.keys.empty() ? std::vector<int>{} : std::vector<int>{3});
+        if (!test.keys.empty())
+            shown.FocusRow(3);
         std::vector<std::wstring> items;
         {
             AppTest::CModalWatcher watcher(L"#32768", [&](HWND menuWindow) {
@@ -473,8 +478,11 @@ TEST(SymbolListClipboard, ContextMenuCopiesAndSelectsAll)
                     Press({VK_DOWN});
                 Press({VK_RETURN});
             });
-            shown.RightClickRow(3);
-            EXPECT_TRUE(watcher.Seen());
+            if (test.keys.empty())
+                shown.RightClickRow(3);
+            else
+                Press(test.keys);
+            EXPECT_TRUE(WaitFor([&] { return watcher.Seen(); }));
         }
         PumpMessages();
         EXPECT_EQ(items, (std::vector<std::wstring>{L"Copy", L"Select All"}));
