@@ -26,7 +26,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
     // Like a load error, the box comes before the frame is shown.
     if (!refusal.empty())
         MessageBoxA(frame.hwnd, refusal.c_str(), nullptr, MB_ICONERROR);
-    frame.EndProcessWithWindow();
     frame.Center(nullptr);
     frame.Show(SW_SHOW);
     Framework::Win32::CWindow::RunMessageLoop(&frame);

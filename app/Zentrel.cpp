@@ -82,14 +82,6 @@ void CZentrel::RetireLists()
         m_dynamicSymbolView->RetireList();
 }
 
-void CZentrel::LeaveToProcessEnd()
-{
-    if (m_symbolView != nullptr)
-        m_symbolView->LeaveListToProcessEnd();
-    if (m_dynamicSymbolView != nullptr)
-        m_dynamicSymbolView->LeaveListToProcessEnd();
-}
-
 void CZentrel::DeletePages()
 {
     if (m_image != nullptr)

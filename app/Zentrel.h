@@ -34,8 +34,6 @@ public:
 
     // Replaces what the window shows; null leaves an empty tree and no page.
     void SetFile(CELF* image);
-    // The process is ending: what only the system needs to free is left to it.
-    void LeaveToProcessEnd();
     // Before the document window goes: see CELFSymbolView::RetireList.
     void RetireLists();
 

@@ -208,8 +208,8 @@ int CZentrelFrame::OnCommand(WPARAM command, unsigned int, HWND)
 
 int CZentrelFrame::OnDestroy()
 {
-    if (m_processEndsWithWindow && m_document != nullptr)
-        m_document->LeaveToProcessEnd();
+    if (m_document != nullptr)
+        m_document->RetireLists();
     return CMDIFrame::OnDestroy();
 }
 

@@ -54,15 +54,11 @@ public:
     // everything else is the MDI frame's default processing.
     int OnWndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Before the child windows go: see EndProcessWithWindow.
+    // Before the child windows go, the document's symbol lists leave the
+    // window tree (CZentrel::RetireLists): destroyed with it, their rows
+    // would be freed one by one (seconds for 200,000 under Wine). When the
+    // process ends with the window, the system frees them.
     int OnDestroy() override;
-
-    // Said by the entry function: the process ends once this window is gone.
-    // The document's symbol list is then left to the system, which frees it
-    // with the process, instead of being emptied row by row as its window is
-    // destroyed (Wine's list view takes time quadratic in its rows for that:
-    // some 7 s for 200,000 rows).
-    void EndProcessWithWindow() { m_processEndsWithWindow = true; }
 
     // File > Open: the open-file dialog, then OpenPath of the chosen path.
     void Open();
@@ -83,5 +79,4 @@ public:
 
 private:
     CZentrelEx* m_document = nullptr;
-    bool m_processEndsWithWindow = false;
 };

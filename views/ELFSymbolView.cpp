@@ -164,15 +164,9 @@ void CELFSymbolView::ArrangeToParent()
 
 void CELFSymbolView::RetireList()
 {
-    // A list already left to the process end is not ours to empty.
+    // Once retired, the list is no longer ours.
     if (m_listView != nullptr && IsWindow(hwnd) && ::GetParent(m_listView->hwnd) == hwnd)
         ::RetireList(m_listView->hwnd);
-}
-
-void CELFSymbolView::LeaveListToProcessEnd()
-{
-    ShowWindow(m_listView->hwnd, SW_HIDE);
-    SetParent(m_listView->hwnd, HWND_MESSAGE);
 }
 
 void CELFSymbolView::ListSymbols()

@@ -34,14 +34,11 @@ public:
 
     void ArrangeToParent();
     void ListSymbols();
-    // The process is ending: the list leaves the window tree, so that its
-    // parents' destruction does not free its rows one by one; the system
-    // frees them with the process. The page and its teardown are unchanged.
-    void LeaveListToProcessEnd();
     // The page is about to go: the list leaves the window tree and is
     // emptied and destroyed a slice at a time while the program is idle,
     // since the list view frees its rows in time quadratic in their count.
-    // The destructor does it when nobody did before.
+    // Should the process end first, the system frees the list. The destructor
+    // does it when nobody did before.
     void RetireList();
 
 private:

@@ -10,9 +10,9 @@
 //               end, once the closed pages' lists are gone (Wine's "peak"
 //               private bytes are the current figure, so no peak is read)
 // Run one file per process: the peak figure only ever grows. --leave-lists
-// leaves each symbol list to the process end, as the program does when it
-// quits, instead of waiting until it has been freed row by row (minutes for
-// a million rows under Wine); both lists then count in the private bytes.
+// does not wait for the closed pages' lists to be freed (minutes for a
+// million rows under Wine): as when the program quits, the process end frees
+// them, and both count in the private bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -243,8 +243,6 @@ int Measure(const std::string& path, bool leaveLists)
     RedrawWindow(frame.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     const double load = CounterSeconds() - loadStart;
     const bool opened = frame.GetDocument() != nullptr;
-    if (leaveLists && opened)
-        frame.GetDocument()->LeaveToProcessEnd();
     // The document's own teardown, as when another file is opened.
     const double closeStart = CounterSeconds();
     frame.CloseDocument();
@@ -262,8 +260,6 @@ int Measure(const std::string& path, bool leaveLists)
     const double symbols = CounterSeconds() - symbolStart;
     const HWND list = FindWindowExW(symbolPage->hwnd, nullptr, L"SysListView32", nullptr);
     const long rows = list ? static_cast<long>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
-    if (leaveLists)
-        symbolPage->LeaveListToProcessEnd();
     symbolPage.reset();
 
     unsigned largest = 0;
