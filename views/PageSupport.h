@@ -3,9 +3,6 @@
 // window, and the fitting to the parent's client area.
 #pragma once
 
-#include "framework/GridLayout.h"
-#include "framework/LayoutObject.h"
-#include "framework/win32/Controls.h"
 #include "framework/win32/Window.h"
 
 // Registers the class once per process: arrow cursor, menu-coloured
