@@ -90,21 +90,28 @@ std::string ToNarrow(const std::wstring& text)
 
 std::wstring FormatHex(uint32_t value, unsigned digits)
 {
+    std::wstring result;
+    AppendHex(result, value, digits);
+    return result;
+}
+
+void AppendHex(std::wstring& text, uint32_t value, unsigned digits)
+{
     if (digits == 0)
         digits = 1;
     if (digits > 8)
         digits = 8;
     static const wchar_t kDigits[] = L"0123456789ABCDEF";
-    wchar_t buffer[9];
-    int count = 0;
-    for (uint32_t v = value; v != 0; v >>= 4)
-        buffer[count++] = kDigits[v & 0xF];
-    while (count < static_cast<int>(digits))
-        buffer[count++] = L'0';
-    std::wstring result;
-    for (int i = count - 1; i >= 0; --i)
-        result.push_back(buffer[i]);
-    return result;
+    unsigned count = 1;
+    while (count < 8 && (value >> (4 * count)) != 0)
+        ++count;
+    if (count < digits)
+        count = digits;
+    // Sized once: the pages and the symbol list make these by the million.
+    const size_t at = text.size();
+    text.resize(at + count);
+    for (unsigned i = 0; i < count; ++i)
+        text[at + count - 1 - i] = kDigits[(value >> (4 * i)) & 0xF];
 }
 
 std::wstring DecimalText(uint32_t value)

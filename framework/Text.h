@@ -21,6 +21,8 @@ extern const char* const UnrepresentableTextMessage;
 // Upper-case hexadecimal digits of value, no prefix, at least `digits` of them
 // (0 counts as 1, more than 8 as 8).
 std::wstring FormatHex(uint32_t value, unsigned digits);
+// The same digits added to the end of text, which grows once.
+void AppendHex(std::wstring& text, uint32_t value, unsigned digits);
 
 // Plain decimal digits of an unsigned number.
 std::wstring DecimalText(uint32_t value);

@@ -8,11 +8,12 @@
 #       (cov, ft) and corpus size per target; fails on any finding.
 #
 #   scripts/fuzz.sh --campaign BUILD EXECUTIONS WORKERS [WORK [SECONDS]]
-#       Every target at once with -fork=WORKERS until it has run EXECUTIONS
-#       inputs or SECONDS have passed (no limit), in WORK (BUILD/campaign),
-#       where logs, corpora and findings stay. Findings are collected and the
-#       run goes on; prints executions, cov, ft, corpus, peak memory (all of
-#       a target's processes) and findings per target; fails on any finding.
+#       One target after the other on WORKERS processes until it has run
+#       about EXECUTIONS inputs or SECONDS have passed (no limit), in WORK
+#       (BUILD/campaign), where logs, corpora and findings stay. A finding
+#       ends one process and the others go on; prints executions, cov, ft,
+#       corpus, peak memory (all of a target's processes) and findings per
+#       target; fails on any finding.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -85,10 +86,30 @@ bounded() {
   return $status
 }
 
-# Executions so far from a fork-mode log ("#N: cov: ... ft: ... corp: ...").
-fork_field() {
-  grep -Eo "^#[0-9]+: cov: [0-9]+ ft: [0-9]+ corp: [0-9]+" "$1" 2>/dev/null | tail -n 1 |
-    awk -v f="$2" '{sub("#", "", $1); sub(":", "", $1); v["execs"]=$1; v["cov"]=$3; v["ft"]=$5; v["corp"]=$7; print v[f]}'
+# Executions of one job's log: its final figure, or the last "#N" line while
+# it runs.
+job_execs() {
+  local final
+  final=$(awk '/stat::number_of_executed_units/ {print $2}' "$1")
+  if [ -n "$final" ]; then
+    echo "$final"
+  else
+    grep -Eo '^#[0-9]+' "$1" 2>/dev/null | tail -n 1 | tr -d '#' | grep . || echo 0
+  fi
+}
+
+# Executions of all of a target's jobs.
+target_execs() {
+  local log sum=0
+  for log in "$1"/round-*/fuzz-*.log; do
+    [ -f "$log" ] && sum=$((sum + $(job_execs "$log")))
+  done
+  echo "$sum"
+}
+
+# The highest figure after FIELD ("cov:", "ft:") in any of a target's logs.
+target_field() {
+  cat "$1"/round-*/fuzz-*.log 2>/dev/null | grep -Eo "$2 [0-9]+" | awk '{if ($2 > m) m = $2} END {print m + 0}'
 }
 
 # Resident memory of a process group in MiB.
@@ -96,10 +117,15 @@ group_rss() {
   ps -o rss= -g "$1" 2>/dev/null | awk '{s += $1} END {print int(s / 1024)}'
 }
 
+# One target after the other, each on WORKERS long-lived processes that share
+# one corpus folder (-jobs/-workers). A finding ends its own process; the
+# others go on, and when all have ended a new round starts for the
+# executions still missing.
 campaign() {
   local build=$1 goal=$2 workers=$3 work=${4:-$1/campaign} limit=${5:-0}
-  local pgids=() names=() target name dir
+  local status=0 target name dir pgid rss found start done round runs left
   mkdir -p "$work"
+  echo "campaign: $(nproc) cores, $workers workers per target, $(date -u +%F)"
   for target in $(targets "$build"); do
     name=$(basename "$target")
     dir="$work/$name"
@@ -107,43 +133,39 @@ campaign() {
     # A campaign goes on from its own corpus when it is restarted.
     [ -d "$dir/corpus" ] || seed "$build" "$name" "$dir/corpus"
     mkdir -p "$dir/artifacts"
-    setsid "$target" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-        -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$dir/artifacts/" "$dir/corpus" \
-        >"$dir/log.txt" 2>&1 &
-    pgids+=($!)
-    names+=("$name")
+    rm -rf "$dir"/round-*
     echo 0 >"$dir/peak-rss-mb"
-    date +%s >"$dir/start"
-  done
-  local running=${#pgids[@]} i execs rss
-  while [ "$running" -gt 0 ]; do
-    sleep 10
-    running=0
-    for i in "${!pgids[@]}"; do
-      [ -n "${pgids[$i]}" ] || continue
-      dir="$work/${names[$i]}"
-      rss=$(group_rss "${pgids[$i]}")
-      [ "$rss" -gt "$(cat "$dir/peak-rss-mb")" ] && echo "$rss" >"$dir/peak-rss-mb"
-      execs=$(fork_field "$dir/log.txt" execs)
-      local elapsed=$(( $(date +%s) - $(cat "$dir/start") ))
-      if [ "${execs:-0}" -ge "$goal" ] || { [ "$limit" -gt 0 ] && [ "$elapsed" -ge "$limit" ]; } ||
-         ! kill -0 "${pgids[$i]}" 2>/dev/null; then
-        kill -TERM -- "-${pgids[$i]}" 2>/dev/null
-        wait "${pgids[$i]}" 2>/dev/null
-        echo $(( $(date +%s) - $(cat "$dir/start") )) >"$dir/seconds"
-        pgids[$i]=""
-      else
-        running=$((running + 1))
+    start=$(date +%s)
+    round=0
+    done=0
+    while [ "$done" -lt "$goal" ]; do
+      left=$limit
+      if [ "$limit" -gt 0 ]; then
+        left=$((limit - ($(date +%s) - start)))
+        [ "$left" -gt 0 ] || break
       fi
+      runs=$(((goal - done + workers - 1) / workers))
+      round=$((round + 1))
+      mkdir -p "$dir/round-$round"
+      # The jobs write their logs (fuzz-N.log) into the current folder.
+      (cd "$dir/round-$round" && exec setsid "$target" -jobs="$workers" -workers="$workers" -runs="$runs" \
+          -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+          -artifact_prefix="$dir/artifacts/" "$dir/corpus" >log.txt 2>&1) &
+      pgid=$!
+      while kill -0 "$pgid" 2>/dev/null; do
+        rss=$(group_rss "$pgid")
+        [ "$rss" -gt "$(cat "$dir/peak-rss-mb")" ] && echo "$rss" >"$dir/peak-rss-mb"
+        sleep 10
+      done
+      wait "$pgid" 2>/dev/null
+      local before=$done
+      done=$(target_execs "$dir")
+      # A round that ran nothing (a seed that fails at once) would repeat.
+      [ "$done" -gt "$before" ] || break
     done
-  done
-  local status=0 found
-  echo "campaign: $(nproc) cores, $workers workers per target, $(date -u +%F)"
-  for name in "${names[@]}"; do
-    dir="$work/$name"
     found=$(findings "$dir/artifacts")
-    echo "campaign $name: $(fork_field "$dir/log.txt" execs) executions in $(cat "$dir/seconds") s," \
-         "cov $(fork_field "$dir/log.txt" cov), ft $(fork_field "$dir/log.txt" ft)," \
+    echo "campaign $name: $done executions in $(($(date +%s) - start)) s, $round round(s)," \
+         "cov $(target_field "$dir" cov:), ft $(target_field "$dir" ft:)," \
          "corpus $(corpus_size "$dir/corpus"), peak RSS $(cat "$dir/peak-rss-mb") MiB, findings $found"
     [ "$found" -eq 0 ] || status=1
   done

@@ -124,7 +124,11 @@ std::wstring HexFieldText(uint32_t value)
 {
     // The same text as "0x%0.8X", without a pass through the format parser:
     // the symbol list makes two of these per row.
-    return L"0x" + Framework::FormatHex(value, 8);
+    std::wstring text;
+    text.reserve(10);
+    text = L"0x";
+    Framework::AppendHex(text, value, 8);
+    return text;
 }
 
 std::wstring SignedFieldText(uint32_t value)

@@ -22,6 +22,10 @@ class FormatHexTest : public ::testing::TestWithParam<HexCase>
 TEST_P(FormatHexTest, Digits)
 {
     EXPECT_EQ(FormatHex(GetParam().value, GetParam().digits), GetParam().text);
+    // Appending keeps what the text held.
+    std::wstring text = L"0x";
+    AppendHex(text, GetParam().value, GetParam().digits);
+    EXPECT_EQ(text, std::wstring(L"0x") + GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatHexTest,
@@ -31,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatHexTest,
                                            HexCase{0x5, 2, L"05"}, HexCase{0x80, 8, L"00000080"},
                                            HexCase{0xFFFFFFFF, 8, L"FFFFFFFF"},
                                            HexCase{0x1234, 12, L"00001234"}, // more than 8 counts as 8
+                                           HexCase{0x10000000, 2, L"10000000"}, // the top digit alone
                                            HexCase{0xDEADBEEF, 0, L"DEADBEEF"}));
 
 TEST(FormatValue, PrintfForms)

@@ -43,7 +43,7 @@ void ConsumeAll(const Texts& texts)
 // Bytes formatted per input, across all sections: the pages format only what
 // is on the screen (a few hundred bytes), and each byte costs two strings.
 uint32_t g_budget;
-const uint32_t ByteBudget = 512;
+const uint32_t ByteBudget = 128;
 
 // Header-table entries and symbols explored from the start of their table.
 const unsigned FirstHeaders = 32;
