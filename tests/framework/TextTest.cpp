@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatHexTest,
                                            HexCase{0xAB, 1, L"AB"}, // never shorter than the value
                                            HexCase{0x5, 2, L"05"}, HexCase{0x80, 8, L"00000080"},
                                            HexCase{0xFFFFFFFF, 8, L"FFFFFFFF"},
-                                           HexCase{0x1234, 12, L"00001234"}, // more than 8 counts as 8
+                                           HexCase{0x1234, 12, L"00001234"},    // more than 8 counts as 8
                                            HexCase{0x10000000, 2, L"10000000"}, // the top digit alone
                                            HexCase{0xDEADBEEF, 0, L"DEADBEEF"}));
 
