@@ -1,13 +1,11 @@
-// Header-table counts kept in proportion to the input. Copying a table of
-// 65535 records costs milliseconds under ASan whatever the file holds, and
-// mutations of the two count fields make such inputs common, so most inputs
-// have their counts cut to the records that fit in the file plus a margin
-// that lies past its end. An input whose last identification byte (padding,
-// which the parser ignores) has its low six bits set keeps the counts it
-// claims, so that whole tables of 65535 records stay within the fuzzer's
-// reach at one mutation of that byte in 64; the hostile set opens them in
-// every test run as well. The choice is not made by length: inputs cut at
-// the fuzzer's length limit all share one length.
+// Header-table counts kept in proportion to the input. Copying and searching
+// a table of 65535 records costs milliseconds under ASan whatever the file
+// holds, and mutations of the two count fields make such inputs common, so
+// every input has its counts cut to the records that fit in the file plus a
+// margin that lies past its end. Tables that claim more records than fit
+// are still read, and the offsets and entry sizes stay free, so the bound
+// and wrap checks are reached; whole tables of 65535 records are opened by
+// the hostile set in every test run.
 #pragma once
 
 #include <cstddef>
@@ -39,16 +37,11 @@ inline void CapCount(std::vector<uint8_t>& bytes, std::size_t offsetAt, std::siz
     }
 }
 
-// The identification byte that lets an input keep its counts.
-const std::size_t KeepCountsAt = sizeof(ELFHEADER::e_ident) - 1;
-const uint8_t KeepCountsBits = 0x3F;
-
-// The input, with its counts capped unless it is one of the few that keep
-// them.
+// The input with its counts capped.
 inline std::vector<uint8_t> BoundTables(const uint8_t* data, std::size_t size)
 {
     std::vector<uint8_t> bytes(data, data + size);
-    if (size < sizeof(ELFHEADER) || (data[KeepCountsAt] & KeepCountsBits) == KeepCountsBits)
+    if (size < sizeof(ELFHEADER))
         return bytes;
     CapCount(bytes, offsetof(ELFHEADER, e_phoff), offsetof(ELFHEADER, e_phnum), sizeof(ELFPROGRAMHEADER));
     CapCount(bytes, offsetof(ELFHEADER, e_shoff), offsetof(ELFHEADER, e_shnum), sizeof(ELFSECTIONHEADER));
