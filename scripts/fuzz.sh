@@ -107,11 +107,6 @@ target_execs() {
   echo "$sum"
 }
 
-# The highest figure after FIELD ("cov:", "ft:") in any of a target's logs.
-target_field() {
-  cat "$1"/round-*/fuzz-*.log 2>/dev/null | grep -Eo "$2 [0-9]+" | awk '{if ($2 > m) m = $2} END {print m + 0}'
-}
-
 # Resident memory of a process group in MiB.
 group_rss() {
   ps -o rss= -g "$1" 2>/dev/null | awk '{s += $1} END {print int(s / 1024)}'
@@ -164,8 +159,13 @@ campaign() {
       [ "$done" -gt "$before" ] || break
     done
     found=$(findings "$dir/artifacts")
-    echo "campaign $name: $done executions in $(($(date +%s) - start)) s, $round round(s)," \
-         "cov $(target_field "$dir" cov:), ft $(target_field "$dir" ft:)," \
+    local seconds=$(($(date +%s) - start)) inited
+    # Coverage of the whole corpus in one process: the workers' own figures
+    # count only what each has loaded.
+    inited=$("$target" -runs=0 "$dir/corpus" 2>&1 | grep -E 'INITED' | tail -n 1)
+    echo "campaign $name: $done executions in $seconds s, $round round(s)," \
+         "cov $(echo "$inited" | grep -Eo 'cov: [0-9]+' | cut -d' ' -f2)," \
+         "ft $(echo "$inited" | grep -Eo 'ft: [0-9]+' | cut -d' ' -f2)," \
          "corpus $(corpus_size "$dir/corpus"), peak RSS $(cat "$dir/peak-rss-mb") MiB, findings $found"
     [ "$found" -eq 0 ] || status=1
   done

@@ -40,8 +40,9 @@ void ConsumeAll(const Texts& texts)
 
 // What the hex view does with a block: every byte formatted twice, and the
 // geometry of a window over it.
-// Bytes formatted per input, across all sections: the pages format only what
-// is on the screen (a few hundred bytes), and each byte costs two strings.
+// Bytes formatted per input, across all sections: a few rows of the view.
+// Each byte costs two strings, and every byte takes the same path, so more
+// rows would only slow the fuzzer.
 uint32_t g_budget;
 const uint32_t ByteBudget = 128;
 
