@@ -113,7 +113,9 @@ group_rss() {
 }
 
 # One target after the other, each on WORKERS long-lived processes that share
-# one corpus folder (-jobs/-workers). A finding ends its own process; the
+# one corpus folder (-jobs/-workers), each taking in the others' new inputs
+# once a minute (rereading a folder of thousands every second, the default,
+# cost a tenth of the time). A finding ends its own process; the
 # others go on, and when all have ended a new round starts for the
 # executions still missing.
 campaign() {
@@ -144,7 +146,7 @@ campaign() {
       mkdir -p "$dir/round-$round"
       # The jobs write their logs (fuzz-N.log) into the current folder.
       (cd "$dir/round-$round" && exec setsid "$target" -jobs="$workers" -workers="$workers" -runs="$runs" \
-          -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+          -max_total_time="$left" -reload=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
           -artifact_prefix="$dir/artifacts/" "$dir/corpus" >log.txt 2>&1) &
       pgid=$!
       while kill -0 "$pgid" 2>/dev/null; do

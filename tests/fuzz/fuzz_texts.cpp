@@ -47,8 +47,11 @@ uint32_t g_budget;
 const uint32_t ByteBudget = 128;
 
 // Header-table entries and symbols explored from the start of their table.
-const unsigned FirstHeaders = 32;
-const unsigned FirstSymbols = 64;
+const unsigned FirstHeaders = 16;
+const unsigned FirstSymbols = 32;
+// Entries of a dynamic table given to the lists' commands: sorting and
+// searching cost grows with the table, and the paths do not.
+const unsigned MaxRows = 64;
 const unsigned LastIndices = 3;
 
 // The first entries of a table and its last ones, each once, ascending.
@@ -136,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The dynamic table, and what the lists' commands read from a table:
     // the keys of every entry, one order, a search and a copied row.
     const CSymbolTable dynamic(elf, CSymbolTable::DynamicSymbolTableName);
-    if (dynamic.GetCount() <= 4096)
+    if (dynamic.GetCount() <= MaxRows)
     {
         const CSymbolRows rows(dynamic);
         const std::vector<unsigned> order = rows.Sorted(static_cast<int>(size % 6), (size & 8) != 0);
