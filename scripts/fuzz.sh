@@ -86,8 +86,8 @@ bounded() {
   return $status
 }
 
-# Executions of one job's log: its final figure, or the last "#N" line while
-# it runs.
+# Executions of one job's log: its final figure or, for a job that ended on
+# a finding and so printed none, its last "#N" line.
 job_execs() {
   local final
   final=$(awk '/stat::number_of_executed_units/ {print $2}' "$1")
@@ -120,7 +120,7 @@ group_rss() {
 # executions still missing.
 campaign() {
   local build=$1 goal=$2 workers=$3 work=${4:-$1/campaign} limit=${5:-0}
-  local status=0 target name dir pgid rss found start done round runs left
+  local status=0 target name dir pgid rss found start done before round runs left seconds inited
   mkdir -p "$work"
   echo "campaign: $(nproc) cores, $workers workers per target, $(date -u +%F)"
   for target in $(targets "$build"); do
@@ -155,13 +155,13 @@ campaign() {
         sleep 10
       done
       wait "$pgid" 2>/dev/null
-      local before=$done
+      before=$done
       done=$(target_execs "$dir")
       # A round that ran nothing (a seed that fails at once) would repeat.
       [ "$done" -gt "$before" ] || break
     done
     found=$(findings "$dir/artifacts")
-    local seconds=$(($(date +%s) - start)) inited
+    seconds=$(($(date +%s) - start))
     # Coverage of the whole corpus in one process: the workers' own figures
     # count only what each has loaded.
     inited=$("$target" -runs=0 "$dir/corpus" 2>&1 | grep -E 'INITED' | tail -n 1)

@@ -231,6 +231,29 @@ const LayoutEntry& CellSlot(const LayoutEntryList& entries, uint32_t index, uint
     return entries[spacing != 0 ? 2 * index : index];
 }
 
+// The slots of the columns (or rows): each asks for the widest (highest)
+// item in its line and stretches like the most stretchable one, along that
+// axis.
+void CheckLineSlots(const GridCase& test, const LayoutEntryList& entries, uint32_t lines, uint32_t across, bool columns)
+{
+    for (uint32_t line = 0; line < lines; ++line)
+    {
+        uint32_t length = 0, stretch = 0;
+        for (uint32_t cell = 0; cell < across; ++cell)
+        {
+            const std::shared_ptr<CProbe>& probe = columns ? test.cells[line][cell] : test.cells[cell][line];
+            if (probe)
+            {
+                length = std::max(length, columns ? probe->GetPreferredWidth() : probe->GetPreferredHeight());
+                stretch = std::max(stretch, columns ? probe->GetHorizontalStretch() : probe->GetVerticalStretch());
+            }
+        }
+        const LayoutEntry& entry = CellSlot(entries, line, test.spacing);
+        Check(entry.preferredLength == length && entry.stretch == stretch &&
+              entry.cellIndex == static_cast<int32_t>(line) && !entry.item);
+    }
+}
+
 GridCase MakeGrid(FuzzedDataProvider& input)
 {
     GridCase test;
@@ -276,36 +299,8 @@ GridCase MakeGrid(FuzzedDataProvider& input)
     }
     CheckSpacers(columnEntries, columns, test.spacing);
     CheckSpacers(rowEntries, rows, test.spacing);
-    for (uint32_t column = 0; column < columns; ++column)
-    {
-        uint32_t width = 0, stretch = 0;
-        for (uint32_t row = 0; row < rows; ++row)
-        {
-            if (const std::shared_ptr<CProbe>& probe = test.cells[column][row])
-            {
-                width = std::max(width, probe->GetPreferredWidth());
-                stretch = std::max(stretch, probe->GetHorizontalStretch());
-            }
-        }
-        const LayoutEntry& entry = CellSlot(columnEntries, column, test.spacing);
-        Check(entry.preferredLength == width && entry.stretch == stretch &&
-              entry.cellIndex == static_cast<int32_t>(column) && !entry.item);
-    }
-    for (uint32_t row = 0; row < rows; ++row)
-    {
-        uint32_t height = 0, stretch = 0;
-        for (uint32_t column = 0; column < columns; ++column)
-        {
-            if (const std::shared_ptr<CProbe>& probe = test.cells[column][row])
-            {
-                height = std::max(height, probe->GetPreferredHeight());
-                stretch = std::max(stretch, probe->GetVerticalStretch());
-            }
-        }
-        const LayoutEntry& entry = CellSlot(rowEntries, row, test.spacing);
-        Check(entry.preferredLength == height && entry.stretch == stretch &&
-              entry.cellIndex == static_cast<int32_t>(row) && !entry.item);
-    }
+    CheckLineSlots(test, columnEntries, columns, rows, true);
+    CheckLineSlots(test, rowEntries, rows, columns, false);
     return test;
 }
 
