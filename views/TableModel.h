@@ -1,0 +1,88 @@
+// A table that a list page shows: column headers, rows in the model's own
+// order, each cell's text and each column's sort key. Portable: the list
+// page's commands (sort, find, copy, Go to Address) and the tests read a
+// table only through this interface.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// How a column sorts: by a number (GetSortNumber) or by its text, code by
+// code.
+enum class SortKind
+{
+    Number,
+    Text
+};
+
+// The addresses a row holds, for Go to Address: start to start + size - 1;
+// a size of 0 holds start alone.
+struct AddressSpan
+{
+    uint32_t start = 0;
+    uint32_t size = 0;
+};
+
+class CTableModel
+{
+public:
+    virtual ~CTableModel() = default;
+
+    virtual unsigned GetColumnCount() const = 0;
+    virtual const wchar_t* GetColumnHeader(unsigned column) const = 0;
+    virtual SortKind GetSortKind(unsigned column) const = 0;
+
+    virtual unsigned GetRowCount() const = 0;
+    // Appends the text of a cell to out, so that a copy of many rows grows
+    // one buffer instead of making a string per cell.
+    virtual void AppendCellText(unsigned row, unsigned column, std::wstring& out) const = 0;
+    // The key of a Number column's cell; 0 for a Text column.
+    virtual uint64_t GetSortNumber(unsigned row, unsigned column) const = 0;
+
+    std::wstring GetCellText(unsigned row, unsigned column) const
+    {
+        std::wstring text;
+        AppendCellText(row, column, text);
+        return text;
+    }
+
+    // Find looks at these columns; every column unless a table says less.
+    virtual bool IsSearched(unsigned column) const
+    {
+        (void)column;
+        return true;
+    }
+    // The message when no row matches text (text already shortened for
+    // display by the caller).
+    virtual std::wstring NotFoundMessage(const std::wstring& text) const
+    {
+        return L"No row contains \"" + text + L"\".";
+    }
+
+    // Go to Address: false for a table without addresses.
+    virtual bool HasAddresses() const { return false; }
+    // The addresses row holds; false when it holds none (a section that
+    // occupies no memory, say).
+    virtual bool GetAddressSpan(unsigned row, AddressSpan& span) const
+    {
+        (void)row;
+        (void)span;
+        return false;
+    }
+    // What the row is called where Go to Address names it: a symbol's or a
+    // section's name, "Segment N".
+    virtual std::wstring GetAddressName(unsigned row) const
+    {
+        (void)row;
+        return std::wstring();
+    }
+
+    // Names shown demangled (C++ names) or as they are in the file; a table
+    // without such names ignores it. Returns true when any cell changed.
+    virtual bool SetDemangled(bool demangled)
+    {
+        (void)demangled;
+        return false;
+    }
+    virtual bool HasDemangledNames() const { return false; }
+};
