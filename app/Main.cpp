@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "app/PathRules.h"
 #include "app/ZentrelFrame.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)

@@ -5,10 +5,10 @@
 #include "elf/Elf.h"
 #include "elf/ElfFile.h"
 #include "framework/Text.h"
-#include "views/ELFHeaderView.h"
-#include "views/ELFProgramView.h"
-#include "views/ELFSectionView.h"
-#include "views/ELFSymbolView.h"
+#include "views/win32/ELFHeaderView.h"
+#include "views/win32/ELFProgramView.h"
+#include "views/win32/ELFSectionView.h"
+#include "views/win32/ELFSymbolView.h"
 
 namespace {
 

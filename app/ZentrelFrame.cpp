@@ -1,16 +1,14 @@
 #include "app/ZentrelFrame.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <exception>
 #include <stdexcept>
 #include <vector>
 
-#include <commctrl.h>
 #include <shellapi.h>
 
-#include <boost/algorithm/string/erase.hpp>
-
+#include "app/AboutBox.h"
+#include "app/PathRules.h"
 #include "app/Resource.h"
 #include "app/Zentrel.h"
 #include "framework/StdStream.h"
@@ -20,24 +18,6 @@
 namespace {
 
 const wchar_t* const kName = L"Zentrel";
-const wchar_t* const kAuthor = L"The Zentrel developers";
-const wchar_t* const kMail = L"zentrel@example.org";
-const wchar_t* const kWebSite = L"https://example.org/zentrel";
-
-// The narrow text as the file functions will read it back.
-std::wstring AsFileApisRead(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-    const int size = static_cast<int>(text.size());
-    int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-    if (length <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, &wide[0], length);
-    return wide;
-}
 
 // The cursor of a long wait, put back when the object goes.
 class CWaitCursor
@@ -55,115 +35,7 @@ private:
     HCURSOR m_previous;
 };
 
-// The arguments part of a command line: what follows the program's name
-// (quoted, or up to the first blank) and the blanks after it, the way the
-// system cuts the narrow line that WinMain gets.
-std::wstring ArgumentsOf(const wchar_t* commandLine)
-{
-    const wchar_t* p = commandLine != nullptr ? commandLine : L"";
-    if (*p == L'"')
-    {
-        ++p;
-        while (*p != L'\0' && *p != L'"')
-            ++p;
-        if (*p == L'"')
-            ++p;
-    }
-    else
-    {
-        while (*p != L'\0' && *p != L' ' && *p != L'\t')
-            ++p;
-    }
-    while (*p == L' ' || *p == L'\t')
-        ++p;
-    return p;
-}
-
 } // namespace
-
-// Both round trips are needed: the conversion may drop or replace characters
-// without saying so, and the C runtime's locale and the code page that opens
-// files can read the same byte as different characters.
-std::string NarrowPath(const std::wstring& path)
-{
-    std::string narrow = Framework::ToNarrow(path);
-    if (Framework::ToWide(narrow) != path || AsFileApisRead(narrow) != path)
-        throw std::runtime_error(Framework::UnrepresentableTextMessage);
-    return narrow;
-}
-
-std::string CommandLinePath(const std::string& narrowArguments, const wchar_t* wideCommandLine)
-{
-    std::string path = narrowArguments;
-    boost::algorithm::erase_all(path, "\"");
-    if (wideCommandLine == nullptr)
-        return path;
-    std::wstring wide = ArgumentsOf(wideCommandLine);
-    boost::algorithm::erase_all(wide, L"\"");
-    // The system made the narrow line from the wide one, mapping what the
-    // code page lacks to look-alikes or '?': it must be what the wide one
-    // turns into when nothing is replaced.
-    if (NarrowPath(wide) != path)
-        throw std::runtime_error(Framework::UnrepresentableTextMessage);
-    return path;
-}
-
-namespace About {
-
-const wchar_t* const Title = L"About Zentrel";
-const wchar_t* const Heading = L"Zentrel v1.00";
-const wchar_t* const Content =
-    L"Written by The Zentrel developers\r\n\r\n"
-    L"E-mail: <a href=\"mail\">zentrel@example.org</a>\r\n"
-    L"Official Website: <a href=\"website\">https://example.org/zentrel</a>";
-const wchar_t* const MailUri = L"mailto:zentrel@example.org";
-const wchar_t* const WebSiteUri = L"https://example.org/zentrel";
-
-std::wstring FallbackText()
-{
-    return std::wstring(Heading) + L"\r\n\r\n" + L"Written by " + kAuthor + L"\r\n\r\n" + L"E-mail: " + kMail +
-           L"\r\n" + L"Official Website: " + kWebSite;
-}
-
-void Show(HWND owner, const wchar_t* library)
-{
-    typedef HRESULT(WINAPI * TaskDialogIndirectFunction)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-    static_assert(sizeof(TASKDIALOGCONFIG) == 96, "the platform's task dialog record");
-
-    HMODULE module = LoadLibraryW(library);
-    TaskDialogIndirectFunction taskDialog = nullptr;
-    if (module != nullptr)
-    {
-        taskDialog = reinterpret_cast<TaskDialogIndirectFunction>(
-            reinterpret_cast<void*>(GetProcAddress(module, "TaskDialogIndirect")));
-        if (taskDialog == nullptr)
-        {
-            FreeLibrary(module);
-            module = nullptr;
-        }
-    }
-
-    if (taskDialog != nullptr)
-    {
-        TASKDIALOGCONFIG config = {};
-        config.cbSize = sizeof(config);
-        config.hwndParent = owner;
-        config.dwFlags = TDF_ENABLE_HYPERLINKS | TDF_ALLOW_DIALOG_CANCELLATION;
-        config.pszWindowTitle = Title;
-        config.pszMainInstruction = Heading;
-        config.pszContent = Content;
-        config.pfCallback = &CZentrelFrame::AboutDialogCallback;
-        taskDialog(&config, nullptr, nullptr, nullptr);
-        FreeLibrary(module);
-    }
-    else
-    {
-        std::wstring text = FallbackText();
-        MessageBoxW(owner, text.c_str(), Title, MB_OK);
-    }
-}
-
-} // namespace About
 
 CZentrelFrame::CZentrelFrame(const std::string& path)
 {
@@ -299,17 +171,4 @@ void CZentrelFrame::CloseDocument()
 void CZentrelFrame::ShowAbout()
 {
     About::Show(hwnd, L"comctl32.dll");
-}
-
-HRESULT CALLBACK CZentrelFrame::AboutDialogCallback(HWND, UINT notification, WPARAM, LPARAM lParam, LONG_PTR)
-{
-    if (notification == TDN_HYPERLINK_CLICKED && lParam != 0)
-    {
-        const wchar_t* href = reinterpret_cast<const wchar_t*>(lParam);
-        if (std::wcscmp(href, L"mail") == 0)
-            ShellExecuteW(nullptr, L"open", About::MailUri, nullptr, nullptr, SW_SHOW);
-        else if (std::wcscmp(href, L"website") == 0)
-            ShellExecuteW(nullptr, L"open", About::WebSiteUri, nullptr, nullptr, SW_SHOW);
-    }
-    return S_OK;
 }

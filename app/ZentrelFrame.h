@@ -10,36 +10,6 @@
 
 class CZentrelEx;
 
-// The wide path as narrow text that names exactly the same file, for the C
-// runtime and for the file functions alike. Throws std::runtime_error with
-// Framework::UnrepresentableTextMessage when there is none: a path spelt
-// otherwise would open some other file, or none.
-std::string NarrowPath(const std::wstring& path);
-
-// The path that the narrow command line names (every double quote removed),
-// checked against the wide command line: throws as NarrowPath does when the
-// narrow one does not spell what the user typed (a character that the code
-// page lacks or maps to a look-alike). wideCommandLine is the whole line,
-// the program's name first, as GetCommandLineW gives it.
-std::string CommandLinePath(const std::string& narrowArguments, const wchar_t* wideCommandLine);
-
-// Texts of the About box.
-namespace About {
-extern const wchar_t* const Title;   // "About Zentrel"
-extern const wchar_t* const Heading; // "Zentrel v1.00"
-// The task dialog's content, with the links "mail" and "website".
-extern const wchar_t* const Content;
-extern const wchar_t* const MailUri;    // opened for the link "mail"
-extern const wchar_t* const WebSiteUri; // opened for the link "website"
-
-// The message box text used where the task dialog is missing.
-std::wstring FallbackText();
-
-// The task dialog when library exports TaskDialogIndirect, else the message
-// box. The frame passes "comctl32.dll".
-void Show(HWND owner, const wchar_t* library);
-} // namespace About
-
 class CZentrelFrame : public Framework::Win32::CMDIFrame
 {
 public:
@@ -73,9 +43,6 @@ public:
 
     // The open document (possibly hidden by its close box), or null.
     CZentrelEx* GetDocument() const { return m_document; }
-
-    static HRESULT CALLBACK AboutDialogCallback(HWND window, UINT notification, WPARAM wParam, LPARAM lParam,
-                                                LONG_PTR referenceData);
 
 private:
     CZentrelEx* m_document = nullptr;

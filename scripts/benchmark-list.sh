@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/windows
 if [ "${1:-}" = --build ]; then build=$(cd "$2" && pwd); fi
 
-bench=$build/tests/proof/proof_list_bench.exe
+bench=$build/tests/bench/proof_list_bench.exe
 if [ ! -x "$bench" ]; then
   cmake --preset windows -B "$build" >/dev/null
   cmake --build "$build" --target proof_list_bench -j "$(nproc)" >/dev/null

@@ -36,8 +36,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-bench=$build/tests/proof/proof_bench.exe
-watch=$build/tests/proof/proof_watch.exe
+bench=$build/tests/bench/proof_bench.exe
+watch=$build/tests/bench/proof_watch.exe
 [ -n "$program" ] || program=$build/app/Zentrel.exe
 if [ ! -x "$bench" ] || [ ! -x "$watch" ] || [ ! -x "$program" ]; then
   cmake --preset windows -B "$build" >/dev/null

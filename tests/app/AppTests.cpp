@@ -15,11 +15,13 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "app/AboutBox.h"
+#include "app/PathRules.h"
 #include "app/Resource.h"
 #include "app/Zentrel.h"
 #include "app/ZentrelFrame.h"
-#include "views/ELFSymbolView.h"
-#include "tests/app/WindowProbe.h"
+#include "views/win32/ELFSymbolView.h"
+#include "tests/common/WindowProbe.h"
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"

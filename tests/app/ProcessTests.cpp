@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Resource.h"
-#include "tests/app/WindowProbe.h"
+#include "tests/common/WindowProbe.h"
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 

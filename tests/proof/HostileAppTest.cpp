@@ -13,8 +13,8 @@
 
 #include "framework/Text.h"
 #include "tests/common/Fixtures.h"
-#include "tests/proof/HostileFiles.h"
-#include "tests/proof/ReadBack.h"
+#include "tests/common/HostileFiles.h"
+#include "tests/common/ReadBack.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "framework/StdStream.h"
 #include "framework/Text.h"
 #include "tests/common/Fixtures.h"
-#include "tests/proof/HostileFiles.h"
+#include "tests/common/HostileFiles.h"
 #include "views/ElfTexts.h"
 #include "views/SymbolTable.h"
 

@@ -14,7 +14,7 @@
 
 #include "framework/Text.h"
 #include "tests/common/Fixtures.h"
-#include "tests/proof/HostileFiles.h"
+#include "tests/common/HostileFiles.h"
 
 namespace {
 

@@ -1,0 +1,79 @@
+#include "app/PathRules.h"
+
+#include <stdexcept>
+
+#include <windows.h>
+
+#include <boost/algorithm/string/erase.hpp>
+
+#include "framework/Text.h"
+
+namespace {
+
+// The narrow text as the file functions will read it back.
+std::wstring AsFileApisRead(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    const int size = static_cast<int>(text.size());
+    int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (length <= 0)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, &wide[0], length);
+    return wide;
+}
+
+// The arguments part of a command line: what follows the program's name
+// (quoted, or up to the first blank) and the blanks after it, the way the
+// system cuts the narrow line that WinMain gets.
+std::wstring ArgumentsOf(const wchar_t* commandLine)
+{
+    const wchar_t* p = commandLine != nullptr ? commandLine : L"";
+    if (*p == L'"')
+    {
+        ++p;
+        while (*p != L'\0' && *p != L'"')
+            ++p;
+        if (*p == L'"')
+            ++p;
+    }
+    else
+    {
+        while (*p != L'\0' && *p != L' ' && *p != L'\t')
+            ++p;
+    }
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    return p;
+}
+
+} // namespace
+
+// Both round trips are needed: the conversion may drop or replace characters
+// without saying so, and the C runtime's locale and the code page that opens
+// files can read the same byte as different characters.
+std::string NarrowPath(const std::wstring& path)
+{
+    std::string narrow = Framework::ToNarrow(path);
+    if (Framework::ToWide(narrow) != path || AsFileApisRead(narrow) != path)
+        throw std::runtime_error(Framework::UnrepresentableTextMessage);
+    return narrow;
+}
+
+std::string CommandLinePath(const std::string& narrowArguments, const wchar_t* wideCommandLine)
+{
+    std::string path = narrowArguments;
+    boost::algorithm::erase_all(path, "\"");
+    if (wideCommandLine == nullptr)
+        return path;
+    std::wstring wide = ArgumentsOf(wideCommandLine);
+    boost::algorithm::erase_all(wide, L"\"");
+    // The system made the narrow line from the wide one, mapping what the
+    // code page lacks to look-alikes or '?': it must be what the wide one
+    // turns into when nothing is replaced.
+    if (NarrowPath(wide) != path)
+        throw std::runtime_error(Framework::UnrepresentableTextMessage);
+    return path;
+}

@@ -1,0 +1,413 @@
+#include "tests/common/HostileFiles.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+
+namespace Proof {
+
+const char* const NotElfMessage = "This file isn't a valid ELF file.";
+const char* const UnsupportedMessage =
+    "This ELF file format is not supported. Only 32-bits LSB ordered ELFs are supported.";
+const char* const InvalidHandleMessage = "Invalid file handle.";
+const char* const ReadErrorMessage = "Can't read after end of file.";
+
+bool IsFixedMessage(const std::string& text)
+{
+    return text == NotElfMessage || text == UnsupportedMessage || text == InvalidHandleMessage ||
+           text == ReadErrorMessage;
+}
+
+namespace {
+
+using TestSupport::Bytes;
+using TestSupport::CElfImage;
+
+constexpr std::size_t ShOffField = offsetof(ELFHEADER, e_shoff);
+constexpr std::size_t PhOffField = offsetof(ELFHEADER, e_phoff);
+constexpr std::size_t ShNumField = offsetof(ELFHEADER, e_shnum);
+constexpr std::size_t PhNumField = offsetof(ELFHEADER, e_phnum);
+constexpr std::size_t ShStrNdxField = offsetof(ELFHEADER, e_shstrndx);
+constexpr uint32_t SectionNoBits = 8;
+constexpr uint32_t SectionSymTab = 2;
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%X", static_cast<unsigned>(value));
+    return text;
+}
+
+// The fixture with its section layout read once.
+class CBase
+{
+public:
+    CBase(const std::string& name, const Bytes& bytes)
+        : m_name(name)
+    {
+        m_image.bytes = bytes;
+        m_header = m_image.Header();
+        if (m_header.e_shnum == 0 || m_header.e_shstrndx >= m_header.e_shnum)
+            throw std::invalid_argument(name + ": a base needs sections and a name table");
+        for (unsigned i = 0; i < m_header.e_shnum; ++i)
+            m_sections.push_back(m_image.Section(i));
+        const ELFSECTIONHEADER& names = m_sections[m_header.e_shstrndx];
+        for (unsigned i = 0; i < m_sections.size(); ++i)
+        {
+            std::string text;
+            for (uint32_t at = names.sh_offset + m_sections[i].sh_name; at < bytes.size() && bytes[at]; ++at)
+                text += static_cast<char>(bytes[at]);
+            m_names.push_back(text);
+        }
+    }
+
+    const ELFHEADER& Header() const { return m_header; }
+    const std::vector<ELFSECTIONHEADER>& Sections() const { return m_sections; }
+    std::size_t Size() const { return m_image.bytes.size(); }
+
+    // Index of the first section called name, or of the first of a type; -1.
+    int Find(const std::string& name) const
+    {
+        for (unsigned i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    int FindType(uint32_t type) const
+    {
+        for (unsigned i = 0; i < m_sections.size(); ++i)
+            if (m_sections[i].sh_type == type)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    CElfImage Copy() const { return m_image; }
+
+    void Add(std::vector<HostileCase>& cases, const std::string& what, const CElfImage& image,
+             HostileCase::Outcome outcome = HostileCase::Either, const std::string& message = std::string()) const
+    {
+        cases.push_back({m_name + "-" + what, image.bytes, outcome, message});
+    }
+
+    // A copy with one field of section `index` changed.
+    CElfImage WithSectionField(unsigned index, std::size_t field, uint32_t value) const
+    {
+        CElfImage image = m_image;
+        image.Put32(image.SectionHeaderOffset(index) + field, value);
+        return image;
+    }
+
+private:
+    std::string m_name;
+    CElfImage m_image;
+    ELFHEADER m_header;
+    std::vector<ELFSECTIONHEADER> m_sections;
+    std::vector<std::string> m_names;
+};
+
+void AddTruncations(const CBase& base, std::vector<HostileCase>& cases)
+{
+    const ELFHEADER& header = base.Header();
+    std::set<std::size_t> cuts = {1, 4, 5, 6, 16, 51, 52, 53};
+    // At and inside both header tables.
+    const std::size_t tables[][2] = {
+        {header.e_phoff, header.e_phnum * sizeof(ELFPROGRAMHEADER)},
+        {header.e_shoff, header.e_shnum * sizeof(ELFSECTIONHEADER)},
+    };
+    for (const auto& table : tables)
+    {
+        if (table[1] == 0)
+            continue;
+        for (std::size_t cut : {table[0], table[0] + 1, table[0] + table[1] / 2, table[0] + table[1] - 1})
+            cuts.insert(cut);
+    }
+    // At every section's end, and inside the tables the pages read.
+    for (const ELFSECTIONHEADER& section : base.Sections())
+    {
+        if (section.sh_type != SectionNoBits && section.sh_size != 0)
+            cuts.insert(static_cast<std::size_t>(section.sh_offset) + section.sh_size);
+    }
+    for (const char* table : {".symtab", ".strtab", ".shstrtab"})
+    {
+        const int index = base.Find(table);
+        if (index < 0)
+            continue;
+        const ELFSECTIONHEADER& section = base.Sections()[index];
+        for (std::size_t cut : {std::size_t(section.sh_offset), section.sh_offset + std::size_t(section.sh_size) / 2,
+                                section.sh_offset + std::size_t(section.sh_size) - 1})
+            cuts.insert(cut);
+    }
+    for (std::size_t cut : cuts)
+    {
+        if (cut == 0 || cut >= base.Size())
+            continue;
+        CElfImage image = base.Copy();
+        image.bytes = image.Cut(cut);
+        // The model refuses anything shorter than the file header.
+        if (cut < sizeof(ELFHEADER))
+            base.Add(cases, "cut-" + std::to_string(cut), image, HostileCase::Refused, NotElfMessage);
+        else
+            base.Add(cases, "cut-" + std::to_string(cut), image);
+    }
+}
+
+void AddHeaderFields(const CBase& base, std::vector<HostileCase>& cases)
+{
+    const ELFHEADER& header = base.Header();
+    struct Field
+    {
+        const char* what;
+        std::size_t at;
+        unsigned width;
+        uint32_t value;
+    };
+    const Field fields[] = {
+        {"shnum-65535", ShNumField, 2, 0xFFFF},
+        {"phnum-65535", PhNumField, 2, 0xFFFF},
+        {"shnum-0", ShNumField, 2, 0},
+        {"phnum-0", PhNumField, 2, 0},
+        {"shoff-FFFFFFFF", ShOffField, 4, 0xFFFFFFFF},
+        {"shoff-FFFFFFF0", ShOffField, 4, 0xFFFFFFF0},
+        {"shoff-0", ShOffField, 4, 0},
+        {"shoff-last-byte", ShOffField, 4, static_cast<uint32_t>(base.Size() - 1)},
+        {"phoff-FFFFFFFF", PhOffField, 4, 0xFFFFFFFF},
+        {"phoff-FFFFFFF0", PhOffField, 4, 0xFFFFFFF0},
+        {"phoff-last-byte", PhOffField, 4, static_cast<uint32_t>(base.Size() - 1)},
+        {"shstrndx-shnum", ShStrNdxField, 2, header.e_shnum},
+        {"shstrndx-FFFF", ShStrNdxField, 2, 0xFFFF},
+        {"shstrndx-0", ShStrNdxField, 2, 0},
+        {"shentsize-64", offsetof(ELFHEADER, e_shentsize), 2, 64},
+        {"shentsize-0", offsetof(ELFHEADER, e_shentsize), 2, 0},
+        {"phentsize-FFFF", offsetof(ELFHEADER, e_phentsize), 2, 0xFFFF},
+        {"version-FFFFFFFF", offsetof(ELFHEADER, e_version), 4, 0xFFFFFFFF},
+        {"type-FE00", offsetof(ELFHEADER, e_type), 2, 0xFE00},
+        {"machine-6", offsetof(ELFHEADER, e_machine), 2, 6},
+    };
+    for (const Field& field : fields)
+    {
+        CElfImage image = base.Copy();
+        if (field.width == 2)
+            image.Put16(field.at, static_cast<uint16_t>(field.value));
+        else
+            image.Put32(field.at, field.value);
+        base.Add(cases, field.what, image);
+    }
+    // Both counts at their maximum over a table that starts near the end.
+    CElfImage image = base.Copy();
+    image.Put16(ShNumField, 0xFFFF);
+    image.Put16(PhNumField, 0xFFFF);
+    image.Put32(ShOffField, static_cast<uint32_t>(base.Size() - 8));
+    image.Put32(PhOffField, static_cast<uint32_t>(base.Size() - 8));
+    base.Add(cases, "both-counts-65535-at-end", image);
+
+    for (const char* name : {".bss", ".symtab"})
+    {
+        const int index = base.Find(name);
+        if (index < 0)
+            continue;
+        image = base.Copy();
+        image.Put16(ShStrNdxField, static_cast<uint16_t>(index));
+        base.Add(cases, std::string("shstrndx-") + (name + 1), image);
+    }
+}
+
+void AddSectionExtents(const CBase& base, std::vector<HostileCase>& cases)
+{
+    constexpr std::size_t Offset = offsetof(ELFSECTIONHEADER, sh_offset);
+    constexpr std::size_t Size = offsetof(ELFSECTIONHEADER, sh_size);
+    const uint32_t end = static_cast<uint32_t>(base.Size());
+    struct Extent
+    {
+        const char* what;
+        uint32_t offset, size;
+    };
+    for (unsigned i = 0; i < base.Sections().size(); ++i)
+    {
+        const uint32_t offset = base.Sections()[i].sh_offset;
+        const Extent extents[] = {
+            {"wrap", 0xFFFFFFF0, 0x20},            // offset + size wraps to 0x10
+            {"size-FFFFFFFF", offset, 0xFFFFFFFF}, // offset + size wraps below offset
+            {"at-end", end, 1},
+            {"past-end", end - 1, 0x10},
+            {"offset-FFFFFFFF", 0xFFFFFFFF, 1},
+        };
+        for (const Extent& extent : extents)
+        {
+            CElfImage image = base.WithSectionField(i, Offset, extent.offset);
+            image.Put32(image.SectionHeaderOffset(i) + Size, extent.size);
+            base.Add(cases, "section" + std::to_string(i) + "-" + extent.what, image);
+        }
+    }
+    // A section without file bytes whose size covers the whole address space.
+    const int text = base.Find(".text");
+    if (text >= 0)
+    {
+        CElfImage image = base.WithSectionField(text, offsetof(ELFSECTIONHEADER, sh_type), SectionNoBits);
+        image.Put32(image.SectionHeaderOffset(text) + Size, 0xFFFFFFFF);
+        base.Add(cases, "text-nobits-4GiB", image);
+    }
+    // Every segment wrapping.
+    CElfImage image = base.Copy();
+    for (unsigned j = 0; j < base.Header().e_phnum; ++j)
+    {
+        image.Put32(image.ProgramHeaderOffset(j) + offsetof(ELFPROGRAMHEADER, p_offset), 0xFFFFFFF0);
+        image.Put32(image.ProgramHeaderOffset(j) + offsetof(ELFPROGRAMHEADER, p_filesz), 0x20);
+        image.Put32(image.ProgramHeaderOffset(j) + offsetof(ELFPROGRAMHEADER, p_type), 0xFFFFFFFF - j);
+    }
+    if (base.Header().e_phnum != 0)
+        base.Add(cases, "segments-wrap", image);
+}
+
+void AddNames(const CBase& base, std::vector<HostileCase>& cases)
+{
+    const unsigned names = base.Header().e_shstrndx;
+    const ELFSECTIONHEADER& table = base.Sections()[names];
+    constexpr std::size_t Name = offsetof(ELFSECTIONHEADER, sh_name);
+
+    // No NUL anywhere in the name table.
+    CElfImage image = base.Copy();
+    for (uint32_t at = table.sh_offset; at < table.sh_offset + table.sh_size; ++at)
+        image.bytes.at(at) = 'A';
+    base.Add(cases, "names-without-nul", image);
+
+    // The name table as the last bytes of the file, unterminated.
+    image = base.Copy();
+    const uint32_t tail = static_cast<uint32_t>(image.bytes.size());
+    image.bytes.insert(image.bytes.end(), 8, 'Z');
+    image.Put32(image.SectionHeaderOffset(names) + offsetof(ELFSECTIONHEADER, sh_offset), tail);
+    image.Put32(image.SectionHeaderOffset(names) + offsetof(ELFSECTIONHEADER, sh_size), 8);
+    base.Add(cases, "names-unterminated-at-file-end", image);
+
+    // Every sh_name at, one past and far past the end of the table.
+    for (uint32_t offset : {table.sh_size, table.sh_size + 1, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    {
+        image = base.Copy();
+        for (unsigned i = 0; i < base.Sections().size(); ++i)
+            image.Put32(image.SectionHeaderOffset(i) + Name, offset);
+        base.Add(cases, "sh_name-" + Hex(offset), image);
+    }
+
+    // Two sections called ".symtab": the first one in index order counts.
+    const int symtab = base.Find(".symtab");
+    if (symtab > 1)
+    {
+        image = base.WithSectionField(1, Name, base.Sections()[symtab].sh_name);
+        base.Add(cases, "two-symtabs", image);
+    }
+}
+
+void AddSymbolTable(const CBase& base, std::vector<HostileCase>& cases)
+{
+    const int symtab = base.Find(".symtab");
+    const int strtab = base.Find(".strtab");
+    if (symtab < 0 || strtab < 0)
+        return;
+    const ELFSECTIONHEADER& symbols = base.Sections()[symtab];
+    const ELFSECTIONHEADER& strings = base.Sections()[strtab];
+    const unsigned count = base.Header().e_shnum;
+    constexpr std::size_t Link = offsetof(ELFSECTIONHEADER, sh_link);
+    constexpr std::size_t Size = offsetof(ELFSECTIONHEADER, sh_size);
+    constexpr std::size_t Offset = offsetof(ELFSECTIONHEADER, sh_offset);
+
+    const int nobits = base.FindType(SectionNoBits);
+    std::vector<std::pair<std::string, uint32_t>> links = {
+        {"shnum", count}, {"FFFF", 0xFFFF}, {"FFFFFFFF", 0xFFFFFFFF}, {"null", 0}, {"self", uint32_t(symtab)}};
+    if (nobits >= 0)
+        links.push_back({"nobits", uint32_t(nobits)});
+    for (const auto& link : links)
+        base.Add(cases, "symtab-link-" + link.first, base.WithSectionField(symtab, Link, link.second));
+
+    for (uint32_t size :
+         {symbols.sh_size - 1, symbols.sh_size + 1, symbols.sh_size + 15, 15u, 0u, 0xFFFFFFF0u, 0xFFFFFFFFu})
+        base.Add(cases, "symtab-size-" + Hex(size), base.WithSectionField(symtab, Size, size));
+
+    // The table hanging over the end of the file by half an entry.
+    CElfImage image = base.WithSectionField(symtab, Offset, static_cast<uint32_t>(base.Size() - 8));
+    base.Add(cases, "symtab-over-file-end", image);
+    // Offset plus size wrapping around to the start of the file.
+    image = base.WithSectionField(symtab, Offset, 0xFFFFFFF0);
+    image.Put32(image.SectionHeaderOffset(symtab) + Size, 0x40);
+    base.Add(cases, "symtab-wrap", image);
+
+    // Every st_name at and past the end of the linked table.
+    for (uint32_t name : {strings.sh_size, strings.sh_size - 1, 0x7FFFFFFFu, 0xFFFFFFF0u})
+    {
+        image = base.Copy();
+        for (uint32_t at = symbols.sh_offset; at + 16 <= symbols.sh_offset + symbols.sh_size; at += 16)
+            image.Put32(at, name);
+        base.Add(cases, "st_name-" + Hex(name), image);
+    }
+    // Every field of every entry at its extreme.
+    image = base.Copy();
+    for (uint32_t at = symbols.sh_offset + 16; at + 16 <= symbols.sh_offset + symbols.sh_size; at += 16)
+    {
+        image.Put32(at + 4, 0xFFFFFFFF);
+        image.Put32(at + 8, 0xFFFFFFFF);
+        image.Put8(at + 12, 0xFF);
+        image.Put8(at + 13, 0xFF);
+        image.Put16(at + 14, 0xFFFF);
+    }
+    base.Add(cases, "symbols-all-FF", image);
+
+    // The string table without any NUL, and hanging over the end of the file.
+    image = base.Copy();
+    for (uint32_t at = strings.sh_offset; at < strings.sh_offset + strings.sh_size; ++at)
+        image.bytes.at(at) = 'S';
+    base.Add(cases, "strtab-without-nul", image);
+    image = base.WithSectionField(strtab, Offset, static_cast<uint32_t>(base.Size() - 3));
+    image.Put32(image.SectionHeaderOffset(strtab) + Size, 0xFFFFFFFF);
+    image.bytes.back() = 'S';
+    base.Add(cases, "strtab-over-file-end", image);
+}
+
+} // namespace
+
+std::vector<std::string> HostileBases()
+{
+    return {"hello.o", "hello-stripped.elf", "prog.elf"};
+}
+
+std::vector<HostileCase> MakeStructureCases(const std::string& baseName, const TestSupport::Bytes& bytes)
+{
+    const CBase base(baseName, bytes);
+    std::vector<HostileCase> cases;
+    AddTruncations(base, cases);
+    AddHeaderFields(base, cases);
+    AddSectionExtents(base, cases);
+    AddNames(base, cases);
+    AddSymbolTable(base, cases);
+    return cases;
+}
+
+std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestSupport::Bytes& bytes)
+{
+    std::vector<HostileCase> cases;
+    for (unsigned at = 0; at < 4; ++at)
+    {
+        HostileCase wrong{baseName + "-magic" + std::to_string(at), bytes, HostileCase::Refused, NotElfMessage};
+        wrong.bytes.at(at) ^= 0x20;
+        // The magic is tested before the class, so this wins over a bad class.
+        wrong.bytes.at(ElfIdentClass) = 2;
+        cases.push_back(wrong);
+    }
+    for (unsigned byte : {ElfIdentClass, ElfIdentData})
+    {
+        for (unsigned value = 0; value < 256; ++value)
+        {
+            HostileCase ident{baseName + (byte == ElfIdentClass ? "-class" : "-data") + std::to_string(value), bytes,
+                              HostileCase::Opens, std::string()};
+            ident.bytes.at(byte) = static_cast<uint8_t>(value);
+            if (value != 1)
+            {
+                ident.outcome = HostileCase::Refused;
+                ident.message = UnsupportedMessage;
+            }
+            cases.push_back(ident);
+        }
+    }
+    return cases;
+}
+
+} // namespace Proof

@@ -1,0 +1,290 @@
+#include "tests/common/WindowProbe.h"
+
+#include <stdexcept>
+
+namespace AppTest {
+
+std::wstring Widen(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &result[0], length);
+    return result;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    int length =
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &result[0], length, nullptr, nullptr);
+    return result;
+}
+
+std::wstring TextOf(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        return std::wstring();
+    std::vector<wchar_t> buffer(length + 2, L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                        5000, &copied);
+    buffer.back() = L'\0';
+    return std::wstring(buffer.data());
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent)
+{
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent, const wchar_t* className)
+{
+    std::vector<HWND> matching;
+    for (HWND child : ChildrenOf(parent))
+    {
+        if (lstrcmpiW(ClassOf(child).c_str(), className) == 0)
+            matching.push_back(child);
+    }
+    return matching;
+}
+
+namespace {
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<HWND> DescendantsOf(HWND parent)
+{
+    std::vector<HWND> all;
+    EnumChildWindows(parent, &CollectWindow, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className)
+{
+    std::vector<HWND> all;
+    EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&all));
+    std::vector<HWND> matching;
+    for (HWND window : all)
+    {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != processId)
+            continue;
+        if (className != nullptr && lstrcmpiW(ClassOf(window).c_str(), className) != 0)
+            continue;
+        matching.push_back(window);
+    }
+    return matching;
+}
+
+std::vector<HWND> VisibleDialogs(DWORD processId)
+{
+    std::vector<HWND> visible;
+    for (HWND window : TopLevelWindows(processId, L"#32770"))
+    {
+        if (IsWindowVisible(window))
+            visible.push_back(window);
+    }
+    return visible;
+}
+
+std::vector<HWND> VisibleThreadDialogs(DWORD threadId)
+{
+    std::vector<HWND> all;
+    EnumThreadWindows(threadId, &CollectWindow, reinterpret_cast<LPARAM>(&all));
+    std::vector<HWND> visible;
+    for (HWND window : all)
+    {
+        if (ClassOf(window) == L"#32770" && IsWindowVisible(window))
+            visible.push_back(window);
+    }
+    return visible;
+}
+
+bool WaitUntil(const std::function<bool()>& found, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    for (;;)
+    {
+        PumpMessages();
+        if (found())
+            return true;
+        if (GetTickCount() - start > milliseconds)
+            return false;
+        Sleep(50);
+    }
+}
+
+bool ModalWindowIsSetUp(HWND window)
+{
+    if (ClassOf(window) == L"#32768")
+    {
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+        return menu != nullptr && GetMenuItemCount(menu) > 0;
+    }
+    for (HWND child : DescendantsOf(window))
+    {
+        if (!TextOf(child).empty())
+            return true;
+    }
+    return false;
+}
+
+CModalWatcher::CModalWatcher(const wchar_t* className, std::function<void(HWND)> act, Check ready)
+    : m_threadId(GetCurrentThreadId())
+    , m_className(className)
+    , m_act(std::move(act))
+    , m_ready(std::move(ready))
+    , m_thread([this] { Watch(); })
+{
+}
+
+CModalWatcher::~CModalWatcher()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+HWND CModalWatcher::Find() const
+{
+    if (m_className == L"#32770")
+    {
+        const std::vector<HWND> dialogs = VisibleThreadDialogs(m_threadId);
+        return dialogs.empty() ? nullptr : dialogs.front();
+    }
+    HWND window = FindWindowW(m_className.c_str(), nullptr);
+    return window != nullptr && IsWindowVisible(window) ? window : nullptr;
+}
+
+void CModalWatcher::Watch()
+{
+    while (!m_stop)
+    {
+        if (HWND window = Find())
+        {
+            WaitUntil([&] { return m_ready(window); }, 10000);
+            m_seen = true;
+            m_act(window);
+            return;
+        }
+        Sleep(50);
+    }
+}
+
+namespace {
+
+TreeItem ReadItem(HWND tree, HTREEITEM handle)
+{
+    wchar_t text[512] = {};
+    TVITEMW item = {};
+    item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_HANDLE;
+    item.hItem = handle;
+    item.pszText = text;
+    item.cchTextMax = 512;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+
+    TreeItem result;
+    result.handle = handle;
+    result.text = text;
+    result.page = reinterpret_cast<HWND>(item.lParam);
+    HTREEITEM child =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(handle)));
+    for (; child != nullptr; child = reinterpret_cast<HTREEITEM>(
+                                 SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
+        result.children.push_back(ReadItem(tree, child));
+    return result;
+}
+
+} // namespace
+
+std::vector<TreeItem> ReadTree(HWND tree)
+{
+    std::vector<TreeItem> items;
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    for (; item != nullptr; item = reinterpret_cast<HTREEITEM>(
+                                SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
+        items.push_back(ReadItem(tree, item));
+    return items;
+}
+
+std::vector<std::wstring> TextsOf(const std::vector<TreeItem>& items)
+{
+    std::vector<std::wstring> texts;
+    for (const TreeItem& item : items)
+        texts.push_back(item.text);
+    return texts;
+}
+
+const TreeItem* FindItem(const std::vector<TreeItem>& items, const std::wstring& text)
+{
+    for (const TreeItem& item : items)
+    {
+        if (item.text == text)
+            return &item;
+    }
+    return nullptr;
+}
+
+CTempFolder::CTempFolder(const std::wstring& name)
+{
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    m_path = std::wstring(temp) + name + L" " + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(m_path.c_str(), nullptr);
+}
+
+CTempFolder::~CTempFolder()
+{
+    for (const std::wstring& file : m_files)
+        DeleteFileW(file.c_str());
+    for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder)
+        RemoveDirectoryW(folder->c_str());
+    RemoveDirectoryW(m_path.c_str());
+}
+
+std::wstring CTempFolder::MakeFolder(const std::wstring& name)
+{
+    std::wstring path = m_path + L"\\" + name;
+    CreateDirectoryW(path.c_str(), nullptr);
+    m_folders.push_back(path);
+    return path;
+}
+
+std::wstring CTempFolder::Write(const std::wstring& name, const TestSupport::Bytes& bytes)
+{
+    std::wstring path = m_path + L"\\" + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot create a temporary file");
+    DWORD written = 0;
+    BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    if (!ok || written != bytes.size())
+        throw std::runtime_error("cannot write a temporary file");
+    m_files.push_back(path);
+    return path;
+}
+
+} // namespace AppTest
