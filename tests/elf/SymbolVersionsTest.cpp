@@ -96,8 +96,7 @@ TEST_P(ReadelfVersions, EverySuffixIsTheOneReadelfAppends)
         // readelf names an unnamed section symbol after its section.
         if (name.empty() && (symbol.st_info & 0xF) == SymbolTypeSection)
             name = elf.GetSectionName(symbol.st_shndx);
-        EXPECT_EQ(name + suffix, WithoutNeedIndex(row.name))
-            << "symbol " << row.index;
+        EXPECT_EQ(name + suffix, WithoutNeedIndex(row.name)) << "symbol " << row.index;
         suffixed += !suffix.empty();
     }
     // Versioned names are what these files are here for.
@@ -105,9 +104,7 @@ TEST_P(ReadelfVersions, EverySuffixIsTheOneReadelfAppends)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadelfVersions, testing::ValuesIn(References()),
-                         [](const testing::TestParamInfo<Reference>& info) {
-                             return TestNameOf(info.param.readelf);
-                         });
+                         [](const testing::TestParamInfo<Reference>& info) { return TestNameOf(info.param.readelf); });
 
 TEST(ReadelfVersionsCorpus, LibrariesOfThreeMachinesAreCompared)
 {
@@ -237,13 +234,19 @@ TEST(SymbolVersions, ChainsAndIndicesAsReadelfReadsThem)
     const std::vector<std::string> usual = {"", "@@V1", "", "@NEED_1", "@NEED_2", "@@V2", "", ""};
     const VersionCase cases[] = {
         {"as linked", [](V&) {}, usual, true},
-        {"hidden definition", [](V& v) { SetVersion(v, 1, 0x8003); },
-         {"", "@V2", "", "@NEED_1", "@NEED_2", "@@V2", "", ""}, true},
+        {"hidden definition",
+         [](V& v) { SetVersion(v, 1, 0x8003); },
+         {"", "@V2", "", "@NEED_1", "@NEED_2", "@@V2", "", ""},
+         true},
         // A needed version matches the whole value: hidden, it is unknown.
         {"hidden need", [](V& v) { SetVersion(v, 3, 0x8004); }, {"", "@@V1", "", "", "@NEED_2", "@@V2", "", ""}, true},
-        {"global index on a definition", [](V& v) { SetVersion(v, 1, 1); },
-         {"", "", "", "@NEED_1", "@NEED_2", "@@V2", "", ""}, true},
-        {"hidden global", [](V& v) { SetVersion(v, 1, 0x8001); }, {"", "", "", "@NEED_1", "@NEED_2", "@@V2", "", ""},
+        {"global index on a definition",
+         [](V& v) { SetVersion(v, 1, 1); },
+         {"", "", "", "@NEED_1", "@NEED_2", "@@V2", "", ""},
+         true},
+        {"hidden global",
+         [](V& v) { SetVersion(v, 1, 0x8001); },
+         {"", "", "", "@NEED_1", "@NEED_2", "@@V2", "", ""},
          true},
         // Only a flag word of exactly BASE marks the file's own entry.
         {"index 1 not flagged BASE alone",
@@ -251,47 +254,72 @@ TEST(SymbolVersions, ChainsAndIndicesAsReadelfReadsThem)
              SetVersion(v, 1, 1);
              Put16(v.verdef, V::Definition(0, 2), 3);
          },
-         {"", "@@lib.so", "", "@NEED_1", "@NEED_2", "@@V2", "", ""}, true},
-        {"undefined symbol with a defined index", [](V& v) { SetVersion(v, 3, 2); },
-         {"", "@@V1", "", "", "@NEED_2", "@@V2", "", ""}, true},
-        {"index with no definition", [](V& v) { SetVersion(v, 5, 9); },
-         {"", "@@V1", "", "@NEED_1", "@NEED_2", "", "", ""}, true},
-        {"versym shorter than the table", [](V& v) { v.versym.resize(7); },
-         {"", "@@V1", "", "", "", "", "", ""}, true},
+         {"", "@@lib.so", "", "@NEED_1", "@NEED_2", "@@V2", "", ""},
+         true},
+        {"undefined symbol with a defined index",
+         [](V& v) { SetVersion(v, 3, 2); },
+         {"", "@@V1", "", "", "@NEED_2", "@@V2", "", ""},
+         true},
+        {"index with no definition",
+         [](V& v) { SetVersion(v, 5, 9); },
+         {"", "@@V1", "", "@NEED_1", "@NEED_2", "", "", ""},
+         true},
+        {"versym shorter than the table", [](V& v) { v.versym.resize(7); }, {"", "@@V1", "", "", "", "", "", ""}, true},
         {"vd_next back to the start",
          [](V& v) { Put32(v.verdef, V::Definition(1, 16), static_cast<uint32_t>(0 - V::DefinitionPair)); },
-         {"", "@@V1", "", "@NEED_1", "@NEED_2", "", "", ""}, true},
-        {"vd_next past the end", [](V& v) { Put32(v.verdef, V::Definition(0, 16), 0x7FFFFFF0); },
-         {"", "", "", "@NEED_1", "@NEED_2", "", "", ""}, true},
+         {"", "@@V1", "", "@NEED_1", "@NEED_2", "", "", ""},
+         true},
+        {"vd_next past the end",
+         [](V& v) { Put32(v.verdef, V::Definition(0, 16), 0x7FFFFFF0); },
+         {"", "", "", "@NEED_1", "@NEED_2", "", "", ""},
+         true},
         {"vd_next onto its own last bytes", [](V& v) { Put32(v.verdef, V::Definition(2, 16), 20); }, usual, true},
-        {"vd_aux huge", [](V& v) { Put32(v.verdef, V::Definition(1, 12), 0xFFFFFFF8); },
-         {"", "", "", "@NEED_1", "@NEED_2", "@@V2", "", ""}, true},
-        {"definition named past its strings", [](V& v) { Put32(v.verdef, V::DefinitionName(2), 0xFFFFFF00); },
-         {"", "@@V1", "", "@NEED_1", "@NEED_2", "", "", ""}, true},
-        {"duplicate index: the first counts", [](V& v) { Put16(v.verdef, V::Definition(1, 4), 3); },
-         {"", "", "", "@NEED_1", "@NEED_2", "@@V1", "", ""}, true},
-        {"vna_next past the end", [](V& v) { Put32(v.verneed, V::Need(0, 12), 0x1000); },
-         {"", "@@V1", "", "@NEED_1", "", "@@V2", "", ""}, true},
+        {"vd_aux huge",
+         [](V& v) { Put32(v.verdef, V::Definition(1, 12), 0xFFFFFFF8); },
+         {"", "", "", "@NEED_1", "@NEED_2", "@@V2", "", ""},
+         true},
+        {"definition named past its strings",
+         [](V& v) { Put32(v.verdef, V::DefinitionName(2), 0xFFFFFF00); },
+         {"", "@@V1", "", "@NEED_1", "@NEED_2", "", "", ""},
+         true},
+        {"duplicate index: the first counts",
+         [](V& v) { Put16(v.verdef, V::Definition(1, 4), 3); },
+         {"", "", "", "@NEED_1", "@NEED_2", "@@V1", "", ""},
+         true},
+        {"vna_next past the end",
+         [](V& v) { Put32(v.verneed, V::Need(0, 12), 0x1000); },
+         {"", "@@V1", "", "@NEED_1", "", "@@V2", "", ""},
+         true},
         {"vna_next back onto the file entry",
          [](V& v) { Put32(v.verneed, V::Need(0, 12), static_cast<uint32_t>(0 - V::FirstNeedAux)); },
-         {"", "@@V1", "", "@NEED_1", "", "@@V2", "", ""}, true},
+         {"", "@@V1", "", "@NEED_1", "", "@@V2", "", ""},
+         true},
         {"vn_next back to itself", [](V& v) { Put32(v.verneed, 12, 0xFFFFFFF0); }, usual, true},
         {"vn_aux huge", [](V& v) { Put32(v.verneed, 8, 0xFFFFFFF0); }, {"", "@@V1", "", "", "", "@@V2", "", ""}, true},
-        {"need named past its strings", [](V& v) { Put32(v.verneed, V::Need(1, 8), 0xFFFFFFFF); },
-         {"", "@@V1", "", "@NEED_1", "", "@@V2", "", ""}, true},
-        {"verdef cut inside its first entry", [](V& v) { v.verdef.resize(19); },
-         {"", "", "", "@NEED_1", "@NEED_2", "", "", ""}, true},
-        {"verneed cut inside its second need", [](V& v) { v.verneed.resize(V::Need(1, 15)); },
-         {"", "@@V1", "", "@NEED_1", "", "@@V2", "", ""}, true},
+        {"need named past its strings",
+         [](V& v) { Put32(v.verneed, V::Need(1, 8), 0xFFFFFFFF); },
+         {"", "@@V1", "", "@NEED_1", "", "@@V2", "", ""},
+         true},
+        {"verdef cut inside its first entry",
+         [](V& v) { v.verdef.resize(19); },
+         {"", "", "", "@NEED_1", "@NEED_2", "", "", ""},
+         true},
+        {"verneed cut inside its second need",
+         [](V& v) { v.verneed.resize(V::Need(1, 15)); },
+         {"", "@@V1", "", "@NEED_1", "", "@@V2", "", ""},
+         true},
         {"no definitions", [](V& v) { v.withVerdef = false; }, {"", "", "", "@NEED_1", "@NEED_2", "", "", ""}, true},
         {"versym only",
          [](V& v) {
              v.withVerdef = false;
              v.withVerneed = false;
          },
-         {"", "", "", "", "", "", "", ""}, true},
-        {"versym linked to another table", [](V& v) { v.versymLinksDynsym = false; },
-         {"", "", "", "", "", "", "", ""}, false},
+         {"", "", "", "", "", "", "", ""},
+         true},
+        {"versym linked to another table",
+         [](V& v) { v.versymLinksDynsym = false; },
+         {"", "", "", "", "", "", "", ""},
+         false},
     };
     for (const VersionCase& test : cases)
     {

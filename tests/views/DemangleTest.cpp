@@ -98,8 +98,8 @@ struct NameCase
 TEST(Demangle, OnlyNamesStartingWithZAreMangledAndOthersComeBackAsTheyAre)
 {
     const NameCase cases[] = {
-        {"main", false}, {"i", false},   {"f", false},         {"_Z", false}, {"Z3fooi", false},
-        {"_z3fooi", false}, {"", false}, {"_Zfoo%", true}, {"_ZZZZ", true},
+        {"main", false},    {"i", false}, {"f", false},     {"_Z", false},   {"Z3fooi", false},
+        {"_z3fooi", false}, {"", false},  {"_Zfoo%", true}, {"_ZZZZ", true},
     };
     for (const NameCase& test : cases)
     {
