@@ -33,8 +33,11 @@ bool SegmentHoldsSection(const ELFPROGRAMHEADER& segment, const ELFSECTIONHEADER
                    (type >= SegmentGnuMbindLow && type <= SegmentGnuMbindHigh)))
         return false;
 
-    // A .tbss occupies memory only in the TLS template.
-    const uint64_t size = tls && nobits && type != SegmentTls ? 0 : section.sh_size;
+    // A .tbss occupies memory only in the TLS template, and is listed there
+    // alone.
+    if (tls && nobits && type != SegmentTls)
+        return false;
+    const uint64_t size = section.sh_size;
     // In 64 bits: "size - 1" of an empty segment is then larger than any
     // offset, and no sum wraps.
     const uint64_t fileSize = segment.p_filesz;
@@ -58,8 +61,8 @@ bool SegmentHoldsSection(const ELFPROGRAMHEADER& segment, const ELFSECTIONHEADER
     // No empty section at either edge of a DYNAMIC or NOTE segment.
     if ((type == SegmentDynamic || type == SegmentNote) && section.sh_size == 0 && memorySize != 0)
     {
-        const bool insideFile = nobits || (section.sh_offset > segment.p_offset &&
-                                           section.sh_offset - segment.p_offset < fileSize);
+        const bool insideFile =
+            nobits || (section.sh_offset > segment.p_offset && section.sh_offset - segment.p_offset < fileSize);
         const bool insideMemory =
             !alloc || (section.sh_addr > segment.p_vaddr && section.sh_addr - segment.p_vaddr < memorySize);
         if (!insideFile || !insideMemory)

@@ -1,8 +1,8 @@
 // Which sections a segment holds, by the rule readelf's "Section to Segment
 // mapping" applies: allocated sections inside the segment's file and memory
-// ranges, TLS sections only in TLS, LOAD and GNU_RELRO segments (and a .tbss
-// taking no memory outside TLS), none in PHDR, and empty sections at a
-// segment's end only in an empty segment.
+// ranges, TLS sections only in TLS, LOAD and GNU_RELRO segments (a .tbss in
+// TLS alone), none in PHDR, and empty sections at a segment's end only in an
+// empty segment.
 #pragma once
 
 #include "elf/ElfTypes.h"

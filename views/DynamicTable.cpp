@@ -32,9 +32,15 @@ void AppendAscii(std::wstring& out, const char* text)
     out.append(text, text + std::strlen(text));
 }
 
+// readelf's addresses and other plain values: "0x" and lower-case digits.
+void AppendVma(std::wstring& out, uint32_t value)
+{
+    out += L"0x";
+    AppendHexLower(out, value);
+}
+
 // Flag names by bit; after them readelf writes the bits it does not know.
-void AppendFlagNames(std::wstring& out, uint32_t value, const char* const* names, unsigned count,
-                     bool unknownAsHex)
+void AppendFlagNames(std::wstring& out, uint32_t value, const char* const* names, unsigned count, bool unknownAsHex)
 {
     bool first = true;
     for (unsigned bit = 0; bit < 32; ++bit)
@@ -99,20 +105,29 @@ void AppendTime(std::wstring& out, uint32_t seconds)
 }
 
 const char* const Flags[] = {"ORIGIN", "SYMBOLIC", "TEXTREL", "BIND_NOW", "STATIC_TLS"};
-const char* const Flags1[] = {"NOW",        "GLOBAL",     "GROUP",      "NODELETE",  "LOADFLTR",  "INITFIRST",
-                              "NOOPEN",     "ORIGIN",     "DIRECT",     "TRANS",     "INTERPOSE", "NODEFLIB",
-                              "NODUMP",     "CONFALT",    "ENDFILTEE",  "DISPRELDNE", "DISPRELPND", "NODIRECT",
-                              "IGNMULDEF",  "NOKSYMS",    "NOHDR",      "EDITED",    "NORELOC",   "SYMINTPOSE",
-                              "GLOBAUDIT",  "SINGLETON",  "STUB",       "PIE",       "KMOD",      "WEAKFILTER",
-                              "NOCOMMON"};
+const char* const Flags1[] = {"NOW",       "GLOBAL",     "GROUP",      "NODELETE",  "LOADFLTR",  "INITFIRST", "NOOPEN",
+                              "ORIGIN",    "DIRECT",     "TRANS",      "INTERPOSE", "NODEFLIB",  "NODUMP",    "CONFALT",
+                              "ENDFILTEE", "DISPRELDNE", "DISPRELPND", "NODIRECT",  "IGNMULDEF", "NOKSYMS",   "NOHDR",
+                              "EDITED",    "NORELOC",    "SYMINTPOSE", "GLOBAUDIT", "SINGLETON", "STUB",      "PIE",
+                              "KMOD",      "WEAKFILTER", "NOCOMMON"};
 const char* const Feature[] = {"PARINIT", "CONFEXP"};
 const char* const PositionFlags[] = {"LAZYLOAD", "GROUPPERM"};
 const char* const GnuFlags1[] = {"UNIQUE"};
-const char* const MipsFlags[] = {"QUICKSTART",     "NOTPOT",        "NO_LIBRARY_REPLACEMENT",
-                                 "NO_MOVE",        "SGI_ONLY",      "GUARANTEE_INIT",
-                                 "DELTA_C_PLUS_PLUS", "GUARANTEE_START_INIT", "PIXIE",
-                                 "DEFAULT_DELAY_LOAD", "REQUICKSTART", "REQUICKSTARTED",
-                                 "CORD",           "NO_UNRES_UNDEF", "RLD_ORDER_SAFE"};
+const char* const MipsFlags[] = {"QUICKSTART",
+                                 "NOTPOT",
+                                 "NO_LIBRARY_REPLACEMENT",
+                                 "NO_MOVE",
+                                 "SGI_ONLY",
+                                 "GUARANTEE_INIT",
+                                 "DELTA_C_PLUS_PLUS",
+                                 "GUARANTEE_START_INIT",
+                                 "PIXIE",
+                                 "DEFAULT_DELAY_LOAD",
+                                 "REQUICKSTART",
+                                 "REQUICKSTARTED",
+                                 "CORD",
+                                 "NO_UNRES_UNDEF",
+                                 "RLD_ORDER_SAFE"};
 
 class CDynamicTable : public CElfTableModel
 {
@@ -247,7 +262,7 @@ private:
             {
                 if (labelWithoutName)
                     AppendAscii(out, label);
-                AppendHexShort(out, value);
+                AppendVma(out, value);
             }
             return;
         }
@@ -311,7 +326,7 @@ private:
             AppendTime(out, value);
             break;
         default:
-            AppendHexShort(out, value);
+            AppendVma(out, value);
             break;
         }
     }
@@ -378,7 +393,7 @@ private:
             AppendDecimal(out, value);
             break;
         default:
-            AppendHexShort(out, value);
+            AppendVma(out, value);
             break;
         }
     }

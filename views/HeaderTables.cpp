@@ -28,10 +28,10 @@ enum SectionColumn
 };
 
 const TableColumn SectionColumns[] = {
-    {L"Nr", SortKind::Number},      {L"Name", SortKind::Text},     {L"Type", SortKind::Text},
-    {L"Address", SortKind::Number}, {L"Offset", SortKind::Number}, {L"Size", SortKind::Number},
-    {L"Entry Size", SortKind::Number}, {L"Flags", SortKind::Text}, {L"Link", SortKind::Number},
-    {L"Info", SortKind::Number},    {L"Alignment", SortKind::Number},
+    {L"Nr", SortKind::Number},         {L"Name", SortKind::Text},        {L"Type", SortKind::Text},
+    {L"Address", SortKind::Number},    {L"Offset", SortKind::Number},    {L"Size", SortKind::Number},
+    {L"Entry Size", SortKind::Number}, {L"Flags", SortKind::Text},       {L"Link", SortKind::Number},
+    {L"Info", SortKind::Number},       {L"Alignment", SortKind::Number},
 };
 
 class CSectionTable : public CElfTableModel

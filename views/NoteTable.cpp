@@ -49,24 +49,16 @@ const TypeName GnuTypes[] = {
     {0x101, "NT_GNU_BUILD_ATTRIBUTE_FUNC"},
 };
 const TypeName FreeBsdTypes[] = {
-    {7, "NT_THRMISC (thrmisc structure)"},
-    {8, "NT_PROCSTAT_PROC (proc data)"},
-    {9, "NT_PROCSTAT_FILES (files data)"},
-    {10, "NT_PROCSTAT_VMMAP (vmmap data)"},
-    {11, "NT_PROCSTAT_GROUPS (groups data)"},
-    {12, "NT_PROCSTAT_UMASK (umask data)"},
-    {13, "NT_PROCSTAT_RLIMIT (rlimit data)"},
-    {14, "NT_PROCSTAT_OSREL (osreldate data)"},
-    {15, "NT_PROCSTAT_PSSTRINGS (ps_strings data)"},
-    {16, "NT_PROCSTAT_AUXV (auxv data)"},
-    {17, "NT_PTLWPINFO (ptrace_lwpinfo structure)"},
-    {0x200, "NT_X86_SEGBASES (x86 segment base registers)"},
+    {7, "NT_THRMISC (thrmisc structure)"},           {8, "NT_PROCSTAT_PROC (proc data)"},
+    {9, "NT_PROCSTAT_FILES (files data)"},           {10, "NT_PROCSTAT_VMMAP (vmmap data)"},
+    {11, "NT_PROCSTAT_GROUPS (groups data)"},        {12, "NT_PROCSTAT_UMASK (umask data)"},
+    {13, "NT_PROCSTAT_RLIMIT (rlimit data)"},        {14, "NT_PROCSTAT_OSREL (osreldate data)"},
+    {15, "NT_PROCSTAT_PSSTRINGS (ps_strings data)"}, {16, "NT_PROCSTAT_AUXV (auxv data)"},
+    {17, "NT_PTLWPINFO (ptrace_lwpinfo structure)"}, {0x200, "NT_X86_SEGBASES (x86 segment base registers)"},
 };
 const TypeName OpenBsdTypes[] = {
-    {10, "OpenBSD procinfo structure"},
-    {11, "OpenBSD ELF auxiliary vector data"},
-    {20, "OpenBSD regular registers"},
-    {21, "OpenBSD floating point registers"},
+    {10, "OpenBSD procinfo structure"}, {11, "OpenBSD ELF auxiliary vector data"},
+    {20, "OpenBSD regular registers"},  {21, "OpenBSD floating point registers"},
     {23, "OpenBSD window cookie"},
 };
 const TypeName StapsdtTypes[] = {
@@ -74,11 +66,7 @@ const TypeName StapsdtTypes[] = {
 };
 // Owners without a table of their own.
 const TypeName DefaultTypes[] = {
-    {1, "NT_VERSION (version)"},
-    {2, "NT_ARCH (architecture)"},
-    {4, "GO BUILDID"},
-    {0x100, "OPEN"},
-    {0x101, "func"},
+    {1, "NT_VERSION (version)"}, {2, "NT_ARCH (architecture)"}, {4, "GO BUILDID"}, {0x100, "OPEN"}, {0x101, "func"},
 };
 
 template <std::size_t Count>
@@ -143,7 +131,7 @@ void AppendBitNames(std::wstring& out, uint32_t bits, const char* const* names, 
 
 const char* const X86Isa[] = {"x86-64-baseline", "x86-64-v2", "x86-64-v3", "x86-64-v4"};
 const char* const X86Feature1[] = {"IBT", "SHSTK", "LAM_U48", "LAM_U57"};
-const char* const X86Feature2[] = {"x86",  "x87",      "MMX",    "XMM", "YMM", "ZMM",
+const char* const X86Feature2[] = {"x86",  "x87",   "MMX",      "XMM",    "YMM", "ZMM",
                                    "FXSR", "XSAVE", "XSAVEOPT", "XSAVEC", "TMM", "MASK"};
 
 // The properties readelf words the same way; false for any other, and the
@@ -364,7 +352,7 @@ private:
             case 1: // NT_GNU_ABI_TAG
                 if (bytes.size >= 16)
                 {
-                    static const char* const Systems[] = {"Linux", "Hurd",     "Solaris", "FreeBSD",
+                    static const char* const Systems[] = {"Linux",  "Hurd",     "Solaris", "FreeBSD",
                                                           "NetBSD", "Syllable", "NaCl"};
                     const uint32_t os = Read32(bytes.data);
                     AppendAscii(out, "OS: ");

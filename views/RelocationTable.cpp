@@ -40,8 +40,8 @@ enum RelocationColumn
 };
 
 const TableColumn RelocationColumns[] = {
-    {L"Section", SortKind::Text},         {L"Offset", SortKind::Number},     {L"Info", SortKind::Number},
-    {L"Type", SortKind::Text},            {L"Symbol Value", SortKind::Number}, {L"Symbol Name", SortKind::Text},
+    {L"Section", SortKind::Text},  {L"Offset", SortKind::Number},       {L"Info", SortKind::Number},
+    {L"Type", SortKind::Text},     {L"Symbol Value", SortKind::Number}, {L"Symbol Name", SortKind::Text},
     {L"Addend", SortKind::Number},
 };
 
@@ -113,8 +113,7 @@ public:
         case RelocationType:
             AppendType(entry, out);
             break;
-        case RelocationSymbolValue:
-        {
+        case RelocationSymbolValue: {
             ELFSYMBOL symbol;
             if (ReadSymbol(*part, entry, symbol))
                 AppendHex8(out, symbol.st_value);
@@ -149,16 +148,15 @@ public:
             return entry.offset;
         case RelocationInfo:
             return entry.info;
-        case RelocationSymbolValue:
-        {
+        case RelocationSymbolValue: {
             ELFSYMBOL symbol;
             return ReadSymbol(*part, entry, symbol) ? symbol.st_value : 0;
         }
         case RelocationAddend:
             // Signed order above the empty cells of REL entries.
-            return part->rela ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(entry.addend)) +
-                                                      0x100000000LL)
-                              : 0;
+            return part->rela
+                       ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(entry.addend)) + 0x100000000LL)
+                       : 0;
         default:
             return 0;
         }

@@ -20,11 +20,11 @@ enum class ElfTable
     Notes
 };
 
-extern const wchar_t* const SectionTableTitle;  // "Section Table"
-extern const wchar_t* const SegmentTableTitle;  // "Segment Table"
-extern const wchar_t* const DynamicTableTitle;  // "Dynamic Section"
+extern const wchar_t* const SectionTableTitle;    // "Section Table"
+extern const wchar_t* const SegmentTableTitle;    // "Segment Table"
+extern const wchar_t* const DynamicTableTitle;    // "Dynamic Section"
 extern const wchar_t* const RelocationTableTitle; // "Relocations"
-extern const wchar_t* const NoteTableTitle;     // "Notes"
+extern const wchar_t* const NoteTableTitle;       // "Notes"
 
 const wchar_t* GetTableTitle(ElfTable table);
 
