@@ -193,12 +193,8 @@ private:
         return value;
     }
 
-    // readelf takes a name only when it starts before the table's last byte.
-    bool ValidName(uint32_t offset) const
-    {
-        const uint32_t size = m_elf.GetSectionFileSize(m_strings);
-        return size != 0 && offset < size - 1;
-    }
+    // A name starting outside the string table shows as its offset.
+    bool ValidName(uint32_t offset) const { return offset < m_elf.GetSectionFileSize(m_strings); }
 
     void AppendName(std::wstring& out, uint32_t offset) const
     {

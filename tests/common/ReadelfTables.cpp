@@ -105,8 +105,8 @@ std::vector<ReadelfCells> ReadelfSectionRows(const std::string& output)
             // hexadecimal; the value itself is not printed.
             if (type.find('+') != std::string::npos || type.find('<') != std::string::npos)
                 type = UnknownCell;
-            rows.push_back({m[1], m[2], type, Hex8(Hex(m[4])), Hex8(Hex(m[5])), Hex8(Hex(m[6])), Hex8(Hex(m[7])),
-                            m[8], m[9], m[10], m[11]});
+            rows.push_back({m[1], m[2], type, Hex8(Hex(m[4])), Hex8(Hex(m[5])), Hex8(Hex(m[6])), Hex8(Hex(m[7])), m[8],
+                            m[9], m[10], m[11]});
         }
         else if (inside && line.find("Key to Flags") != std::string::npos)
             break;
@@ -206,8 +206,10 @@ std::vector<ReadelfCells> ReadelfRelocationRows(const std::string& output)
         std::string rest = m[4];
         if (type == "unrecognized:")
         {
+            // "unrecognized: ff": the number is the type's, the rest as usual.
             type = std::to_string(info & 0xFF);
-            const std::size_t end = rest.find_first_not_of(" 0123456789abcdef");
+            const std::size_t digits = rest.find_first_not_of(' ');
+            const std::size_t end = digits == std::string::npos ? digits : rest.find(' ', digits);
             rest = end == std::string::npos ? std::string() : rest.substr(end);
         }
         std::string value, symbolName, addend;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,8 +51,8 @@ struct Block
 };
 
 const Block Blocks[] = {
-    {ElfTable::Sections, "-S -W", ReadelfSectionRows},     {ElfTable::Segments, "-l -W", ReadelfSegmentRows},
-    {ElfTable::Dynamic, "-d -W", ReadelfDynamicRows},      {ElfTable::Relocations, "-r -W", ReadelfRelocationRows},
+    {ElfTable::Sections, "-S -W", ReadelfSectionRows}, {ElfTable::Segments, "-l -W", ReadelfSegmentRows},
+    {ElfTable::Dynamic, "-d -W", ReadelfDynamicRows},  {ElfTable::Relocations, "-r -W", ReadelfRelocationRows},
     {ElfTable::Notes, "-n -W", ReadelfNoteRows},
 };
 
@@ -101,15 +103,24 @@ std::vector<std::string> CorpusFiles()
     for (const char* name : {"dynamic.elf", "features.o", "features.so", "mangled.o"})
         files.push_back(FixturePath(name));
     const char* const debian[] = {
-        "/usr/lib/i386-linux-gnu/libc.so.6",      "/usr/lib/i386-linux-gnu/libstdc++.so.6",
-        "/usr/lib/i386-linux-gnu/libz.so.1",      "/usr/lib/i386-linux-gnu/libm.so.6",
-        "/usr/lib/i386-linux-gnu/ld-linux.so.2",  "/usr/lib32/crt1.o",
-        "/usr/lib32/crti.o",                      "/usr/lib32/crtn.o",
-        "/usr/arm-linux-gnueabihf/lib/libc.so.6", "/usr/arm-linux-gnueabihf/lib/libm.so.6",
-        "/usr/arm-linux-gnueabihf/lib/ld-linux-armhf.so.3", "/usr/arm-linux-gnueabihf/lib/crt1.o",
-        "/usr/arm-linux-gnueabihf/lib/crti.o",    "/usr/mipsel-linux-gnu/lib/libc.so.6",
-        "/usr/mipsel-linux-gnu/lib/libm.so.6",    "/usr/mipsel-linux-gnu/lib/ld.so.1",
-        "/usr/mipsel-linux-gnu/lib/crt1.o",       "/usr/mipsel-linux-gnu/lib/crti.o",
+        "/usr/lib/i386-linux-gnu/libc.so.6",
+        "/usr/lib/i386-linux-gnu/libstdc++.so.6",
+        "/usr/lib/i386-linux-gnu/libz.so.1",
+        "/usr/lib/i386-linux-gnu/libm.so.6",
+        "/usr/lib/i386-linux-gnu/ld-linux.so.2",
+        "/usr/lib32/crt1.o",
+        "/usr/lib32/crti.o",
+        "/usr/lib32/crtn.o",
+        "/usr/arm-linux-gnueabihf/lib/libc.so.6",
+        "/usr/arm-linux-gnueabihf/lib/libm.so.6",
+        "/usr/arm-linux-gnueabihf/lib/ld-linux-armhf.so.3",
+        "/usr/arm-linux-gnueabihf/lib/crt1.o",
+        "/usr/arm-linux-gnueabihf/lib/crti.o",
+        "/usr/mipsel-linux-gnu/lib/libc.so.6",
+        "/usr/mipsel-linux-gnu/lib/libm.so.6",
+        "/usr/mipsel-linux-gnu/lib/ld.so.1",
+        "/usr/mipsel-linux-gnu/lib/crt1.o",
+        "/usr/mipsel-linux-gnu/lib/crti.o",
     };
     files.insert(files.end(), std::begin(debian), std::end(debian));
     return files;
@@ -141,5 +152,283 @@ INSTANTIATE_TEST_SUITE_P(Corpus, TablesAgainstReadelf, testing::ValuesIn(CorpusF
                              return TestNameOf(info.param.substr(info.param.find_last_of('/') + 1)) + "_" +
                                     std::to_string(info.index);
                          });
+
+// Byte-built files for what the corpus does not hold: every relocation
+// machine with RELA entries, the edges of the section to segment rule, each
+// kind of dynamic value and note, machine-specific type names.
+
+Bytes Words(std::initializer_list<uint32_t> words)
+{
+    Bytes bytes;
+    for (uint32_t word : words)
+        for (unsigned shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(word >> shift));
+    return bytes;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes bytes;
+    for (const Bytes& part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+Bytes Text(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+// A note with its owner and descriptor padded to 4 bytes.
+Bytes Note(const std::string& owner, uint32_t type, const Bytes& descriptor)
+{
+    Bytes name = owner.empty() ? Bytes() : Text(owner + std::string(1, '\0'));
+    const uint32_t nameSize = static_cast<uint32_t>(name.size());
+    name.resize((name.size() + 3) & ~std::size_t(3), 0);
+    Bytes desc = descriptor;
+    desc.resize((desc.size() + 3) & ~std::size_t(3), 0);
+    return Join({Words({nameSize, static_cast<uint32_t>(descriptor.size()), type}), name, desc});
+}
+
+ELFSYMBOL Symbol(uint32_t name, uint32_t value, uint8_t info, uint16_t shndx)
+{
+    ELFSYMBOL symbol = {};
+    symbol.st_name = name;
+    symbol.st_value = value;
+    symbol.st_info = info;
+    symbol.st_shndx = shndx;
+    return symbol;
+}
+
+const uint32_t Write = 1, Alloc = 2, Exec = 4, Tls = 0x400;
+
+// .text, .strtab, .symtab (null, a function, a section symbol, a C++ name),
+// .rela.text and .rel.data; types 1, 2, 8 and 255 of the machine.
+CElfImage Relocations(uint16_t machine)
+{
+    CElfBuilder builder;
+    builder.Header().e_machine = machine;
+    const unsigned text = builder.AddSection(".text", 1, Bytes(32, 0x90));
+    builder.Section(text).sh_flags = Alloc | Exec;
+    CStringTable strings;
+    const std::vector<ELFSYMBOL> symbols = {
+        Symbol(0, 0, 0, 0),
+        Symbol(strings.Add("alpha"), 0x10, 0x12, static_cast<uint16_t>(text)),
+        Symbol(0, 0, 0x03, static_cast<uint16_t>(text)),
+        Symbol(strings.Add("_ZN6shapes4areaEii"), 0x20, 0x12, 0),
+    };
+    const unsigned strtab = builder.AddSection(".strtab", ElfSectionStringTable, strings.GetBytes());
+    const unsigned symtab = builder.AddSection(".symtab", ElfSectionSymbolTable, ToBytes(symbols));
+    builder.Section(symtab).sh_link = strtab;
+    builder.Section(symtab).sh_info = 1;
+    builder.Section(symtab).sh_entsize = 16;
+    const unsigned rela = builder.AddSection(".rela.text", 4,
+                                             Words({0x0, (1 << 8) | 1, 0x1C, 0x4, (2 << 8) | 2, 0xFFFFFFFC, 0x8, 8,
+                                                    0x1C, 0xC, (3 << 8) | 2, 0, 0x10, (1 << 8) | 255, 0x80000000}));
+    const unsigned rel = builder.AddSection(".rel.data", 9, Words({0x20, (3 << 8) | 1, 0x24, 8}));
+    for (unsigned index : {rela, rel})
+    {
+        builder.Section(index).sh_link = symtab;
+        builder.Section(index).sh_info = text;
+        builder.Section(index).sh_flags = 0x40;
+        builder.Section(index).sh_entsize = index == rela ? 12 : 8;
+    }
+    return builder.Build();
+}
+
+ELFPROGRAMHEADER Segment(uint32_t type, uint32_t offset, uint32_t fileSize, uint32_t memorySize, uint32_t flags = 4)
+{
+    ELFPROGRAMHEADER segment = {};
+    segment.p_type = type;
+    segment.p_offset = offset;
+    segment.p_vaddr = segment.p_paddr = 0x8000 + offset;
+    segment.p_filesz = fileSize;
+    segment.p_memsz = memorySize;
+    segment.p_flags = flags;
+    segment.p_align = 4;
+    return segment;
+}
+
+// Sections at addresses 0x8000 + offset, and segments that end at, start at
+// or hold nothing but empty sections, a .bss in a segment's memory tail and
+// TLS data.
+CElfImage Mapping()
+{
+    CElfBuilder builder;
+    builder.Header().e_type = 2;
+    struct Part
+    {
+        const char* name;
+        uint32_t type, flags, size;
+    };
+    const Part parts[] = {
+        {".a", 1, Alloc | Exec, 16},
+        {".edge", 1, Alloc, 0},
+        {".note", 7, Alloc, 24},
+        {".b", 1, Alloc | Write, 16},
+        {".tdata", 1, Alloc | Write | Tls, 8},
+        {".tbss", 8, Alloc | Write | Tls, 8},
+        {".bss", 8, Alloc | Write, 32},
+        {".comment", 1, 0, 8},
+    };
+    std::vector<unsigned> index;
+    for (const Part& part : parts)
+    {
+        const Bytes data = part.type == 7 ? Note("GNU", 3, Bytes(12, 0xAB)) : Bytes(part.size, 0x11);
+        index.push_back(builder.AddSection(part.name, part.type, data));
+        builder.Section(index.back()).sh_flags = part.flags;
+    }
+    // NOBITS sections take no file bytes: their offsets are the next one's.
+    for (unsigned i : index)
+        if (builder.Section(i).sh_flags & Alloc)
+            builder.Section(i).sh_addr = 0x8000 + builder.DataOffset(i);
+    const uint32_t a = builder.DataOffset(index[0]), edge = builder.DataOffset(index[1]);
+    const uint32_t note = builder.DataOffset(index[2]), b = builder.DataOffset(index[3]);
+    const uint32_t tdata = builder.DataOffset(index[4]), comment = builder.DataOffset(index[7]);
+    builder.Section(index[5]).sh_addr = 0x8000 + tdata + 8;
+    builder.Section(index[6]).sh_addr = 0x8000 + tdata + 8;
+    builder.AddSegment(Segment(6, 0, 0, 0));                                  // PHDR holds nothing
+    builder.AddSegment(Segment(1, a, edge - a, edge - a, 5));                 // ends where .edge starts
+    builder.AddSegment(Segment(1, edge, 0, 0));                               // empty, at .edge
+    builder.AddSegment(Segment(4, note, 24, 24));                             // NOTE: not .edge at its start
+    builder.AddSegment(Segment(1, b, tdata + 8 - b, tdata + 8 - b + 32, 6));  // .bss in the memory tail
+    builder.AddSegment(Segment(7, tdata, 8, 16));                             // TLS: .tdata and .tbss
+    builder.AddSegment(Segment(0x6474E552, b, tdata + 8 - b, tdata + 8 - b)); // RELRO
+    builder.AddSegment(Segment(0x6474E551, 0, 0, 0, 6));                      // GNU_STACK
+    builder.AddSegment(Segment(0x60000001, comment, 8, 8));                   // not allocated, other type
+    return builder.Build();
+}
+
+// .dynstr and .dynamic with every kind of value readelf writes, then
+// entries after DT_NULL that neither shows; PT_DYNAMIC so readelf looks.
+CElfImage Dynamic(uint16_t machine)
+{
+    CElfBuilder builder;
+    builder.Header().e_type = 3;
+    builder.Header().e_machine = machine;
+    const Bytes strings = Text(std::string("\0libc.so.6\0libself.so\0/opt/lib\0ver\0", 34));
+    const unsigned dynstr = builder.AddSection(".dynstr", ElfSectionStringTable, strings);
+    builder.Section(dynstr).sh_flags = Alloc;
+    const Bytes entries = Words({
+        1,          1,          14,         11,   15,         22,         29,         22,         1,          33,
+        1,          0xFFFF,     2,          0x40, 20,         17,         20,         7,          20,         0x1F,
+        20,         0x70000001, 30,         0x1B, 30,         0x40000000, 0x6FFFFFFB, 0x08000001, 0x6FFFFFFB, 0,
+        0x6FFFFFFB, 0x80000000, 0x6FFFFFFF, 2,    0x6FFFFEF5, 0x1A0,      24,         0,          0x6FFFFDFC, 3,
+        0x6FFFFDF5, 951782400,  0x7FFFFFFD, 1,    0x7FFFFFFF, 1,          0x6FFFFEFA, 0x500,      0x7FFFFFFE, 11,
+        0x1F,       5,          0x6000000D, 6,    0x70000001, 7,          0x70000002, 86399,      0x70000004, 31,
+        0x70000005, 0x12,       0x70000005, 0,    0x7000000A, 9,          0x70000016, 0x8000,     0x6FFFFDFE, 8,
+        0x6FFFFFF9, 12,         0,          0,    1,          1,          0,          0,
+    });
+    const unsigned dynamic = builder.AddSection(".dynamic", 6, entries);
+    builder.Section(dynamic).sh_link = dynstr;
+    builder.Section(dynamic).sh_flags = Alloc | Write;
+    builder.Section(dynamic).sh_entsize = 8;
+    const uint32_t at = builder.DataOffset(dynamic);
+    builder.AddSegment(Segment(1, 0, at + static_cast<uint32_t>(entries.size()), at + entries.size(), 6));
+    builder.AddSegment(Segment(2, at, static_cast<uint32_t>(entries.size()), static_cast<uint32_t>(entries.size())));
+    return builder.Build();
+}
+
+// Notes of every kind the table describes in readelf's words, and some it
+// shows as bytes.
+CElfImage Notes()
+{
+    CElfBuilder builder;
+    const Bytes abi = Note("GNU", 1, Words({0, 3, 2, 0}));
+    const Bytes hurd = Note("GNU", 1, Words({1, 0, 5, 1}));
+    const Bytes strange = Note("GNU", 1, Words({9, 1, 2, 3}));
+    const Bytes id = Note("GNU", 3, Bytes{0xDE, 0xAD, 0xBE, 0xEF, 0x01});
+    const Bytes gold = Note("GNU", 4, Text(std::string("gold 1.16\0", 10)));
+    const Bytes property =
+        Note("GNU", 5, Words({0xC0000002, 4, 3, 0xC0010001, 4, 0x5, 0xC0008002, 4, 0x4, 1, 4, 0x2000}));
+    const Bytes plain = Note("", 1, Bytes{1, 2, 3});
+    const Bytes other = Note("XYZ", 9, Bytes{0xFF, 0x00, 0x7F, 0x80, 0x10});
+    const Bytes empty = Note("GNU", 0x102, Bytes());
+    const unsigned first = builder.AddSection(".note.one", 7, Join({abi, hurd, strange, id, gold}));
+    const unsigned second = builder.AddSection(".note.two", 7, Join({property, plain, other, empty}));
+    for (unsigned index : {first, second})
+        builder.Section(index).sh_addralign = 4;
+    return builder.Build();
+}
+
+// Sections and segments of types with names for some machines only.
+const uint32_t SectionTypes[] = {1,          2,          3,          4,          5,          6,          7,
+                                 8,          9,          10,         11,         14,         15,         16,
+                                 17,         18,         19,         0x6FFFFFF5, 0x6FFFFFF6, 0x6FFFFFF7, 0x6FFFFFFD,
+                                 0x6FFFFFFE, 0x6FFFFFFF, 0x6FFF4C03, 0x70000000, 0x70000001, 0x70000003, 0x70000006,
+                                 0x7000000D, 0x7000001E, 0x7000002A};
+const uint32_t SegmentTypes[] = {0,          1,          2,          3,          4,          5,
+                                 6,          7,          0x6474E550, 0x6474E551, 0x6474E552, 0x6474E553,
+                                 0x6474E554, 0x65A3DBE6, 0x70000000, 0x70000001, 0x70000002, 0x70000003};
+
+CElfImage Types(uint16_t machine)
+{
+    CElfBuilder builder;
+    builder.Header().e_machine = machine;
+    builder.Header().e_type = 2;
+    uint32_t flags = 1;
+    for (uint32_t type : SectionTypes)
+    {
+        const unsigned index = builder.AddSection(".s" + std::to_string(type), type, Bytes(4, 0));
+        // Each single flag bit, then every bit at once.
+        builder.Section(index).sh_flags = flags == 0 ? 0xFFFFFFFF : flags;
+        // readelf prints its own entry size where the file's is not the
+        // one the type has; the table shows the file's.
+        const std::map<uint32_t, uint32_t> entrySizes = {{2, 16}, {4, 12}, {9, 8}, {11, 16}, {17, 4}, {19, 4}};
+        if (entrySizes.count(type) != 0)
+            builder.Section(index).sh_entsize = entrySizes.at(type);
+        flags <<= 1;
+    }
+    for (uint32_t type : SegmentTypes)
+        builder.AddSegment(Segment(type, 0x100, 0, 0, 7));
+    return builder.Build();
+}
+
+struct BuiltCase
+{
+    std::string name;
+    std::function<CElfImage()> build;
+};
+
+void PrintTo(const BuiltCase& built, std::ostream* os)
+{
+    *os << built.name;
+}
+
+std::vector<BuiltCase> BuiltCases()
+{
+    std::vector<BuiltCase> cases = {{"mapping", Mapping}, {"notes", Notes}};
+    // Intel 386, ARM, MIPS, RISC-V, AVR, x86-64 (x32), Xtensa.
+    for (uint16_t machine : {3, 40, 8, 243, 83, 62, 94})
+        cases.push_back({"relocations_" + std::to_string(machine), [machine] { return Relocations(machine); }});
+    for (uint16_t machine : {3, 8, 40})
+        cases.push_back({"dynamic_" + std::to_string(machine), [machine] { return Dynamic(machine); }});
+    for (uint16_t machine : {3, 40, 8, 243, 62, 15, 50})
+        cases.push_back({"types_" + std::to_string(machine), [machine] { return Types(machine); }});
+    return cases;
+}
+
+class BuiltAgainstReadelf : public testing::TestWithParam<BuiltCase>
+{
+};
+
+TEST_P(BuiltAgainstReadelf, EveryCellAsReadelfPrintsIt)
+{
+    const CElfImage image = GetParam().build();
+    const std::string path = testing::TempDir() + "zentrel-tables-" + GetParam().name + ".elf";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(image.bytes.data(), 1, image.bytes.size(), file), image.bytes.size());
+    std::fclose(file);
+    const Opened opened(image.bytes);
+    unsigned compared = 0;
+    CompareWithReadelf(path, *opened.elf, compared);
+    EXPECT_GT(compared, 0u);
+    if (std::getenv("ZENTREL_KEEP_TABLE_FILES") == nullptr)
+        std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Built, BuiltAgainstReadelf, testing::ValuesIn(BuiltCases()),
+                         [](const testing::TestParamInfo<BuiltCase>& info) { return info.param.name; });
 
 } // namespace
