@@ -4,6 +4,7 @@
 // to Address, demangled names, sort keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -430,5 +431,291 @@ TEST_P(BuiltAgainstReadelf, EveryCellAsReadelfPrintsIt)
 
 INSTANTIATE_TEST_SUITE_P(Built, BuiltAgainstReadelf, testing::ValuesIn(BuiltCases()),
                          [](const testing::TestParamInfo<BuiltCase>& info) { return info.param.name; });
+
+// What readelf cannot show: the spans and names Go to Address reads, names
+// demangled, sort keys, and files whose tables are broken.
+
+struct SpanCase
+{
+    ElfTable table;
+    unsigned row;
+    bool holds;
+    uint32_t start, size;
+    const wchar_t* name;
+};
+
+TEST(TableAddresses, SpansAndNamesOfRows)
+{
+    const Opened mapping(Mapping().bytes);
+    const Opened relocations(Relocations(3).bytes);
+    const uint32_t a = 0x8000 + CElfImage(Mapping()).Section(1).sh_offset;
+    const uint32_t b = 0x8000 + CElfImage(Mapping()).Section(4).sh_offset;
+    const SpanCase cases[] = {
+        {ElfTable::Sections, 1, true, a, 16, L".a"},
+        {ElfTable::Sections, 2, true, a + 16, 0, L".edge"}, // allocated, empty
+        {ElfTable::Sections, 8, false, 0, 0, L".comment"},  // not allocated
+        {ElfTable::Sections, 0, false, 0, 0, L""},
+        {ElfTable::Segments, 4, true, b, CElfImage(Mapping()).Segment(4).p_memsz, L"Segment 4"},
+        {ElfTable::Segments, 7, true, 0x8000, 0, L"Segment 7"},
+    };
+    for (const SpanCase& c : cases)
+    {
+        SCOPED_TRACE(Narrow(GetTableTitle(c.table)) + " row " + std::to_string(c.row));
+        const auto table = MakeTable(*mapping.elf, c.table);
+        ASSERT_TRUE(table->HasAddresses());
+        AddressSpan span;
+        ASSERT_EQ(table->GetAddressSpan(c.row, span), c.holds);
+        if (c.holds)
+        {
+            EXPECT_EQ(span.start, c.start);
+            EXPECT_EQ(span.size, c.size);
+        }
+        EXPECT_EQ(table->GetAddressName(c.row), c.name);
+    }
+
+    // A relocation holds its offset alone and is named by its symbol, or
+    // by its type without one.
+    const auto table = MakeTable(*relocations.elf, ElfTable::Relocations);
+    const struct
+    {
+        unsigned row;
+        uint32_t offset;
+        const wchar_t* name;
+    } rows[] = {{0, 0x0, L"alpha"}, {1, 0x4, L".text"}, {2, 0x8, L"R_386_RELATIVE"}, {6, 0x24, L"R_386_RELATIVE"}};
+    for (const auto& row : rows)
+    {
+        AddressSpan span;
+        ASSERT_TRUE(table->GetAddressSpan(row.row, span));
+        EXPECT_EQ(span.start, row.offset);
+        EXPECT_EQ(span.size, 0u);
+        EXPECT_EQ(table->GetAddressName(row.row), row.name) << "row " << row.row;
+    }
+    EXPECT_FALSE(table->GetAddressSpan(table->GetRowCount(), *std::make_unique<AddressSpan>()));
+    EXPECT_FALSE(MakeTable(*relocations.elf, ElfTable::Notes)->HasAddresses());
+    EXPECT_FALSE(MakeTable(*relocations.elf, ElfTable::Dynamic)->HasAddresses());
+}
+
+std::string Filtered(const std::string& name)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("c++filt '" + name + "'").c_str(), "r"), &pclose);
+    std::string text;
+    char chunk[4096];
+    std::size_t got;
+    while (pipe && (got = std::fread(chunk, 1, sizeof(chunk), pipe.get())) > 0)
+        text.append(chunk, got);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+TEST(TableDemangling, SymbolNamesAsCxxFiltWritesThem)
+{
+    const Opened file(ReadFileBytes(FixturePath("mangled.o")));
+    const auto table = MakeTable(*file.elf, ElfTable::Relocations);
+    const unsigned name = 5;
+    ASSERT_EQ(table->GetColumnHeader(name), std::wstring(L"Symbol Name"));
+    ASSERT_TRUE(table->HasDemangledNames());
+    std::vector<std::string> mangled;
+    for (unsigned row = 0; row < table->GetRowCount(); ++row)
+        mangled.push_back(Narrow(table->GetCellText(row, name)));
+    ASSERT_NE(std::count_if(mangled.begin(), mangled.end(), [](const std::string& n) { return n.rfind("_Z", 0) == 0; }),
+              0);
+
+    EXPECT_TRUE(table->SetDemangled(true));
+    EXPECT_FALSE(table->SetDemangled(true)) << "nothing changes the second time";
+    for (unsigned row = 0; row < table->GetRowCount(); ++row)
+    {
+        const std::string expected = mangled[row].rfind("_Z", 0) == 0 ? Filtered(mangled[row]) : mangled[row];
+        EXPECT_EQ(Narrow(table->GetCellText(row, name)), expected);
+    }
+    EXPECT_TRUE(table->SetDemangled(false));
+    EXPECT_EQ(Narrow(table->GetCellText(0, name)), mangled[0]);
+
+    // Without C++ names nothing changes.
+    const Opened plain(ReadFileBytes(FixturePath("prog.o")));
+    EXPECT_FALSE(MakeTable(*plain.elf, ElfTable::Relocations)->SetDemangled(true));
+}
+
+TEST(TableSorting, KeysFollowTheValuesNotTheirTexts)
+{
+    const Opened file(Relocations(3).bytes);
+    const auto table = MakeTable(*file.elf, ElfTable::Relocations);
+    const unsigned addend = 6, offset = 1;
+    ASSERT_EQ(table->GetSortKind(addend), SortKind::Number);
+    // Rows 0..4 are RELA: 0x1C, -0x4, 0x1C, 0x0, -0x80000000; 5 and 6 REL.
+    EXPECT_LT(table->GetSortNumber(4, addend), table->GetSortNumber(1, addend));
+    EXPECT_LT(table->GetSortNumber(1, addend), table->GetSortNumber(3, addend));
+    EXPECT_LT(table->GetSortNumber(3, addend), table->GetSortNumber(0, addend));
+    EXPECT_LT(table->GetSortNumber(5, addend), table->GetSortNumber(4, addend)) << "REL rows first";
+    EXPECT_EQ(table->GetSortNumber(6, offset), 0x24u);
+    EXPECT_EQ(table->GetSortKind(3), SortKind::Text);
+    EXPECT_EQ(table->GetSortNumber(0, 3), 0u);
+}
+
+// Broken tables: the case's file, its table and what must be shown.
+struct BrokenCase
+{
+    const char* name;
+    std::function<CElfImage()> build;
+    ElfTable table;
+    unsigned rows;
+    std::vector<std::pair<unsigned, std::vector<std::wstring>>> cells; // row -> whole row
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+CElfImage DynamicOnly(const Bytes& strings, const Bytes& entries, uint32_t link = 1)
+{
+    CElfBuilder builder;
+    builder.AddSection(".dynstr", ElfSectionStringTable, strings);
+    const unsigned dynamic = builder.AddSection(".dynamic", 6, entries);
+    builder.Section(dynamic).sh_link = link;
+    return builder.Build();
+}
+
+CElfImage RelocationsLinkedTo(uint32_t link, uint32_t info)
+{
+    CElfImage image = Relocations(3);
+    ELFSECTIONHEADER rel = image.Section(5);
+    rel.sh_link = link;
+    image.SetSection(5, rel);
+    image.Put32(rel.sh_offset + 4, info);
+    return image;
+}
+
+CElfImage NoteBytes(const Bytes& bytes, bool asSegment = false)
+{
+    CElfBuilder builder;
+    const unsigned note = builder.AddSection(asSegment ? ".data" : ".note", asSegment ? 1 : 7, bytes);
+    if (asSegment)
+    {
+        builder.AddSegment(Segment(1, 0, 0x34, 0x34));
+        builder.AddSegment(Segment(4, builder.DataOffset(note), static_cast<uint32_t>(bytes.size()),
+                                   static_cast<uint32_t>(bytes.size())));
+    }
+    return builder.Build();
+}
+
+const BrokenCase BrokenCases[] = {
+    {"dynamic_without_null",
+     [] {
+         return DynamicOnly(Text(std::string("\0a\0", 3)), Join({Words({1, 1, 0x18, 0, 0xC, 0x80}), Bytes(4, 0)}));
+     },
+     ElfTable::Dynamic,
+     3,
+     {{0, {L"0x00000001", L"NEEDED", L"Shared library: [a]"}}, {2, {L"0x0000000C", L"INIT", L"0x80"}}}},
+    {"dynamic_names_outside_their_table",
+     [] {
+         return DynamicOnly(Text(std::string("\0abc", 4)), Words({1, 3, 1, 4, 14, 0xFFFFFFFF, 0, 0}));
+     },
+     ElfTable::Dynamic,
+     4,
+     {{0, {L"0x00000001", L"NEEDED", L"Shared library: [c]"}},
+      {1, {L"0x00000001", L"NEEDED", L"0x4"}},
+      {2, {L"0x0000000E", L"SONAME", L"0xffffffff"}}}},
+    {"dynamic_strings_linked_past_the_sections",
+     [] {
+         return DynamicOnly(Text(std::string("\0a\0", 3)), Words({1, 1, 0, 0}), 99);
+     },
+     ElfTable::Dynamic,
+     2,
+     {{0, {L"0x00000001", L"NEEDED", L"0x1"}}}},
+    {"relocation_symbol_past_its_table",
+     [] { return RelocationsLinkedTo(3, (4 << 8) | 1); },
+     ElfTable::Relocations,
+     7,
+     {{5, {L".rel.data", L"0x00000020", L"0x00000401", L"R_386_32", L"", L"<4>", L""}}}},
+    {"relocations_linked_to_themselves",
+     [] { return RelocationsLinkedTo(5, (3 << 8) | 1); },
+     ElfTable::Relocations,
+     7,
+     {{5, {L".rel.data", L"0x00000020", L"0x00000301", L"R_386_32", L"", L"<3>", L""}},
+      {6, {L".rel.data", L"0x00000024", L"0x00000008", L"R_386_RELATIVE", L"", L"", L""}}}},
+    {"relocations_linked_to_a_string_table",
+     [] { return RelocationsLinkedTo(2, (1 << 8) | 2); },
+     ElfTable::Relocations,
+     7,
+     {{5, {L".rel.data", L"0x00000020", L"0x00000102", L"R_386_PC32", L"", L"<1>", L""}}}},
+    {"note_sizes_that_wrap",
+     [] {
+         return NoteBytes(Join({Note("GNU", 3, Bytes{1, 2}), Words({0xFFFFFFFF, 0xFFFFFFFF, 1}), Bytes(8, 0)}));
+     },
+     ElfTable::Notes,
+     1,
+     {{0, {L".note", L"GNU", L"0x00000002", L"NT_GNU_BUILD_ID (unique build ID bitstring)", L"0102"}}}},
+    {"note_name_size_wraps_past_the_descriptor",
+     [] {
+         return NoteBytes(Join({Words({0xFFFFFFF0, 0x10, 1}), Bytes(16, 0)}));
+     },
+     ElfTable::Notes,
+     0,
+     {}},
+    {"note_descriptor_past_its_section",
+     [] {
+         return NoteBytes(Join({Words({4, 0xFFFFFFFD, 1}), Text(std::string("GNU\0", 4))}));
+     },
+     ElfTable::Notes,
+     0,
+     {}},
+    {"notes_of_a_segment",
+     [] {
+         return NoteBytes(Note("GNU", 1, Words({3, 1, 2, 3})), true);
+     },
+     ElfTable::Notes,
+     1,
+     {{0, {L"Segment 1", L"GNU", L"0x00000010", L"NT_GNU_ABI_TAG (ABI version tag)", L"OS: FreeBSD, ABI: 1.2.3"}}}},
+};
+
+class BrokenTables : public testing::TestWithParam<BrokenCase>
+{
+};
+
+TEST_P(BrokenTables, ShowOnlyWhatTheBytesHold)
+{
+    const Opened file(GetParam().build().bytes);
+    ASSERT_TRUE(HasTable(*file.elf, GetParam().table));
+    const auto table = MakeTable(*file.elf, GetParam().table);
+    ASSERT_EQ(table->GetRowCount(), GetParam().rows);
+    for (const auto& row : GetParam().cells)
+    {
+        ASSERT_EQ(row.second.size(), table->GetColumnCount());
+        for (unsigned column = 0; column < table->GetColumnCount(); ++column)
+            EXPECT_EQ(table->GetCellText(row.first, column), row.second[column])
+                << "row " << row.first << " column " << column;
+    }
+    // Past the last row every cell is empty.
+    for (unsigned column = 0; column < table->GetColumnCount(); ++column)
+        EXPECT_EQ(table->GetCellText(GetParam().rows, column), L"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenTables, testing::ValuesIn(BrokenCases),
+                         [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+TEST(TableChoice, TreeOrderAndWhatEachFileHas)
+{
+    EXPECT_EQ(std::wstring(SectionTableTitle), L"Section Table");
+    const Opened object(ReadFileBytes(FixturePath("hello.o")));
+    const Opened program(ReadFileBytes(FixturePath("dynamic.elf")));
+    // A header that claims no sections and no segments.
+    CElfImage headerOnly = NoteBytes(Note("GNU", 1, Words({0, 1, 2, 3})), true);
+    ELFHEADER header = headerOnly.Header();
+    header.e_shnum = header.e_phnum = header.e_shstrndx = 0;
+    headerOnly.SetHeader(header);
+    const Opened bare(headerOnly.Cut(sizeof(ELFHEADER)));
+    const std::vector<ElfTable> all = {ElfTable::Sections, ElfTable::Segments, ElfTable::Dynamic, ElfTable::Relocations,
+                                       ElfTable::Notes};
+    EXPECT_EQ(GetTables(*program.elf), all);
+    EXPECT_EQ(GetTables(*object.elf), (std::vector<ElfTable>{ElfTable::Sections, ElfTable::Relocations}));
+    EXPECT_TRUE(GetTables(*bare.elf).empty());
+    const wchar_t* const titles[] = {L"Section Table", L"Segment Table", L"Dynamic Section", L"Relocations", L"Notes"};
+    for (unsigned i = 0; i < all.size(); ++i)
+    {
+        EXPECT_EQ(std::wstring(GetTableTitle(all[i])), titles[i]);
+        EXPECT_EQ(MakeTable(*bare.elf, all[i])->GetRowCount(), 0u);
+    }
+}
 
 } // namespace
