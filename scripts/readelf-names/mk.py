@@ -1,4 +1,11 @@
-import struct, subprocess, sys, re, os
+# Byte-built 32-bit little-endian ELF files and readelf's answers for them:
+# the common part of the scripts here, which read readelf's names for every
+# value of a range (one run per script, in this folder):
+#   rel.py sec.py seg.py dyn.py  -> rel.json sec.json seg.json dyn.json
+#   gen.py                       -> names.inc, the tables of views/ElfNames.cpp
+#   dynval.py flg.py note.py     print how readelf writes dynamic values,
+#                                section flag letters and note types
+import struct, subprocess, sys, re, os, tempfile
 def elf(machine, sections=[], segments=[], etype=3):
     # sections: list of (name, type, data, link, info, entsize, flags)
     names = b"\0"; offs=[]
@@ -25,5 +32,7 @@ def elf(machine, sections=[], segments=[], etype=3):
     body[0:52]=hdr
     return bytes(body)
 def run(args, data):
-    open("/tmp/harvest/f","wb").write(data)
-    return subprocess.run(["readelf"]+args+["/tmp/harvest/f"],capture_output=True,text=True).stdout
+    with tempfile.NamedTemporaryFile(suffix=".elf") as f:
+        f.write(data)
+        f.flush()
+        return subprocess.run(["readelf"]+args+[f.name],capture_output=True,text=True).stdout
