@@ -51,4 +51,9 @@ std::vector<HostileCase> MakeVersionCases(const std::string& baseName, const Tes
 // 0 to 255.
 std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestSupport::Bytes& base);
 
+// One REL section of count entries over a dynamic symbol table, the file a
+// benchmark opens to time a table of that many rows (a million in the
+// hostile set).
+HostileCase MakeManyRelocations(unsigned count);
+
 } // namespace Proof
