@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "elf/Elf.h"
+#include "elf/SymbolVersions.h"
 #include "views/Demangle.h"
 #include "views/ElfNames.h"
 #include "views/TableCells.h"
@@ -84,6 +86,8 @@ public:
                 part.symbols = elf.GetSectionBytes(section.sh_link);
                 part.symbolCount = part.symbols.size / SymbolSize;
                 part.strings = symbols->sh_link;
+                if (symbols->sh_type == SectionDynamicSymbols)
+                    part.versions = VersionsOf(section.sh_link);
             }
             m_parts.push_back(part);
             rows += count;
@@ -207,6 +211,8 @@ private:
         CByteRange symbols;
         uint32_t symbolCount = 0;
         unsigned strings = 0;
+        // The versions of a dynamic symbol table's names; null for others.
+        const CSymbolVersions* versions = nullptr;
     };
 
     struct Entry
@@ -215,6 +221,20 @@ private:
         uint32_t info;
         uint32_t addend;
     };
+
+    // One reading of each dynamic symbol table's versions, shared by the
+    // relocation sections that link to it.
+    const CSymbolVersions* VersionsOf(unsigned symbolTable)
+    {
+        for (const auto& versions : m_versions)
+            if (versions.first == symbolTable)
+                return versions.second.get();
+        auto versions = std::make_unique<CSymbolVersions>(m_elf, symbolTable);
+        if (!versions->HasVersions())
+            versions.reset();
+        m_versions.emplace_back(symbolTable, std::move(versions));
+        return m_versions.back().second.get();
+    }
 
     const Part* FindPart(unsigned row) const
     {
@@ -284,6 +304,9 @@ private:
         }
         const std::string name = SymbolName(part, symbol);
         AppendWide(out, m_demangled ? DemangleName(name) : name);
+        // As readelf shows a dynamic symbol: its version after the name.
+        if (part.versions != nullptr && (symbol.st_info & 0xF) != SymbolTypeSection)
+            AppendWide(out, part.versions->GetSuffix(index));
     }
 
     bool HasMangledName() const
@@ -302,6 +325,7 @@ private:
     }
 
     std::vector<Part> m_parts;
+    std::vector<std::pair<unsigned, std::unique_ptr<CSymbolVersions>>> m_versions;
     unsigned m_rows = 0;
     bool m_demangled = false;
 };

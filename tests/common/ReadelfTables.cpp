@@ -179,7 +179,6 @@ std::vector<ReadelfCells> ReadelfRelocationRows(const std::string& output)
     static const std::regex section(R"(^Relocation section '(.*)' at offset)");
     static const std::regex row(R"(^([0-9a-f]{8})  ([0-9a-f]{8}) (\S+)(.*)$)");
     static const std::regex symbol(R"(^ +([0-9a-f]{8})   (.*)$)");
-    static const std::regex versioned(R"(^(.*?)@@?[^@ ]*$)");
     std::vector<ReadelfCells> rows;
     std::string name;
     bool rela = false;
@@ -230,9 +229,6 @@ std::vector<ReadelfCells> ReadelfRelocationRows(const std::string& output)
                 }
             }
             symbolName = Trim(symbolName);
-            std::smatch v;
-            if (std::regex_match(symbolName, v, versioned))
-                symbolName = v[1];
         }
         else if (rela)
         {

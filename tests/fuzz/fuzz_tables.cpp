@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     std::wstring text;
-    for (ElfTable kind : {ElfTable::Sections, ElfTable::Segments, ElfTable::Dynamic, ElfTable::Relocations,
-                          ElfTable::Notes})
+    for (ElfTable kind :
+         {ElfTable::Sections, ElfTable::Segments, ElfTable::Dynamic, ElfTable::Relocations, ElfTable::Notes})
     {
         g_sink = g_sink + HasTable(*elf, kind);
         const std::unique_ptr<CTableModel> table = MakeTable(*elf, kind);
