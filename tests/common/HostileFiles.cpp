@@ -362,7 +362,84 @@ void AddSymbolTable(const CBase& base, std::vector<HostileCase>& cases)
     base.Add(cases, "strtab-over-file-end", image);
 }
 
+void AddVersions(const CBase& base, std::vector<HostileCase>& cases)
+{
+    constexpr uint32_t Versym = 0x6FFFFFFF, Verdef = 0x6FFFFFFD, Verneed = 0x6FFFFFFE;
+    constexpr std::size_t Offset = offsetof(ELFSECTIONHEADER, sh_offset);
+    constexpr std::size_t Size = offsetof(ELFSECTIONHEADER, sh_size);
+    constexpr std::size_t Link = offsetof(ELFSECTIONHEADER, sh_link);
+    const int versym = base.FindType(Versym);
+    if (versym < 0)
+        return;
+    const ELFSECTIONHEADER& symbols = base.Sections()[versym];
+    for (uint16_t version : {0x7FFF, 0xFFFF, 0x8001, 0x0001})
+    {
+        CElfImage image = base.Copy();
+        for (uint32_t at = symbols.sh_offset; at + 2 <= symbols.sh_offset + symbols.sh_size; at += 2)
+            image.Put16(at, version);
+        base.Add(cases, "versym-all-" + Hex(version), image);
+    }
+    for (uint32_t size : {2u, 3u, 0xFFFFFFFFu})
+        base.Add(cases, "versym-size-" + Hex(size), base.WithSectionField(versym, Size, size));
+
+    // Each chain's steps rewritten for every entry in turn: at = the entry's
+    // offset in its section, next/aux the fields' offsets in the entry.
+    struct Chain
+    {
+        const char* what;
+        uint32_t type;
+        std::size_t entrySize, next, aux;
+    };
+    const Chain chains[] = {{"verdef", Verdef, 20, 16, 12}, {"verneed", Verneed, 16, 12, 8}};
+    for (const Chain& chain : chains)
+    {
+        const int index = base.FindType(chain.type);
+        if (index < 0)
+            continue;
+        const ELFSECTIONHEADER& section = base.Sections()[index];
+        const std::string what = chain.what;
+        for (uint32_t at = 0; at + chain.entrySize <= section.sh_size; at += chain.entrySize)
+        {
+            const std::size_t entry = section.sh_offset + at;
+            struct Step
+            {
+                const char* what;
+                std::size_t field;
+                uint32_t value;
+            };
+            const Step steps[] = {
+                {"next-back", chain.next, 0 - at - static_cast<uint32_t>(chain.entrySize)},
+                {"next-self", chain.next, 0 - at},
+                {"next-past-end", chain.next, section.sh_size - at},
+                {"next-FFFFFFFF", chain.next, 0xFFFFFFFF},
+                {"aux-huge", chain.aux, 0xFFFFFFF8},
+                {"aux-back", chain.aux, 0 - at},
+                {"aux-last-bytes", chain.aux, section.sh_size - at - 4},
+            };
+            for (const Step& step : steps)
+            {
+                CElfImage image = base.Copy();
+                image.Put32(entry + step.field, step.value);
+                base.Add(cases, what + "-" + std::to_string(at) + "-" + step.what, image);
+            }
+        }
+        for (uint32_t size : {section.sh_size - 1, 4u, 0xFFFFFFFFu})
+            base.Add(cases, what + "-size-" + Hex(size), base.WithSectionField(index, Size, size));
+        base.Add(cases, what + "-offset-past-end",
+                 base.WithSectionField(index, Offset, static_cast<uint32_t>(base.Size() - 4)));
+        base.Add(cases, what + "-link-FFFF", base.WithSectionField(index, Link, 0xFFFF));
+    }
+}
+
 } // namespace
+
+std::vector<HostileCase> MakeVersionCases(const std::string& baseName, const TestSupport::Bytes& bytes)
+{
+    const CBase base(baseName, bytes);
+    std::vector<HostileCase> cases;
+    AddVersions(base, cases);
+    return cases;
+}
 
 std::vector<std::string> HostileBases()
 {

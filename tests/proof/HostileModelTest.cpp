@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "elf/ElfFile.h"
+#include "elf/SymbolVersions.h"
 #include "framework/PtrStream.h"
 #include "framework/StdStream.h"
 #include "framework/Text.h"
@@ -58,6 +59,14 @@ void ShowEverything(const CElfFile& file)
     const CSymbolTable symbols(file);
     for (unsigned s = 0; s < symbols.GetCount(); ++s)
         symbols.GetTexts(s);
+    const int dynsym = file.FindSectionIndex(CSymbolTable::DynamicSymbolTableName);
+    if (dynsym >= 0)
+    {
+        const CSymbolVersions versions(file, static_cast<unsigned>(dynsym));
+        const CSymbolTable dynamic(file, CSymbolTable::DynamicSymbolTableName);
+        for (unsigned s = 0; s <= dynamic.GetCount(); ++s)
+            checksum += static_cast<unsigned>(versions.GetSuffix(s).size());
+    }
     (void)checksum;
 }
 
@@ -100,6 +109,19 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HostileModel, testing::ValuesIn(TestSupport::
                          [](const testing::TestParamInfo<std::string>& info) {
                              return TestSupport::TestNameOf(info.param);
                          });
+
+// The versioned fixtures: their version chains broken one step at a time.
+TEST(HostileModelVersions, BrokenChainsStayInsideTheirSections)
+{
+    for (const char* name : {"libversioned.so", "versioned-user.elf"})
+    {
+        const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath(name));
+        const std::vector<HostileCase> cases = Proof::MakeVersionCases(name, bytes);
+        ASSERT_FALSE(cases.empty()) << name;
+        for (const HostileCase& hostile : cases)
+            RunCase(hostile);
+    }
+}
 
 TEST(HostileModelIdent, MagicClassAndEncodingDecideAlone)
 {
