@@ -32,7 +32,8 @@ void Describe(HWND dialog, GoToRequest& request)
 {
     const std::wstring text = TextOf(GetDlgItem(dialog, IDC_GOTO_ADDRESS));
     int row = -1;
-    const std::wstring line = text.empty() ? std::wstring() : DescribeAddress(*request.table, *request.order, text, row);
+    const std::wstring line =
+        text.empty() ? std::wstring() : DescribeAddress(*request.table, *request.order, text, row);
     request.row = row;
     SetDlgItemTextW(dialog, IDC_GOTO_RESULT, line.c_str());
     EnableWindow(GetDlgItem(dialog, IDOK), row >= 0);
