@@ -23,8 +23,10 @@ struct Entry
 // Five rows; "marker" lies inside "buffer" and, holding one address, is the
 // narrower; "unplaced" holds none.
 const Entry kEntries[] = {
-    {L"_start", true, {0x08048000, 0x20}},  {L"main", true, {0x08048020, 0x40}},
-    {L"buffer", true, {0x0804A000, 0x100}}, {L"marker", true, {0x0804A010, 0}},
+    {L"_start", true, {0x08048000, 0x20}},
+    {L"main", true, {0x08048020, 0x40}},
+    {L"buffer", true, {0x0804A000, 0x100}},
+    {L"marker", true, {0x0804A010, 0}},
     {L"unplaced", false, {}},
 };
 
@@ -141,12 +143,7 @@ std::vector<Session> Sessions()
          VK_RETURN,
          true,
          4},
-        {"Esc on a found address changes nothing",
-         kReversed,
-         {{Keys("8048020"), L"main"}},
-         VK_ESCAPE,
-         false,
-         -7},
+        {"Esc on a found address changes nothing", kReversed, {{Keys("8048020"), L"main"}}, VK_ESCAPE, false, -7},
         {"Esc on text that is no address",
          kReversed,
          {{Keys("zz"), L"Not a hexadecimal address."}},
