@@ -113,7 +113,18 @@ inline void Unregister(const void* owner)
 
 // Wine's tree view keeps the system keys from DefWindowProcW, so Alt or F10
 // in the tree would not open the frame's menu as they do everywhere else.
-inline LRESULT CALLBACK TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
+// The tree's own class procedure does the rest. Subclassed by replacing the
+// procedure, not with SetWindowSubclass: under Wine that looks a property up
+// on every message, which made reading a tree of 131,070 items take minutes.
+// The tree view class's procedure, as the first tree had it; every tree of
+// the process has the same one.
+inline WNDPROC& TreeClassProc()
+{
+    static WNDPROC procedure = nullptr;
+    return procedure;
+}
+
+inline LRESULT CALLBACK TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
@@ -121,13 +132,20 @@ inline LRESULT CALLBACK TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM 
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
         return DefWindowProcW(tree, message, wParam, lParam);
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(tree, &TreeProc, id);
-        break;
     default:
-        break;
+        return CallWindowProcW(TreeClassProc(), tree, message, wParam, lParam);
     }
-    return DefSubclassProc(tree, message, wParam, lParam);
+}
+
+inline void PassSystemKeysOn(HWND tree)
+{
+    const WNDPROC current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(tree, GWLP_WNDPROC));
+    if (current == nullptr || current == &TreeProc)
+        return;
+    if (TreeClassProc() == nullptr)
+        TreeClassProc() = current;
+    if (current == TreeClassProc())
+        SetWindowLongPtrW(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeProc));
 }
 
 // The first child in z-order (creation order) that is shown, enabled and can
@@ -203,7 +221,7 @@ COptionWnd<Base>::COptionWnd(HWND parent, const wchar_t* caption)
     m_treeView = new CTreeView(this->hwnd, initial, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                                WS_EX_CLIENTEDGE);
     m_pageArea = new CStatic(this->hwnd, initial, 0);
-    SetWindowSubclass(m_treeView->hwnd, &OptionKeys::TreeProc, 1, 0);
+    OptionKeys::PassSystemKeysOn(m_treeView->hwnd);
     OptionKeys::Register(this, m_pageArea->hwnd, m_treeView->hwnd);
 
     auto row = Framework::CHorizontalLayout::Create(5);
