@@ -1,10 +1,17 @@
 // Zentrel.exe started as a user starts it, driven from outside through its
 // real windows, its menu, the keyboard and the open-file dialog.
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include "app/Resource.h"
 #include "tests/common/WindowProbe.h"
@@ -65,6 +72,7 @@ public:
 
     bool Started() const { return m_started; }
     DWORD Id() const { return m_process.dwProcessId; }
+    HANDLE Process() const { return m_process.hProcess; }
 
     // The frame window, visible or not; null while there is none.
     HWND Frame() const
@@ -398,6 +406,154 @@ TEST_F(OpenDialogTest, PathThatNarrowTextCannotNameIsReportedAndNothingOpens)
         EXPECT_TRUE(WaitUntil([&] { return VisibleDialogs(viewer->Id()).empty(); }));
         // Nothing was opened in its place: the document shown before stays.
         EXPECT_EQ(hello, viewer->DocumentCaption());
+    }
+}
+
+// Drops paths on the viewer's frame as the shell hands files over: a
+// DROPFILES block with the wide paths, each ended by a NUL, and one more NUL.
+// A posted message carries only the handle, and Wine does not copy the block
+// to the receiver, so it is written into the viewer's own memory: the handle
+// of fixed global memory is its address, which DragQueryFileW there reads.
+// DragFinish cannot free it; it goes with the viewer.
+void DropOn(const CViewer& viewer, const std::vector<std::wstring>& paths)
+{
+    std::vector<wchar_t> text;
+    for (const std::wstring& path : paths)
+    {
+        text.insert(text.end(), path.begin(), path.end());
+        text.push_back(L'\0');
+    }
+    text.push_back(L'\0');
+    DROPFILES header = {};
+    header.pFiles = sizeof(DROPFILES);
+    header.fWide = TRUE;
+    std::vector<char> block(sizeof(header) + text.size() * sizeof(wchar_t));
+    std::copy_n(reinterpret_cast<const char*>(&header), sizeof(header), block.begin());
+    std::copy_n(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t),
+                block.begin() + sizeof(header));
+
+    void* remote = VirtualAllocEx(viewer.Process(), nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_NE(nullptr, remote);
+    ASSERT_TRUE(WriteProcessMemory(viewer.Process(), remote, block.data(), block.size(), nullptr));
+    ASSERT_TRUE(PostMessageW(viewer.Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0));
+}
+
+// How a path reaches the viewer.
+enum class Way
+{
+    CommandLine,
+    Drop,
+    OpenDialog,
+};
+
+const char* NameOf(Way way)
+{
+    switch (way)
+    {
+    case Way::CommandLine:
+        return "command line";
+    case Way::Drop:
+        return "drop";
+    default:
+        return "open dialog";
+    }
+}
+
+// A viewer that was given path one way: on its command line, or dropped or
+// chosen in File > Open once it shows hello.elf. Returns the viewer with
+// the file's error box, if any, still up.
+std::unique_ptr<CViewer> GivePath(Way way, const std::wstring& path, const std::wstring& hello)
+{
+    if (way == Way::CommandLine)
+    {
+        std::unique_ptr<CViewer> viewer(new CViewer(L"\"" + path + L"\""));
+        EXPECT_TRUE(viewer->Started());
+        EXPECT_TRUE(WaitUntil([&] { return viewer->Frame() != nullptr; }));
+        return viewer;
+    }
+    std::unique_ptr<CViewer> viewer(new CViewer(L"\"" + hello + L"\""));
+    EXPECT_TRUE(viewer->Started());
+    HWND frame = viewer->WaitForVisibleFrame();
+    EXPECT_NE(nullptr, frame);
+    EXPECT_TRUE(WaitUntil([&] { return viewer->DocumentCaption() == hello; }));
+    if (way == Way::Drop)
+    {
+        DropOn(*viewer, {path});
+        return viewer;
+    }
+    PostMessageW(frame, WM_COMMAND, ID_FILE_OPEN, 0);
+    HWND dialog = viewer->WaitForDialog();
+    EXPECT_NE(nullptr, dialog);
+    if (dialog != nullptr)
+    {
+        ChooseInDialog(dialog, path);
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+    }
+    return viewer;
+}
+
+const Way kWays[] = {Way::CommandLine, Way::Drop, Way::OpenDialog};
+
+// The tests run in code page 1252, as Wine sets it for an English locale.
+void ExpectWesternCodePage()
+{
+    ASSERT_EQ(1252u, GetACP()) << "the names below are chosen for code page 1252";
+}
+
+// Characters beyond Latin-1 that code page 1252 has: the C runtime's "C"
+// locale has no byte for them, the system's code page has.
+TEST(ViewerProcess, NamesTheCodePageSpellsOpenEveryWay)
+{
+    ExpectWesternCodePage();
+    CTempFolder folder(L"zentrel-process-codepage");
+    const Bytes prog = TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf"));
+    const std::wstring hello = WindowsPath(TestSupport::FixturePath("hello.elf"));
+    for (const wchar_t* name : {L"\u20ACuro.elf", L"\u0152uvre.elf"})
+    {
+        const std::wstring path = folder.Write(name, prog);
+        for (Way way : kWays)
+        {
+            SCOPED_TRACE(Narrow(path) + ", " + NameOf(way));
+            std::unique_ptr<CViewer> viewer = GivePath(way, path, hello);
+            EXPECT_TRUE(WaitUntil([&] { return viewer->DocumentCaption() == path; }))
+                << Narrow(viewer->DocumentCaption());
+            EXPECT_EQ(1u, viewer->Documents().size());
+            EXPECT_TRUE(VisibleDialogs(viewer->Id()).empty());
+            EXPECT_EQ(0u, viewer->Quit());
+        }
+    }
+}
+
+// A character that the code page lacks (the CJK one), or has only a best-fit
+// look-alike for (the macron a, which would open the "a" file beside it).
+TEST(ViewerProcess, NamesTheCodePageCannotSpellAreRefusedEveryWay)
+{
+    ExpectWesternCodePage();
+    CTempFolder folder(L"zentrel-process-refused");
+    const Bytes prog = TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf"));
+    const std::wstring hello = WindowsPath(TestSupport::FixturePath("hello.elf"));
+    folder.Write(L"lookalike_a.elf", prog);
+    const wchar_t* const message =
+        L"This path can't be represented in the system's code page; rename the file or its folder and try again.";
+    for (const wchar_t* name : {L"lookalike_\u0101.elf", L"\u4E2D.elf"})
+    {
+        const std::wstring path = folder.Write(name, prog);
+        for (Way way : kWays)
+        {
+            SCOPED_TRACE(Narrow(path) + ", " + NameOf(way));
+            std::unique_ptr<CViewer> viewer = GivePath(way, path, hello);
+            HWND box = viewer->WaitForDialog();
+            ASSERT_NE(nullptr, box);
+            EXPECT_TRUE(WaitUntil([&] { return !MessageBoxText(box).empty(); }));
+            EXPECT_EQ(message, MessageBoxText(box));
+            EXPECT_EQ(viewer->Frame(), GetWindow(box, GW_OWNER));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            ASSERT_NE(nullptr, viewer->WaitForVisibleFrame());
+            EXPECT_TRUE(WaitUntil([&] { return VisibleDialogs(viewer->Id()).empty(); }));
+            // Nothing opened in its place; a refused drop or choice keeps what was open.
+            EXPECT_EQ(way == Way::CommandLine ? std::wstring() : hello, viewer->DocumentCaption());
+            EXPECT_EQ(0u, viewer->Quit());
+        }
     }
 }
 
