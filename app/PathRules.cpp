@@ -63,14 +63,15 @@ std::string NarrowPath(const std::wstring& path)
     const int size = static_cast<int>(path.size());
     // UTF-8 spells every character but takes neither the flag nor the report.
     const bool utf8 = GetACP() == CP_UTF8;
+    const UINT codePage = utf8 ? CP_UTF8 : CP_ACP;
     const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL replaced = FALSE;
     BOOL* report = utf8 ? nullptr : &replaced;
-    const int length = WideCharToMultiByte(CP_ACP, flags, path.data(), size, nullptr, 0, nullptr, report);
+    const int length = WideCharToMultiByte(codePage, flags, path.data(), size, nullptr, 0, nullptr, report);
     if (length <= 0 || replaced)
         throw std::runtime_error(Framework::UnrepresentableTextMessage);
     std::string narrow(static_cast<size_t>(length), '\0');
-    if (WideCharToMultiByte(CP_ACP, flags, path.data(), size, &narrow[0], length, nullptr, report) != length ||
+    if (WideCharToMultiByte(codePage, flags, path.data(), size, &narrow[0], length, nullptr, report) != length ||
         replaced || AsFileApisRead(narrow) != path)
         throw std::runtime_error(Framework::UnrepresentableTextMessage);
     return narrow;

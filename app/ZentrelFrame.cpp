@@ -148,8 +148,7 @@ int CZentrelFrame::OnWndProc(UINT message, WPARAM wParam, LPARAM lParam)
     HDROP drop = reinterpret_cast<HDROP>(wParam);
     // A modal loop dispatches the drop too. Opening would close the document
     // that the loop's window belongs to (the Find dialog of its list, a
-    // context menu) or re-enter Load under its own error box: the drop is
-    // dropped.
+    // context menu) or re-enter Load under its own error box: it is ignored.
     if (InModalLoop(hwnd))
     {
         DragFinish(drop);
