@@ -51,13 +51,28 @@ std::wstring ArgumentsOf(const wchar_t* commandLine)
 
 } // namespace
 
-// Both round trips are needed: the conversion may drop or replace characters
-// without saying so, and the C runtime's locale and the code page that opens
-// files can read the same byte as different characters.
+// The system's code page, not the C runtime's locale: that is what the file
+// functions read the narrow path in (the runtime's fopen hands it to them
+// unchanged). A character without a byte of its own must not become a
+// look-alike, which could name another file; the round trip catches what
+// the conversion replaces without saying so.
 std::string NarrowPath(const std::wstring& path)
 {
-    std::string narrow = Framework::ToNarrow(path);
-    if (Framework::ToWide(narrow) != path || AsFileApisRead(narrow) != path)
+    if (path.empty())
+        return std::string();
+    const int size = static_cast<int>(path.size());
+    // UTF-8 spells every character but takes neither the flag nor the report.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const UINT codePage = utf8 ? CP_UTF8 : CP_ACP;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL replaced = FALSE;
+    BOOL* report = utf8 ? nullptr : &replaced;
+    const int length = WideCharToMultiByte(codePage, flags, path.data(), size, nullptr, 0, nullptr, report);
+    if (length <= 0 || replaced)
+        throw std::runtime_error(Framework::UnrepresentableTextMessage);
+    std::string narrow(static_cast<size_t>(length), '\0');
+    if (WideCharToMultiByte(codePage, flags, path.data(), size, &narrow[0], length, nullptr, report) != length ||
+        replaced || AsFileApisRead(narrow) != path)
         throw std::runtime_error(Framework::UnrepresentableTextMessage);
     return narrow;
 }

@@ -4,10 +4,11 @@
 
 #include <string>
 
-// The wide path as narrow text that names exactly the same file, for the C
-// runtime and for the file functions alike. Throws std::runtime_error with
-// Framework::UnrepresentableTextMessage when there is none: a path spelt
-// otherwise would open some other file, or none.
+// The wide path in the system's code page (CP_ACP), the narrow text that the
+// C runtime's fopen and the file functions open as exactly the same file.
+// Throws std::runtime_error with Framework::UnrepresentableTextMessage when
+// there is none (a character the code page lacks, or has only a best-fit
+// look-alike for): a path spelt otherwise would open some other file, or none.
 std::string NarrowPath(const std::wstring& path);
 
 // The path that the narrow command line names (every double quote removed),

@@ -35,6 +35,31 @@ private:
     HCURSOR m_previous;
 };
 
+BOOL CALLBACK FindModalWindow(HWND window, LPARAM found)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    // Dialogs and message boxes (#32770), popup menus (#32768).
+    if (IsWindowVisible(window) && (lstrcmpW(name, L"#32770") == 0 || lstrcmpW(name, L"#32768") == 0))
+    {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// True while a modal loop runs on this thread: the program's dialogs, message
+// boxes and the open-file dialog disable the frame, their owner; a popup menu
+// does not, so its window is looked for too.
+bool InModalLoop(HWND frame)
+{
+    if (!IsWindowEnabled(frame))
+        return true;
+    bool found = false;
+    EnumThreadWindows(GetCurrentThreadId(), &FindModalWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 } // namespace
 
 CZentrelFrame::CZentrelFrame(const std::string& path)
@@ -121,6 +146,14 @@ int CZentrelFrame::OnWndProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message != WM_DROPFILES)
         return CMDIFrame::OnWndProc(message, wParam, lParam);
     HDROP drop = reinterpret_cast<HDROP>(wParam);
+    // A modal loop dispatches the drop too. Opening would close the document
+    // that the loop's window belongs to (the Find dialog of its list, a
+    // context menu) or re-enter Load under its own error box: it is ignored.
+    if (InModalLoop(hwnd))
+    {
+        DragFinish(drop);
+        return 0;
+    }
     // Several files: the first one opens.
     std::wstring path;
     const UINT length = DragQueryFileW(drop, 0, nullptr, 0);

@@ -20,8 +20,9 @@ public:
 
     // Always 1: the command also reaches the MDI frame's default processing.
     int OnCommand(WPARAM command, unsigned int notificationCode, HWND control) override;
-    // Files dropped on the frame open as if chosen in the open-file dialog;
-    // everything else is the MDI frame's default processing.
+    // Files dropped on the frame open as if chosen in the open-file dialog,
+    // unless a modal window (dialog, message box, popup menu) is up: then
+    // nothing opens. Everything else is the MDI frame's default processing.
     int OnWndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Before the child windows go, the document's symbol lists leave the

@@ -1,6 +1,7 @@
 #include "framework/win32/Window.h"
 
 #include <atomic>
+#include <exception>
 
 namespace Framework {
 namespace Win32 {
@@ -115,7 +116,23 @@ ResultRule RuleOf(UINT message)
     return ResultRule::Standard;
 }
 
+// True on a thread while its failure box is up: an exception in a message
+// that the box's own loop dispatches is then counted as handled without a
+// second box, so a handler that fails on every paint cannot pile them up.
+thread_local bool reportingFailure = false;
+
+void ReportFailure(HWND window, const char* text)
+{
+    if (reportingFailure)
+        return;
+    reportingFailure = true;
+    MessageBoxA(GetAncestor(window, GA_ROOT), text, nullptr, MB_ICONERROR);
+    reportingFailure = false;
+}
+
 } // namespace
+
+const char* const UnexpectedErrorMessage = "An unexpected error occurred.";
 
 CRect::CRect(int left, int top, int right, int bottom)
 {
@@ -290,7 +307,32 @@ void CWindow::RunMessageLoop(CWindow* window)
     }
 }
 
+// An exception must not unwind through the system's code that called us: it
+// is reported here and the message counts as handled. The binding still goes
+// with WM_NCDESTROY when the last handler fails.
 LRESULT CALLBACK CWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try
+    {
+        return Dispatch(window, message, wParam, lParam);
+    }
+    catch (const std::exception& error)
+    {
+        ReportFailure(window, error.what());
+    }
+    catch (...)
+    {
+        ReportFailure(window, UnexpectedErrorMessage);
+    }
+    if (message == WM_NCDESTROY)
+    {
+        RemovePropW(window, ThisProperty);
+        ForgetBindings();
+    }
+    return 0;
+}
+
+LRESULT CWindow::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWindow* object = LookUpBinding(window);
     if (object == nullptr)

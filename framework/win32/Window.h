@@ -13,6 +13,12 @@
 // (OnWndProc, then DefWindowProcW when that is non-zero too). ResultRules
 // lists the handlers whose result means something else.
 //
+// A handler's exception stops at the window procedure: its what() (or
+// UnexpectedErrorMessage for one that is no std::exception) is shown in an
+// error box owned by the window's root, and the message counts as handled
+// (result 0). While that box is up, further failures on the same thread are
+// only counted as handled.
+//
 // The binding ("CWindow::this") is set by AttachHandle and removed when the
 // window handles WM_NCDESTROY, its last message.
 #pragma once
@@ -21,6 +27,9 @@
 
 namespace Framework {
 namespace Win32 {
+
+// The error box's text for an exception that is not a std::exception.
+extern const char* const UnexpectedErrorMessage;
 
 class CRect
 {
@@ -110,6 +119,9 @@ public:
 private:
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;
+
+    // The cracking layer and default processing, unguarded.
+    static LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
 } // namespace Win32

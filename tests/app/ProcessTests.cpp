@@ -1,12 +1,21 @@
 // Zentrel.exe started as a user starts it, driven from outside through its
 // real windows, its menu, the keyboard and the open-file dialog.
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
+
 #include "app/Resource.h"
+#include "views/win32/SymbolListResource.h"
 #include "tests/common/WindowProbe.h"
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
@@ -65,6 +74,7 @@ public:
 
     bool Started() const { return m_started; }
     DWORD Id() const { return m_process.dwProcessId; }
+    HANDLE Process() const { return m_process.hProcess; }
 
     // The frame window, visible or not; null while there is none.
     HWND Frame() const
@@ -399,6 +409,402 @@ TEST_F(OpenDialogTest, PathThatNarrowTextCannotNameIsReportedAndNothingOpens)
         // Nothing was opened in its place: the document shown before stays.
         EXPECT_EQ(hello, viewer->DocumentCaption());
     }
+}
+
+// Drops paths on the viewer's frame as the shell hands files over: a
+// DROPFILES block with the wide paths, each ended by a NUL, and one more NUL.
+// A posted message carries only the handle, and Wine does not copy the block
+// to the receiver, so it is written into the viewer's own memory: the handle
+// of fixed global memory is its address, which DragQueryFileW there reads.
+// DragFinish cannot free it; it goes with the viewer.
+void DropOn(const CViewer& viewer, const std::vector<std::wstring>& paths)
+{
+    std::vector<wchar_t> text;
+    for (const std::wstring& path : paths)
+    {
+        text.insert(text.end(), path.begin(), path.end());
+        text.push_back(L'\0');
+    }
+    text.push_back(L'\0');
+    DROPFILES header = {};
+    header.pFiles = sizeof(DROPFILES);
+    header.fWide = TRUE;
+    std::vector<char> block(sizeof(header) + text.size() * sizeof(wchar_t));
+    std::copy_n(reinterpret_cast<const char*>(&header), sizeof(header), block.begin());
+    std::copy_n(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t),
+                block.begin() + sizeof(header));
+
+    void* remote = VirtualAllocEx(viewer.Process(), nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_NE(nullptr, remote);
+    ASSERT_TRUE(WriteProcessMemory(viewer.Process(), remote, block.data(), block.size(), nullptr));
+    ASSERT_TRUE(PostMessageW(viewer.Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0));
+}
+
+// How a path reaches the viewer.
+enum class Way
+{
+    CommandLine,
+    Drop,
+    OpenDialog,
+};
+
+const char* NameOf(Way way)
+{
+    switch (way)
+    {
+    case Way::CommandLine:
+        return "command line";
+    case Way::Drop:
+        return "drop";
+    default:
+        return "open dialog";
+    }
+}
+
+// A viewer that was given path one way: on its command line, or dropped or
+// chosen in File > Open once it shows hello.elf. Returns the viewer with
+// the file's error box, if any, still up.
+std::unique_ptr<CViewer> GivePath(Way way, const std::wstring& path, const std::wstring& hello)
+{
+    if (way == Way::CommandLine)
+    {
+        std::unique_ptr<CViewer> viewer(new CViewer(L"\"" + path + L"\""));
+        EXPECT_TRUE(viewer->Started());
+        EXPECT_TRUE(WaitUntil([&] { return viewer->Frame() != nullptr; }));
+        return viewer;
+    }
+    std::unique_ptr<CViewer> viewer(new CViewer(L"\"" + hello + L"\""));
+    EXPECT_TRUE(viewer->Started());
+    HWND frame = viewer->WaitForVisibleFrame();
+    EXPECT_NE(nullptr, frame);
+    EXPECT_TRUE(WaitUntil([&] { return viewer->DocumentCaption() == hello; }));
+    if (way == Way::Drop)
+    {
+        DropOn(*viewer, {path});
+        return viewer;
+    }
+    PostMessageW(frame, WM_COMMAND, ID_FILE_OPEN, 0);
+    HWND dialog = viewer->WaitForDialog();
+    EXPECT_NE(nullptr, dialog);
+    if (dialog != nullptr)
+    {
+        ChooseInDialog(dialog, path);
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+    }
+    return viewer;
+}
+
+const Way kWays[] = {Way::CommandLine, Way::Drop, Way::OpenDialog};
+
+// The tests run in code page 1252, as Wine sets it for an English locale.
+void ExpectWesternCodePage()
+{
+    ASSERT_EQ(1252u, GetACP()) << "the names below are chosen for code page 1252";
+}
+
+// Characters beyond Latin-1 that code page 1252 has: the C runtime's "C"
+// locale has no byte for them, the system's code page has.
+TEST(ViewerProcess, NamesTheCodePageSpellsOpenEveryWay)
+{
+    ExpectWesternCodePage();
+    CTempFolder folder(L"zentrel-process-codepage");
+    const Bytes prog = TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf"));
+    const std::wstring hello = WindowsPath(TestSupport::FixturePath("hello.elf"));
+    for (const wchar_t* name : {L"\u20ACuro.elf", L"\u0152uvre.elf"})
+    {
+        const std::wstring path = folder.Write(name, prog);
+        for (Way way : kWays)
+        {
+            SCOPED_TRACE(Narrow(path) + ", " + NameOf(way));
+            std::unique_ptr<CViewer> viewer = GivePath(way, path, hello);
+            EXPECT_TRUE(WaitUntil([&] { return viewer->DocumentCaption() == path; }))
+                << Narrow(viewer->DocumentCaption());
+            EXPECT_EQ(1u, viewer->Documents().size());
+            EXPECT_TRUE(VisibleDialogs(viewer->Id()).empty());
+            EXPECT_EQ(0u, viewer->Quit());
+        }
+    }
+}
+
+// A character that the code page lacks (the CJK one), or has only a best-fit
+// look-alike for (the macron a, which would open the "a" file beside it).
+TEST(ViewerProcess, NamesTheCodePageCannotSpellAreRefusedEveryWay)
+{
+    ExpectWesternCodePage();
+    CTempFolder folder(L"zentrel-process-refused");
+    const Bytes prog = TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf"));
+    const std::wstring hello = WindowsPath(TestSupport::FixturePath("hello.elf"));
+    folder.Write(L"lookalike_a.elf", prog);
+    const wchar_t* const message =
+        L"This path can't be represented in the system's code page; rename the file or its folder and try again.";
+    for (const wchar_t* name : {L"lookalike_\u0101.elf", L"\u4E2D.elf"})
+    {
+        const std::wstring path = folder.Write(name, prog);
+        for (Way way : kWays)
+        {
+            SCOPED_TRACE(Narrow(path) + ", " + NameOf(way));
+            std::unique_ptr<CViewer> viewer = GivePath(way, path, hello);
+            HWND box = viewer->WaitForDialog();
+            ASSERT_NE(nullptr, box);
+            EXPECT_TRUE(WaitUntil([&] { return !MessageBoxText(box).empty(); }));
+            EXPECT_EQ(message, MessageBoxText(box));
+            EXPECT_EQ(viewer->Frame(), GetWindow(box, GW_OWNER));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            ASSERT_NE(nullptr, viewer->WaitForVisibleFrame());
+            EXPECT_TRUE(WaitUntil([&] { return VisibleDialogs(viewer->Id()).empty(); }));
+            // Nothing opened in its place; a refused drop or choice keeps what was open.
+            EXPECT_EQ(way == Way::CommandLine ? std::wstring() : hello, viewer->DocumentCaption());
+            EXPECT_EQ(0u, viewer->Quit());
+        }
+    }
+}
+
+// A viewer showing hello.elf, for drops while one of its modal windows is up.
+class ModalDropTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        viewer.reset(new CViewer(L"\"" + hello + L"\""));
+        ASSERT_TRUE(viewer->Started());
+        frame = viewer->WaitForVisibleFrame();
+        ASSERT_NE(nullptr, frame);
+        ASSERT_TRUE(WaitUntil([&] { return viewer->DocumentCaption() == hello; }));
+    }
+    void TearDown() override
+    {
+        if (viewer && viewer->Frame() != nullptr)
+        {
+            EXPECT_EQ(0u, viewer->Quit());
+        }
+    }
+
+    bool Alive() const { return WaitForSingleObject(viewer->Process(), 0) == WAIT_TIMEOUT; }
+
+    // The modal window that comes up, set up, other than the ones given.
+    HWND WaitForModal(const std::vector<HWND>& before = {}) const
+    {
+        HWND found = nullptr;
+        WaitUntil([&] {
+            found = nullptr;
+            for (HWND dialog : VisibleDialogs(viewer->Id()))
+            {
+                if (std::find(before.begin(), before.end(), dialog) == before.end() && ModalWindowIsSetUp(dialog))
+                    found = dialog;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // Drops prog.elf while modal is up, then closes modal with command: both
+    // are posted to the viewer's one thread, so the drop comes first.
+    void DropThenClose(HWND modal, WPARAM command)
+    {
+        DropOn(*viewer, {prog});
+        PostMessageW(modal, WM_COMMAND, command, 0);
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(modal) || !IsWindowVisible(modal); }));
+    }
+
+    const std::wstring hello = WindowsPath(TestSupport::FixturePath("hello.elf"));
+    const std::wstring prog = WindowsPath(TestSupport::FixturePath("prog.elf"));
+    std::unique_ptr<CViewer> viewer;
+    HWND frame = nullptr;
+};
+
+// The drop is checked to open prog.elf when nothing modal is up; under each
+// of these modal windows it opens nothing, and what the window was shown for
+// carries on.
+TEST_F(ModalDropTest, DropWhileADialogOrMessageBoxIsUpOpensNothing)
+{
+    CTempFolder folder(L"zentrel-process-modal");
+    const std::wstring notElf = folder.Write(L"notes.elf", Bytes{'n', 'o', 't', '\n'});
+    const std::wstring refused = folder.Write(L"\u03A9mega.elf", Bytes{'n', 'o', 't', '\n'});
+    struct Case
+    {
+        const char* name;
+        std::function<void()> open;
+        WPARAM close;
+        std::wstring caption; // the document's once the window is closed
+    } cases[] = {
+        {"About box", [&] { PostMessageW(frame, WM_COMMAND, ID_HELP_ABOUT, 0); }, IDOK, hello},
+        {"open-file dialog", [&] { PostMessageW(frame, WM_COMMAND, ID_FILE_OPEN, 0); }, IDCANCEL, hello},
+        // Load's own error box, shown once the document has been closed.
+        {"load error box", [&] { DropOn(*viewer, {notElf}); }, IDOK, L""},
+        {"refusal box", [&] { DropOn(*viewer, {refused}); }, IDOK, hello},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        if (viewer->DocumentCaption() != hello)
+        {
+            DropOn(*viewer, {hello});
+            ASSERT_TRUE(WaitUntil([&] { return viewer->DocumentCaption() == hello; }));
+        }
+        test.open();
+        HWND modal = WaitForModal();
+        ASSERT_NE(nullptr, modal);
+        EXPECT_EQ(frame, GetWindow(modal, GW_OWNER));
+        EXPECT_FALSE(IsWindowEnabled(frame));
+        DropThenClose(modal, test.close);
+        EXPECT_TRUE(WaitUntil([&] { return VisibleDialogs(viewer->Id()).empty() && IsWindowEnabled(frame); }));
+        ASSERT_TRUE(Alive());
+        EXPECT_EQ(test.caption, viewer->DocumentCaption());
+        EXPECT_EQ(test.caption.empty() ? 0u : 1u, viewer->Documents().size());
+
+        // Once it is closed, the same drop opens.
+        DropOn(*viewer, {prog});
+        EXPECT_TRUE(WaitUntil([&] { return viewer->DocumentCaption() == prog; })) << Narrow(viewer->DocumentCaption());
+        DropOn(*viewer, {hello});
+        EXPECT_TRUE(WaitUntil([&] { return viewer->DocumentCaption() == hello; }));
+    }
+}
+
+// Clicks the left button at a point of the screen, as the mouse does.
+void ClickAt(POINT where)
+{
+    SetCursorPos(where.x, where.y);
+    INPUT inputs[2] = {};
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+HWND FocusOf(DWORD thread)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// The symbol list of the document: the tree's items are selected in turn
+// until the page shown is the symbol page (the tree's texts cannot be read
+// from another process).
+HWND ShowSymbolList(HWND document)
+{
+    std::vector<HWND> trees = ChildrenOf(document, L"SysTreeView32");
+    for (HWND child : DescendantsOf(document))
+    {
+        if (trees.empty() && ClassOf(child) == L"SysTreeView32")
+            trees.push_back(child);
+    }
+    if (trees.empty())
+        return nullptr;
+    HWND tree = trees.front();
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    for (; item != nullptr; item = reinterpret_cast<HTREEITEM>(
+                                SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
+    {
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        for (HWND child : DescendantsOf(document))
+        {
+            if (ClassOf(child) == L"CELFSymbolView" && IsWindowVisible(child))
+            {
+                std::vector<HWND> lists = ChildrenOf(child, L"SysListView32");
+                return lists.empty() ? nullptr : lists.front();
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Ctrl+F on the focused list, then the Find dialog with text typed in.
+HWND OpenFind(const CViewer& viewer, const std::wstring& text)
+{
+    PressKeys({{VK_CONTROL, true}, {'F', true}, {'F', false}, {VK_CONTROL, false}});
+    HWND dialog = nullptr;
+    WaitUntil([&] {
+        std::vector<HWND> dialogs = VisibleDialogs(viewer.Id());
+        dialog = dialogs.empty() ? nullptr : dialogs.front();
+        return dialog != nullptr && GetDlgItem(dialog, IDC_FIND_TEXT) != nullptr && GetForegroundWindow() == dialog;
+    });
+    if (dialog != nullptr)
+        SendDlgItemMessageW(dialog, IDC_FIND_TEXT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    return dialog;
+}
+
+// The symbol list of hello.elf, shown and focused by a click below its rows,
+// so that no row is selected; null when that fails.
+HWND FocusSymbolList(HWND frame, HWND document)
+{
+    HWND list = ShowSymbolList(document);
+    if (list == nullptr || SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != 13)
+        return nullptr;
+    Focus(frame);
+    RECT area = {};
+    GetWindowRect(list, &area);
+    ClickAt(POINT{(area.left + area.right) / 2, area.bottom - 20});
+    const DWORD thread = GetWindowThreadProcessId(frame, nullptr);
+    if (!WaitUntil([&] { return FocusOf(thread) == list; }))
+        return nullptr;
+    return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 0 ? list : nullptr;
+}
+
+TEST_F(ModalDropTest, DropWhileFindOrItsNotFoundBoxIsUpOpensNothingAndFindWorks)
+{
+    HWND document = viewer->Documents().front();
+    HWND list = FocusSymbolList(frame, document);
+    ASSERT_NE(nullptr, list);
+    const DWORD thread = GetWindowThreadProcessId(frame, nullptr);
+
+    // Found: one row is selected, and no box comes.
+    HWND dialog = OpenFind(*viewer, L"counter");
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(frame, GetWindow(dialog, GW_OWNER));
+    EXPECT_FALSE(IsWindowEnabled(frame));
+    DropOn(*viewer, {prog});
+    PressKeys({{VK_RETURN, true}, {VK_RETURN, false}});
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }));
+    ASSERT_TRUE(Alive());
+    EXPECT_TRUE(VisibleDialogs(viewer->Id()).empty());
+    EXPECT_EQ(hello, viewer->DocumentCaption());
+    EXPECT_EQ(std::vector<HWND>{document}, viewer->Documents());
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(thread) == list; }));
+
+    // Not found: the box says so; a drop under it opens nothing either.
+    dialog = OpenFind(*viewer, L"no_such_symbol");
+    ASSERT_NE(nullptr, dialog);
+    DropOn(*viewer, {prog});
+    PressKeys({{VK_RETURN, true}, {VK_RETURN, false}});
+    HWND box = WaitForModal({dialog});
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(L"No symbol name contains \"no_such_symbol\".", MessageBoxText(box));
+    EXPECT_EQ(frame, GetWindow(box, GW_OWNER));
+    EXPECT_FALSE(IsWindowEnabled(frame));
+    DropThenClose(box, IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return VisibleDialogs(viewer->Id()).empty() && IsWindowEnabled(frame); }));
+    ASSERT_TRUE(Alive());
+    EXPECT_EQ(hello, viewer->DocumentCaption());
+    EXPECT_EQ(std::vector<HWND>{document}, viewer->Documents());
+    EXPECT_EQ(1, SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
+}
+
+// A popup menu disables nothing; its loop runs all the same.
+TEST_F(ModalDropTest, DropWhileTheListsContextMenuIsUpOpensNothing)
+{
+    HWND document = viewer->Documents().front();
+    HWND list = FocusSymbolList(frame, document);
+    ASSERT_NE(nullptr, list);
+    PressKeys({{VK_SHIFT, true}, {VK_F10, true}, {VK_F10, false}, {VK_SHIFT, false}});
+    HWND menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND window : TopLevelWindows(viewer->Id(), L"#32768"))
+        {
+            if (IsWindowVisible(window))
+                menu = window;
+        }
+        return menu != nullptr;
+    }));
+    DropOn(*viewer, {prog});
+    // Keys come after posted messages: the drop is handled first.
+    PressKeys({{VK_ESCAPE, true}, {VK_ESCAPE, false}});
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(menu) || !IsWindowVisible(menu); }));
+    ASSERT_TRUE(Alive());
+    EXPECT_EQ(hello, viewer->DocumentCaption());
+    EXPECT_EQ(std::vector<HWND>{document}, viewer->Documents());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // loop and centring.
 #include "framework/win32/Window.h"
 
+#include "tests/common/WindowProbe.h"
 #include "tests/framework/win32/RecordingWindow.h"
 #include "tests/framework/win32/TestWindows.h"
 
@@ -9,9 +10,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -580,6 +584,158 @@ TEST(WindowOperations, FailedCreateLeavesNullHandle)
     EXPECT_EQ(window.hwnd, nullptr);
     EXPECT_FALSE(window.AttachHandle());
     EXPECT_FALSE(window.SetText(L"x"));
+}
+
+// Commands kFail run fail(); every command is counted, from any thread.
+class CFailingWindow : public CRecordingWindow
+{
+public:
+    static const WPARAM kFail = 7001;
+    static const WPARAM kMark = 7002;
+
+    using CRecordingWindow::CRecordingWindow;
+
+    std::function<void()> fail;
+    std::atomic<int> failures{0};
+    std::atomic<int> marks{0};
+
+    int OnCommand(WPARAM command, unsigned int code, HWND control) override
+    {
+        if (command == kMark)
+            ++marks;
+        if (command == kFail && fail)
+        {
+            ++failures;
+            fail();
+        }
+        return CRecordingWindow::OnCommand(command, code, control);
+    }
+};
+
+struct NotAStdException
+{
+};
+
+struct FailureBox
+{
+    std::wstring text;
+    HWND owner = nullptr;
+    bool ownerEnabled = true;
+};
+
+// Runs send on this thread and reads the one error box it opens, then
+// closes it; seen is false when none came.
+FailureBox WatchFailure(HWND root, const std::function<LRESULT()>& send, LRESULT* result, bool* seen)
+{
+    FailureBox box;
+    {
+        AppTest::CModalWatcher watcher(L"#32770", [&](HWND window) {
+            box.text = AppTest::TextOf(GetDlgItem(window, 0xFFFF));
+            box.owner = GetWindow(window, GW_OWNER);
+            box.ownerEnabled = IsWindowEnabled(root) != FALSE;
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        });
+        *result = send();
+        *seen = watcher.Seen();
+    }
+    return box;
+}
+
+TEST(WindowGuard, HandlerExceptionIsShownOverTheRootAndTheMessageCountsAsHandled)
+{
+    CRecordingWindow root(true, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    CFailingWindow child(true, WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 100}, root.hwnd);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> fail;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"runtime_error", [] { throw std::runtime_error("The symbol table is damaged."); },
+         "The symbol table is damaged."},
+        {"bad_alloc", [] { throw std::bad_alloc(); }, std::bad_alloc().what()},
+        {"not a std::exception", [] { throw NotAStdException(); }, Framework::Win32::UnexpectedErrorMessage},
+        {"int", [] { throw 42; }, Framework::Win32::UnexpectedErrorMessage},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        child.fail = c.fail;
+        const int failures = child.failures.load();
+        LRESULT result = -1;
+        bool seen = false;
+        const FailureBox box = WatchFailure(
+            root.hwnd, [&] { return SendMessageW(child.hwnd, WM_COMMAND, CFailingWindow::kFail, 0); }, &result, &seen);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(AppTest::Narrow(box.text), c.text);
+        EXPECT_EQ(box.owner, root.hwnd);
+        EXPECT_FALSE(box.ownerEnabled);
+        EXPECT_TRUE(IsWindowEnabled(root.hwnd));
+        EXPECT_EQ(child.failures.load(), failures + 1);
+
+        // The window goes on as before.
+        child.calls.clear();
+        EXPECT_EQ(SendMessageW(child.hwnd, WM_COPY, 0, 0), 1);
+        EXPECT_EQ(SendMessageW(child.hwnd, WM_COMMAND, CFailingWindow::kMark, 0), 0);
+        EXPECT_THAT(child.calls, ElementsAre("Copy", "Command(0x1b5a,0,0x0)"));
+    }
+}
+
+TEST(WindowGuard, ExceptionOfAMessageWithoutHandlerIsCaughtToo)
+{
+    CRecordingWindow window(true, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    window.onWndProc = [](UINT message) {
+        if (message == WM_USER + 5)
+            throw std::length_error("Too many rows.");
+    };
+    LRESULT result = -1;
+    bool seen = false;
+    const FailureBox box = WatchFailure(
+        window.hwnd, [&] { return SendMessageW(window.hwnd, WM_USER + 5, 0, 0); }, &result, &seen);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(box.text, L"Too many rows.");
+    EXPECT_EQ(box.owner, window.hwnd);
+    window.onWndProc = nullptr;
+    EXPECT_EQ(SendMessageW(window.hwnd, WM_COPY, 0, 0), 1);
+}
+
+// A failure in a message that the box's own loop dispatches (a repaint, a
+// timer) opens no second box; once the box is closed, the next one does.
+TEST(WindowGuard, SecondFailureWhileTheBoxIsUpOpensNoSecondBox)
+{
+    CFailingWindow window(true, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    window.fail = [] { throw std::runtime_error("Paint failed."); };
+    const DWORD thread = GetCurrentThreadId();
+    size_t boxesAtOnce = 0;
+    bool marked = false;
+    {
+        AppTest::CModalWatcher watcher(L"#32770", [&](HWND) {
+            PostMessageW(window.hwnd, WM_COMMAND, CFailingWindow::kFail, 0);
+            // Posted after it: handled once the nested failure has been.
+            PostMessageW(window.hwnd, WM_COMMAND, CFailingWindow::kMark, 0);
+            marked = AppTest::WaitUntil([&] { return window.marks.load() > 0; });
+            const std::vector<HWND> boxes = AppTest::VisibleThreadDialogs(thread);
+            boxesAtOnce = boxes.size();
+            for (HWND box : boxes)
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(SendMessageW(window.hwnd, WM_COMMAND, CFailingWindow::kFail, 0), 0);
+        EXPECT_TRUE(watcher.Seen());
+    }
+    EXPECT_TRUE(marked);
+    EXPECT_EQ(window.failures.load(), 2);
+    EXPECT_EQ(boxesAtOnce, 1u);
+
+    LRESULT result = -1;
+    bool seen = false;
+    const FailureBox box = WatchFailure(
+        window.hwnd, [&] { return SendMessageW(window.hwnd, WM_COMMAND, CFailingWindow::kFail, 0); }, &result, &seen);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(box.text, L"Paint failed.");
+    EXPECT_EQ(window.failures.load(), 3);
 }
 
 } // namespace
