@@ -48,4 +48,10 @@ std::vector<HostileCase> MakeStructureCases(const std::string& baseName, const T
 // 0 to 255.
 std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestSupport::Bytes& base);
 
+// The folder that a test program saves its cases in, for the whole run
+// (removed at its end), with the separator at the end; and one case saved
+// there under name, with its path. Narrow paths, as the C runtime opens them.
+std::string CaseFolder();
+std::string SaveCase(const std::string& name, const TestSupport::Bytes& bytes);
+
 } // namespace Proof

@@ -2,6 +2,7 @@
 // loop and centring.
 #include "framework/win32/Window.h"
 
+#include "tests/common/Win32Support.h"
 #include "tests/framework/win32/RecordingWindow.h"
 #include "tests/framework/win32/TestWindows.h"
 
@@ -356,18 +357,10 @@ TEST(WindowDispatch, DrawItemNonZeroAnswersOne)
 TEST(WindowDispatch, EraseBackgroundNonZeroIsTheResult)
 {
     CRecordingWindow window;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ previous = SelectObject(dc, bitmap);
+    TestSupport::CMemoryCanvas canvas(8, 8);
+    const HDC dc = canvas.Dc();
     const COLORREF green = RGB(0, 255, 0);
-    auto fillGreen = [&] {
-        RECT all = {0, 0, 8, 8};
-        HBRUSH brush = CreateSolidBrush(green);
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-    };
+    auto fillGreen = [&] { canvas.Fill(green); };
 
     fillGreen();
     window.results["EraseBkgnd"] = 3;
@@ -384,10 +377,6 @@ TEST(WindowDispatch, EraseBackgroundNonZeroIsTheResult)
     window.wndProcResult = 0;
     EXPECT_EQ(SendMessageW(window.hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 0);
     EXPECT_EQ(GetPixel(dc, 2, 2), green);
-
-    SelectObject(dc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
 
 TEST(WindowDispatch, FocusMessagesAlwaysGetDefaultProcessing)
