@@ -596,8 +596,9 @@ TEST_F(FrameTest, SecondLoadReplacesTheFirst)
     EXPECT_EQ(ReadelfSectionTexts(report), TextsOf(FindItem(items, L"Sections")->children));
 }
 
-// The symbol lists of a closed document leave the window tree at once and are
-// destroyed later, while the program is idle: none may stay behind.
+// A closed document's symbol lists leave the window tree at once, still
+// alive (destroyed there, their rows would be freed one by one while the user
+// waits), and are destroyed later, while the program is idle.
 TEST_F(FrameTest, ClosedDocumentsSymbolListsAreDestroyedAfterwards)
 {
     Load(TestSupport::FixturePath("shared.so"));
@@ -607,14 +608,24 @@ TEST_F(FrameTest, ClosedDocumentsSymbolListsAreDestroyedAfterwards)
         for (HWND list : ChildrenOf(page, L"SysListView32"))
             lists.push_back(list);
     ASSERT_EQ(2u, lists.size()); // "Symbols" and "Dynamic Symbols"
+    const HWND messageOnly = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, messageOnly);
+    const HWND messageRoot = GetAncestor(messageOnly, GA_PARENT);
+    DestroyWindow(messageOnly);
 
-    Load(TestSupport::FixturePath("hello.o"));
-    ASSERT_NE(nullptr, Document());
+    frame->CloseDocument();
+    // No message has been dispatched since.
+    EXPECT_EQ(nullptr, Document());
     for (HWND list : lists)
     {
+        ASSERT_TRUE(IsWindow(list)) << "destroyed with its page";
+        EXPECT_EQ(messageRoot, GetAncestor(list, GA_PARENT));
+        EXPECT_FALSE(IsChild(frame->hwnd, list));
         EXPECT_FALSE(IsWindowVisible(list));
-        EXPECT_TRUE(WaitUntil([list] { return !IsWindow(list); }));
     }
+
+    for (HWND list : lists)
+        EXPECT_TRUE(WaitUntil([list] { return !IsWindow(list); }));
 }
 
 TEST_F(FrameTest, CloseBoxHidesTheDocumentUntilTheNextLoad)
