@@ -79,20 +79,21 @@ void TypeAndPress(HWND dialog, const std::wstring& text, int button)
 
 // Browsing: types a folder into the file-name box and presses Open, then
 // waits until the dialog has moved there (the process's current directory
-// differs from `from`, and the box no longer holds the folder typed). Returns
-// the directory then current, or `from` when the dialog never moved.
+// differs from `from`) and answers messages again. Returns the directory
+// then current, or `from` when the dialog never moved.
 std::wstring Browse(HWND dialog, const std::wstring& folder, const std::wstring& from)
 {
     TypeAndPress(dialog, folder, IDOK);
     std::wstring now = from;
-    const HWND box = FileNameBox(dialog);
     TestSupport::WaitUntil(
         [&] {
             now = CurrentDirectory();
-            return !SameDirectory(now, from) && (box == nullptr || TestSupport::TextOf(box) != folder);
+            return !SameDirectory(now, from);
         },
         10000);
-    return SameDirectory(now, from) ? from : now;
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
+    return now;
 }
 
 class FileDialogTest : public testing::Test
