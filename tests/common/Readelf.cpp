@@ -102,6 +102,15 @@ std::vector<Token> Tokens(const std::string& line)
     return tokens;
 }
 
+// The words tokens[first, end) with one blank between them.
+std::string Words(const std::vector<Token>& tokens, std::size_t first, std::size_t end)
+{
+    std::string words;
+    for (std::size_t t = first; t < end; ++t)
+        words += (t > first ? " " : "") + tokens[t].text;
+    return words;
+}
+
 // "[Nr] Name Type Addr Off Size ES Flg Lk Inf Al"
 bool ParseSection(const std::string& line, ReadelfSection& section)
 {
@@ -130,9 +139,7 @@ bool ParseSection(const std::string& line, ReadelfSection& section)
             break;
     if (at + 3 >= tokens.size())
         return false;
-    section.typeText.clear();
-    for (std::size_t t = 0; t < at; ++t)
-        section.typeText += (t ? " " : "") + tokens[t].text;
+    section.typeText = Words(tokens, 0, at);
     section.addr = ReadelfHexNumber(tokens[at].text);
     section.offset = ReadelfHexNumber(tokens[at + 1].text);
     section.size = ReadelfHexNumber(tokens[at + 2].text);
@@ -156,9 +163,7 @@ bool ParseSegment(const std::string& line, ReadelfSegment& segment)
         ++at;
     if (at == 0 || at + 6 > tokens.size())
         return false;
-    segment.typeText.clear();
-    for (std::size_t t = 0; t < at; ++t)
-        segment.typeText += (t ? " " : "") + tokens[t].text;
+    segment.typeText = Words(tokens, 0, at);
     segment.offset = ReadelfHexNumber(tokens[at].text);
     segment.vaddr = ReadelfHexNumber(tokens[at + 1].text);
     segment.paddr = ReadelfHexNumber(tokens[at + 2].text);
