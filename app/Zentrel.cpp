@@ -8,6 +8,7 @@
 #include "views/win32/ELFHeaderView.h"
 #include "views/win32/ELFProgramView.h"
 #include "views/win32/ELFSectionView.h"
+#include "views/SymbolTable.h"
 #include "views/win32/ELFSymbolView.h"
 
 namespace {
@@ -15,7 +16,8 @@ namespace {
 // The same test as for "Symbols": both the table and its usual string table.
 bool HasDynamicSymbols(const CELF& image)
 {
-    return image.FindSection(".dynsym") != nullptr && image.FindSection(".dynstr") != nullptr;
+    return image.FindSection(CSymbolTable::DynamicSymbolTableName) != nullptr &&
+           image.FindSection(".dynstr") != nullptr;
 }
 
 } // namespace
@@ -68,7 +70,7 @@ void CZentrel::SetFile(CELF* image)
     m_sectionView = new CELFSectionView(pageArea, m_image);
     m_programView = new CELFProgramView(pageArea, m_image);
     if (HasDynamicSymbols(*m_image))
-        m_dynamicSymbolView = new CELFSymbolView(pageArea, m_image, ".dynsym");
+        m_dynamicSymbolView = new CELFSymbolView(pageArea, m_image, CSymbolTable::DynamicSymbolTableName);
 
     BuildTree();
     GetTreeView()->SelectItem(GetTreeView()->GetRoot());
@@ -139,7 +141,7 @@ void CZentrel::BuildTree()
         tree->Expand(segments, TVE_EXPAND);
     }
 
-    if (m_image->FindSection(".strtab") != nullptr && m_image->FindSection(".symtab") != nullptr)
+    if (m_image->FindSection(".strtab") != nullptr && m_image->FindSection(CSymbolTable::SymbolTableName) != nullptr)
         insert(nullptr, L"Symbols", m_symbolView->hwnd);
     if (m_dynamicSymbolView != nullptr)
         insert(nullptr, L"Dynamic Symbols", m_dynamicSymbolView->hwnd);

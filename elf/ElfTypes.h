@@ -1,6 +1,8 @@
 // 32-bit little-endian ELF records, byte for byte as they lie in the file.
-// Packed to alignment 1 so that records can be read in place at any offset
-// of the file buffer (symbol tables are).
+// Packed to alignment 1, so that each is exactly as long as in the file and
+// is copied whole out of the file buffer from any offset: the header and the
+// header tables by CELF, symbols one at a time by CSymbolTable. None is read
+// in place.
 #pragma once
 
 #include <cstddef>

@@ -21,12 +21,14 @@
 #include "app/Zentrel.h"
 #include "app/ZentrelFrame.h"
 #include "views/win32/ELFSymbolView.h"
+#include "tests/common/TempFile.h"
 #include "tests/common/WindowProbe.h"
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"
+#include "views/SymbolTable.h"
 
-using namespace AppTest;
+using namespace TestSupport;
 using TestSupport::Bytes;
 using TestSupport::CElfBuilder;
 using TestSupport::CElfImage;
@@ -151,8 +153,9 @@ TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
         const auto report = TestSupport::ReadFixtureReadelf(fixture.file);
         // The table and the reference agree, so each branch is really taken.
         ASSERT_EQ(fixture.segments, !report.segments.empty());
-        ASSERT_EQ(fixture.symbols, HasSection(report, ".symtab") && HasSection(report, ".strtab"));
-        ASSERT_EQ(fixture.dynamicSymbols, HasSection(report, ".dynsym") && HasSection(report, ".dynstr"));
+        ASSERT_EQ(fixture.symbols, HasSection(report, CSymbolTable::SymbolTableName) && HasSection(report, ".strtab"));
+        ASSERT_EQ(fixture.dynamicSymbols,
+                  HasSection(report, CSymbolTable::DynamicSymbolTableName) && HasSection(report, ".dynstr"));
 
         const std::string path = TestSupport::FixturePath(fixture.file);
         Load(path);
@@ -367,7 +370,7 @@ const NameCase kNameCases[] = {
     {".symtab without .strtab",
      [] {
          CElfBuilder builder;
-         builder.AddSection(".symtab", 2, Bytes(16, 0));
+         builder.AddSection(CSymbolTable::SymbolTableName, 2, Bytes(16, 0));
          std::vector<std::wstring> texts = {L"Section 0", L".symtab", L".shstrtab"};
          return std::make_pair(builder.Build().bytes, texts);
      },
@@ -376,7 +379,7 @@ const NameCase kNameCases[] = {
      [] {
          CElfBuilder builder;
          builder.AddSection(".strtab", 3, Bytes(1, 0));
-         builder.AddSection(".symtab", 2, Bytes(16, 0));
+         builder.AddSection(CSymbolTable::SymbolTableName, 2, Bytes(16, 0));
          std::vector<std::wstring> texts = {L"Section 0", L".strtab", L".symtab", L".shstrtab"};
          return std::make_pair(builder.Build().bytes, texts);
      },
@@ -426,13 +429,13 @@ Bytes DynamicImage(bool dynsym, bool dynstr, bool symtab)
         strings = builder.AddSection(".dynstr", 3, names.GetBytes());
     if (dynsym)
     {
-        const unsigned table = builder.AddSection(".dynsym", 11, entries);
+        const unsigned table = builder.AddSection(CSymbolTable::DynamicSymbolTableName, 11, entries);
         builder.Section(table).sh_link = strings;
     }
     if (symtab)
     {
         const unsigned strtab = builder.AddSection(".strtab", 3, names.GetBytes());
-        const unsigned table = builder.AddSection(".symtab", 2, entries);
+        const unsigned table = builder.AddSection(CSymbolTable::SymbolTableName, 2, entries);
         builder.Section(table).sh_link = strtab;
     }
     return builder.Build().bytes;
@@ -593,8 +596,9 @@ TEST_F(FrameTest, SecondLoadReplacesTheFirst)
     EXPECT_EQ(ReadelfSectionTexts(report), TextsOf(FindItem(items, L"Sections")->children));
 }
 
-// The symbol lists of a closed document leave the window tree at once and are
-// destroyed later, while the program is idle: none may stay behind.
+// A closed document's symbol lists leave the window tree at once, still
+// alive (destroyed there, their rows would be freed one by one while the user
+// waits), and are destroyed later, while the program is idle.
 TEST_F(FrameTest, ClosedDocumentsSymbolListsAreDestroyedAfterwards)
 {
     Load(TestSupport::FixturePath("shared.so"));
@@ -604,14 +608,24 @@ TEST_F(FrameTest, ClosedDocumentsSymbolListsAreDestroyedAfterwards)
         for (HWND list : ChildrenOf(page, L"SysListView32"))
             lists.push_back(list);
     ASSERT_EQ(2u, lists.size()); // "Symbols" and "Dynamic Symbols"
+    const HWND messageOnly = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, messageOnly);
+    const HWND messageRoot = GetAncestor(messageOnly, GA_PARENT);
+    DestroyWindow(messageOnly);
 
-    Load(TestSupport::FixturePath("hello.o"));
-    ASSERT_NE(nullptr, Document());
+    frame->CloseDocument();
+    // No message has been dispatched since.
+    EXPECT_EQ(nullptr, Document());
     for (HWND list : lists)
     {
+        ASSERT_TRUE(IsWindow(list)) << "destroyed with its page";
+        EXPECT_EQ(messageRoot, GetAncestor(list, GA_PARENT));
+        EXPECT_FALSE(IsChild(frame->hwnd, list));
         EXPECT_FALSE(IsWindowVisible(list));
-        EXPECT_TRUE(WaitUntil([list] { return !IsWindow(list); }));
     }
+
+    for (HWND list : lists)
+        EXPECT_TRUE(WaitUntil([list] { return !IsWindow(list); }));
 }
 
 TEST_F(FrameTest, CloseBoxHidesTheDocumentUntilTheNextLoad)
@@ -743,7 +757,7 @@ TEST_F(FrameTest, NamesTooManyToHoldCloseTheDocumentAndSaySo)
     // 300,000 symbols naming the run: 2.4 GB of list text.
     CElfBuilder symbols;
     const unsigned strtab = symbols.AddSection(".strtab", 3, run);
-    const unsigned symtab = symbols.AddSection(".symtab", 2, Bytes(300000 * 16, 0));
+    const unsigned symtab = symbols.AddSection(CSymbolTable::SymbolTableName, 2, Bytes(300000 * 16, 0));
     symbols.Section(symtab).sh_link = strtab;
     symbols.Section(symtab).sh_entsize = 16;
 

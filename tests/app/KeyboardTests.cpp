@@ -17,7 +17,7 @@
 #include "tests/common/Fixtures.h"
 #include "tests/common/WindowProbe.h"
 
-using namespace AppTest;
+using namespace TestSupport;
 
 namespace {
 

@@ -16,18 +16,18 @@
 
 #include "app/Resource.h"
 #include "views/win32/SymbolListResource.h"
+#include "tests/common/Program.h"
+#include "tests/common/TempFile.h"
 #include "tests/common/WindowProbe.h"
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 
-using namespace AppTest;
+using namespace TestSupport;
 using TestSupport::Bytes;
 using TestSupport::CElfBuilder;
 using TestSupport::CElfImage;
 
 namespace {
-
-const wchar_t* const kViewer = ZENTREL_EXE;
 
 std::wstring WindowsPath(const std::string& path)
 {
@@ -46,35 +46,13 @@ class CViewer
 public:
     // arguments: the command line after the program's name, as typed.
     explicit CViewer(const std::wstring& arguments)
+        : m_program(ZENTREL_EXE, arguments)
     {
-        std::wstring commandLine = L"\"" + std::wstring(kViewer) + L"\"";
-        if (!arguments.empty())
-            commandLine += L" " + arguments;
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-        buffer.push_back(L'\0');
-        m_started = CreateProcessW(kViewer, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &m_process) != FALSE;
     }
-    ~CViewer()
-    {
-        if (!m_started)
-            return;
-        if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT)
-        {
-            TerminateProcess(m_process.hProcess, 1);
-            WaitForSingleObject(m_process.hProcess, 10000);
-        }
-        CloseHandle(m_process.hThread);
-        CloseHandle(m_process.hProcess);
-    }
-    CViewer(const CViewer&) = delete;
-    CViewer& operator=(const CViewer&) = delete;
 
-    bool Started() const { return m_started; }
-    DWORD Id() const { return m_process.dwProcessId; }
-    HANDLE Process() const { return m_process.hProcess; }
+    bool Started() const { return m_program.Started(); }
+    DWORD Id() const { return m_program.Id(); }
+    HANDLE Process() const { return m_program.Process(); }
 
     // The frame window, visible or not; null while there is none.
     HWND Frame() const
@@ -113,12 +91,7 @@ public:
         });
         return dialog;
     }
-    bool WaitForExit(DWORD* exitCode) const
-    {
-        if (WaitForSingleObject(m_process.hProcess, 20000) != WAIT_OBJECT_0)
-            return false;
-        return GetExitCodeProcess(m_process.hProcess, exitCode) != FALSE;
-    }
+    bool WaitForExit(DWORD* exitCode) const { return m_program.WaitForExit(20000, exitCode); }
     // Quits through File > Quit and returns the exit code (or ~0 on failure).
     DWORD Quit() const
     {
@@ -130,8 +103,7 @@ public:
     }
 
 private:
-    bool m_started = false;
-    PROCESS_INFORMATION m_process = {};
+    CProgram m_program;
 };
 
 // Real key presses, as the keyboard makes them, to the foreground window.

@@ -34,6 +34,7 @@
 #include "views/win32/ELFSymbolView.h"
 #include "views/win32/MemoryView.h"
 #include "tests/common/Win32Support.h"
+#include "views/SymbolTable.h"
 
 using TestSupport::CounterSeconds;
 using TestSupport::PumpMessages;
@@ -165,7 +166,7 @@ void GenerateSymbols(const std::string& path, uint32_t count)
     const std::vector<uint8_t> stringBytes(strings.begin(), strings.end());
     std::vector<OutSection> withSymbols = {
         {".text", 1, 1024, &FillPattern},
-        {".symtab", 2, static_cast<uint32_t>(symbols.size()), copy(symbols)},
+        {CSymbolTable::SymbolTableName, 2, static_cast<uint32_t>(symbols.size()), copy(symbols)},
         {".strtab", 3, static_cast<uint32_t>(stringBytes.size()), copy(stringBytes)},
     };
     withSymbols[1].link = 3;
@@ -201,22 +202,15 @@ double PaintSeconds(CMemoryViewPtr& view, const uint8_t* data, uint32_t size)
     view.SetData(data, size);
     RECT client;
     GetClientRect(view.hwnd, &client);
-    HDC screen = GetDC(view.hwnd);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HGDIOBJ old = SelectObject(memory, bitmap);
+    TestSupport::CMemoryCanvas canvas(client.right, client.bottom);
+    const HDC memory = canvas.Dc();
     Framework::Win32::CCustomDrawn& drawn = view;
     drawn.Paint(memory); // warm-up
     constexpr int Rounds = 20;
     const double start = CounterSeconds();
     for (int i = 0; i < Rounds; ++i)
         drawn.Paint(memory);
-    const double seconds = (CounterSeconds() - start) / Rounds;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(view.hwnd, screen);
-    return seconds;
+    return (CounterSeconds() - start) / Rounds;
 }
 
 // A closed page's list is emptied while the program is idle; each

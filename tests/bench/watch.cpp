@@ -11,47 +11,23 @@
 
 #include <windows.h>
 
+#include "tests/common/Program.h"
 #include "tests/common/Win32Support.h"
+#include "tests/common/WindowProbe.h"
 
 using TestSupport::CounterSeconds;
+using TestSupport::Widen;
 
 namespace {
 
 constexpr double TimeLimitSeconds = 1200;
 
-struct Search
-{
-    DWORD process;
-    HWND frame;
-    bool box;
-};
-
-BOOL CALLBACK LookAtWindow(HWND window, LPARAM parameter)
-{
-    Search& search = *reinterpret_cast<Search*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != search.process || !IsWindowVisible(window))
-        return TRUE;
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (std::wstring(name) == L"ZentrelFrame")
-        search.frame = window;
-    else if (std::wstring(name) == L"#32770")
-        search.box = true;
-    return TRUE;
-}
-
 bool DocumentShown(HWND frame)
 {
-    const HWND client = FindWindowExW(frame, nullptr, L"MDIClient", nullptr);
-    for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
-    {
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        if (std::wstring(name) == L"OptionWindow" && IsWindowVisible(child))
-            return true;
-    }
+    for (HWND client : TestSupport::ChildrenOf(frame, L"MDIClient"))
+        for (HWND child : TestSupport::ChildrenOf(client, L"OptionWindow"))
+            if (IsWindowVisible(child))
+                return true;
     return false;
 }
 
@@ -64,14 +40,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: proof_watch PROGRAM FILE\n");
         return 2;
     }
-    std::string commandLine = std::string("\"") + argv[1] + "\" \"" + argv[2] + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
     const double start = CounterSeconds();
-    if (!CreateProcessA(argv[1], &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    TestSupport::CProgram program(Widen(argv[1]), L"\"" + Widen(argv[2]) + L"\"");
+    if (!program.Started())
     {
-        std::fprintf(stderr, "proof_watch: cannot start %s: error %lu\n", argv[1], GetLastError());
+        std::fprintf(stderr, "proof_watch: cannot start %s: error %lu\n", argv[1], program.StartError());
         return 1;
     }
 
@@ -81,21 +54,31 @@ int main(int argc, char** argv)
     double shown = -1;
     while (CounterSeconds() - start < TimeLimitSeconds)
     {
-        if (WaitForSingleObject(process.hProcess, 5) == WAIT_OBJECT_0)
+        if (program.WaitForExit(5))
             break;
-        Search search = {process.dwProcessId, nullptr, false};
-        EnumWindows(&LookAtWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.box)
+        HWND shownFrame = nullptr;
+        bool box = false;
+        for (HWND window : TestSupport::TopLevelWindows(program.Id()))
+        {
+            if (!IsWindowVisible(window))
+                continue;
+            const std::wstring name = TestSupport::ClassOf(window);
+            if (name == L"ZentrelFrame")
+                shownFrame = window;
+            else if (name == L"#32770")
+                box = true;
+        }
+        if (box)
         {
             std::fprintf(stderr, "proof_watch: %s showed an error box\n", argv[2]);
             break;
         }
         DWORD_PTR answer = 0;
-        if (search.frame != nullptr && DocumentShown(search.frame) &&
-            SendMessageTimeoutW(search.frame, WM_NULL, 0, 0, SMTO_NORMAL, 100, &answer) != 0)
+        if (shownFrame != nullptr && DocumentShown(shownFrame) &&
+            SendMessageTimeoutW(shownFrame, WM_NULL, 0, 0, SMTO_NORMAL, 100, &answer) != 0)
         {
             shown = CounterSeconds() - start;
-            frame = search.frame;
+            frame = shownFrame;
             break;
         }
     }
@@ -105,18 +88,13 @@ int main(int argc, char** argv)
     {
         const double quitStart = CounterSeconds();
         PostMessageW(frame, WM_COMMAND, 40002, 0);
-        if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(TimeLimitSeconds * 1000)) == WAIT_OBJECT_0)
+        if (program.WaitForExit(static_cast<DWORD>(TimeLimitSeconds * 1000)))
             quit = CounterSeconds() - quitStart;
     }
     if (quit < 0)
-    {
-        TerminateProcess(process.hProcess, 99);
-        WaitForSingleObject(process.hProcess, 5000);
-    }
+        program.Kill(99);
     DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    program.WaitForExit(0, &exitCode);
     if (shown < 0 || quit < 0 || exitCode != 0)
     {
         std::fprintf(stderr, "proof_watch: no figures for %s (exit code %lu)\n", argv[2], exitCode);

@@ -35,6 +35,11 @@ std::vector<std::string> FixtureNames()
     return names;
 }
 
+ReadelfReport ReadFixtureReadelf(const std::string& fixtureName)
+{
+    return ReadReadelf(FixturePath(fixtureName + ".readelf"));
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);

@@ -1,9 +1,12 @@
-// Paths of the built fixtures and whole-file reading.
+// Paths of the built fixtures, the readelf report beside each, and
+// whole-file reading.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tests/common/Readelf.h"
 
 namespace TestSupport {
 
@@ -12,6 +15,8 @@ namespace TestSupport {
 std::string FixturePath(const std::string& name);
 // Every ELF fixture that is built, each with NAME.readelf beside it.
 std::vector<std::string> FixtureNames();
+// The report kept beside a fixture: FixturePath(name + ".readelf").
+ReadelfReport ReadFixtureReadelf(const std::string& fixtureName);
 // The whole file; throws std::runtime_error when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // A text as a test name: every character but letters and digits becomes '_'

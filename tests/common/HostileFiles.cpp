@@ -1,5 +1,7 @@
 #include "tests/common/HostileFiles.h"
 
+#include "tests/common/TempFile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cstddef>
@@ -572,6 +574,28 @@ std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestS
         }
     }
     return cases;
+}
+
+namespace {
+
+CTempFolder& Cases()
+{
+    static CTempFolder folder("zentrel-cases");
+    return folder;
+}
+
+} // namespace
+
+std::string CaseFolder()
+{
+    std::filesystem::path folder(Cases().Path());
+    folder += std::filesystem::path::preferred_separator;
+    return folder.string();
+}
+
+std::string SaveCase(const std::string& name, const TestSupport::Bytes& bytes)
+{
+    return std::filesystem::path(Cases().Write(name, bytes)).string();
 }
 
 } // namespace Proof

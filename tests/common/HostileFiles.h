@@ -56,4 +56,10 @@ std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestS
 // hostile set).
 HostileCase MakeManyRelocations(unsigned count);
 
+// The folder that a test program saves its cases in, for the whole run
+// (removed at its end), with the separator at the end; and one case saved
+// there under name, with its path. Narrow paths, as the C runtime opens them.
+std::string CaseFolder();
+std::string SaveCase(const std::string& name, const TestSupport::Bytes& bytes);
+
 } // namespace Proof

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
-#include <set>
+#include <mutex>
 
 #include <commctrl.h>
 
 #include "app/ZentrelFrame.h"
 #include "tests/common/Win32Support.h"
+#include "tests/common/WindowProbe.h"
 #include "views/win32/MemoryView.h"
 
 namespace Proof {
@@ -17,81 +18,36 @@ namespace {
 
 // ---- error boxes ---------------------------------------------------------
 
-// The frame's error box is modal: its loop runs inside Load. A CBT hook sees
-// it activate, records its text and ends it; a thread timer does the same in
-// case activation never comes (it runs from the box's own message loop).
-std::vector<std::wstring> g_boxes;
-std::set<HWND> g_closedBoxes;
-HHOOK g_hook = nullptr;
-UINT_PTR g_timer = 0;
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-std::wstring TextOf(HWND window)
-{
-    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT got = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(static_cast<std::size_t>(std::max<LRESULT>(0, std::min<LRESULT>(got, length))));
-    return text;
-}
+using TestSupport::ChildrenOf;
+using TestSupport::ClassOf;
+using TestSupport::PumpMessages;
+using TestSupport::TextOf;
 
 bool IsClass(HWND window, const wchar_t* name)
 {
     return _wcsicmp(ClassOf(window).c_str(), name) == 0;
 }
 
-std::vector<HWND> ChildrenOf(HWND parent)
-{
-    std::vector<HWND> children;
-    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        children.push_back(child);
-    return children;
-}
+// The frame's error box is modal: its loop runs inside Load. The watcher
+// records the text of each box and ends it.
+std::mutex g_boxLock;
+std::vector<std::wstring> g_boxes;
 
-void CloseIfBox(HWND window)
+void RecordAndClose(HWND box)
 {
-    if (!IsWindow(window) || !IsClass(window, L"#32770") || g_closedBoxes.count(window))
-        return;
-    g_closedBoxes.insert(window);
     std::wstring text;
-    for (HWND child : ChildrenOf(window))
+    for (HWND child : ChildrenOf(box, L"Static"))
     {
-        if (IsClass(child, L"Static"))
-        {
-            const std::wstring part = TextOf(child);
-            if (!part.empty())
-                text += (text.empty() ? L"" : L"\n") + part;
-        }
+        const std::wstring part = TextOf(child);
+        if (!part.empty())
+            text += (text.empty() ? L"" : L"\n") + part;
     }
-    g_boxes.push_back(text);
-    PostMessageW(window, WM_COMMAND, IDOK, 0);
+    {
+        std::lock_guard<std::mutex> lock(g_boxLock);
+        g_boxes.push_back(text);
+    }
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
-
-LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam)
-{
-    if (code == HCBT_ACTIVATE)
-        CloseIfBox(reinterpret_cast<HWND>(wParam));
-    return CallNextHookEx(g_hook, code, wParam, lParam);
-}
-
-BOOL CALLBACK CloseThreadBox(HWND window, LPARAM)
-{
-    CloseIfBox(window);
-    return TRUE;
-}
-
-void CALLBACK BoxTimer(HWND, UINT, UINT_PTR, DWORD)
-{
-    EnumThreadWindows(GetCurrentThreadId(), &CloseThreadBox, 0);
-}
-
-using TestSupport::PumpMessages;
 
 // ---- watchdog ------------------------------------------------------------
 
@@ -136,19 +92,6 @@ HWND FindChildOfClass(HWND parent, const wchar_t* className)
 bool HasVisibleStyle(HWND window)
 {
     return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-std::wstring ItemText(HWND tree, HTREEITEM item)
-{
-    std::wstring text(1024, L'\0');
-    TVITEMW record = {};
-    record.mask = TVIF_TEXT;
-    record.hItem = item;
-    record.pszText = &text[0];
-    record.cchTextMax = static_cast<int>(text.size());
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record));
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return text;
 }
 
 struct TreeItem
@@ -307,8 +250,8 @@ CInspector::CInspector()
 {
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    g_hook = SetWindowsHookExW(WH_CBT, &CbtHook, nullptr, GetCurrentThreadId());
-    g_timer = SetTimer(nullptr, 0, 100, &BoxTimer);
+    m_boxes.reset(new TestSupport::CModalWatcher(L"#32770", &RecordAndClose, TestSupport::ModalWindowIsSetUp,
+                                                 TestSupport::CModalWatcher::Windows::Each));
     m_frame.reset(new CZentrelFrame(std::string()));
     m_frame->Center(nullptr);
     m_frame->Show(SW_SHOW);
@@ -320,9 +263,7 @@ CInspector::~CInspector()
     if (m_frame && IsWindow(m_frame->hwnd))
         m_frame->Destroy();
     m_frame.reset();
-    KillTimer(nullptr, g_timer);
-    UnhookWindowsHookEx(g_hook);
-    g_hook = nullptr;
+    m_boxes.reset();
 }
 
 HWND CInspector::FindDocument() const
@@ -340,8 +281,10 @@ Inspection CInspector::Inspect(const std::string& path, unsigned selectLimit)
 {
     Inspection result;
     result.path = path;
-    g_boxes.clear();
-    g_closedBoxes.clear();
+    {
+        std::lock_guard<std::mutex> lock(g_boxLock);
+        g_boxes.clear();
+    }
 
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
@@ -349,8 +292,11 @@ Inspection CInspector::Inspect(const std::string& path, unsigned selectLimit)
     QueryPerformanceCounter(&end);
     result.loadSeconds = Seconds(start, end);
     PumpMessages();
-    for (const std::wstring& box : g_boxes)
-        result.error += (result.error.empty() ? L"" : L"\n") + box;
+    {
+        std::lock_guard<std::mutex> lock(g_boxLock);
+        for (const std::wstring& box : g_boxes)
+            result.error += (result.error.empty() ? L"" : L"\n") + box;
+    }
 
     const HWND document = FindDocument();
     result.opened = document != nullptr;
@@ -368,7 +314,7 @@ Inspection CInspector::Inspect(const std::string& path, unsigned selectLimit)
     {
         ItemView view;
         view.depth = item.depth;
-        view.text = ItemText(tree, item.handle);
+        view.text = TestSupport::TreeItemText(tree, item.handle);
         const bool select = selectLimit == 0 || item.depth == 0 || item.sibling < selectLimit ||
                             item.sibling + selectLimit >= item.siblings;
         if (!select)

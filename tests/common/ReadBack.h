@@ -12,6 +12,10 @@
 
 class CZentrelFrame;
 
+namespace TestSupport {
+class CModalWatcher;
+}
+
 namespace Proof {
 
 struct Field
@@ -49,7 +53,7 @@ struct Inspection
 class CInspector
 {
 public:
-    // A shown main frame without a document, and the hook that records and
+    // A shown main frame without a document, and the watcher that records and
     // closes error boxes.
     CInspector();
     ~CInspector();
@@ -63,6 +67,7 @@ public:
     HWND FindDocument() const;
 
 private:
+    std::unique_ptr<TestSupport::CModalWatcher> m_boxes;
     std::unique_ptr<CZentrelFrame> m_frame;
 };
 

@@ -1,7 +1,7 @@
 // readelf's names for enumerated values, as the numbers in the file: the one
 // table that the test reader (tests/common/Readelf.cpp), the page tests and
-// the host comparison tool (tests/proof/compare.cpp, built on its own with
-// no library) all read. Header-only for that reason.
+// the host comparison tool (tests/tools/compare.cpp, built by the host
+// compiler from its own file and Readelf.cpp, with no library) all read.
 #pragma once
 
 #include <cstdint>

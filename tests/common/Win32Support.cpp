@@ -53,4 +53,35 @@ BITMAPINFO TopDownDib32(int width, int height)
     return info;
 }
 
+CMemoryCanvas::CMemoryCanvas(int width, int height)
+    : m_width(width)
+    , m_height(height)
+    , m_dc(CreateCompatibleDC(nullptr))
+{
+    const BITMAPINFO info = TopDownDib32(width, height);
+    m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &m_bits, nullptr, 0);
+    m_previous = SelectObject(m_dc, m_bitmap);
+}
+
+CMemoryCanvas::~CMemoryCanvas()
+{
+    SelectObject(m_dc, m_previous);
+    DeleteObject(m_bitmap);
+    DeleteDC(m_dc);
+}
+
+void CMemoryCanvas::Fill(COLORREF colour)
+{
+    RECT all = {0, 0, m_width, m_height};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(m_dc, &all, brush);
+    DeleteObject(brush);
+}
+
+uint32_t CMemoryCanvas::Pixel(int x, int y) const
+{
+    GdiFlush();
+    return static_cast<const uint32_t*>(m_bits)[static_cast<size_t>(y) * m_width + x] & 0xFFFFFF;
+}
+
 } // namespace TestSupport

@@ -1,8 +1,8 @@
 #include "tests/common/WindowProbe.h"
 
-#include <stdexcept>
+#include <algorithm>
 
-namespace AppTest {
+namespace TestSupport {
 
 std::wstring Widen(const std::string& text)
 {
@@ -62,6 +62,17 @@ std::vector<HWND> ChildrenOf(HWND parent, const wchar_t* className)
             matching.push_back(child);
     }
     return matching;
+}
+
+std::vector<HWND> ChildrenInPlaceOrder(HWND parent, const wchar_t* className)
+{
+    std::vector<HWND> found = ChildrenOf(parent, className);
+    std::stable_sort(found.begin(), found.end(), [](HWND a, HWND b) {
+        const RECT ra = RectInParent(a);
+        const RECT rb = RectInParent(b);
+        return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+    });
+    return found;
 }
 
 namespace {
@@ -152,11 +163,12 @@ bool ModalWindowIsSetUp(HWND window)
     return false;
 }
 
-CModalWatcher::CModalWatcher(const wchar_t* className, std::function<void(HWND)> act, Check ready)
+CModalWatcher::CModalWatcher(const wchar_t* className, std::function<void(HWND)> act, Check ready, Windows which)
     : m_threadId(GetCurrentThreadId())
     , m_className(className)
     , m_act(std::move(act))
     , m_ready(std::move(ready))
+    , m_which(which)
     , m_thread([this] { Watch(); })
 {
 }
@@ -187,27 +199,41 @@ void CModalWatcher::Watch()
             WaitUntil([&] { return m_ready(window); }, 10000);
             m_seen = true;
             m_act(window);
-            return;
+            if (m_which == Windows::First)
+                return;
+            while (!m_stop && IsWindow(window) && IsWindowVisible(window))
+                Sleep(10);
+            continue;
         }
-        Sleep(50);
+        // Often enough that a test that shows many boxes is not slowed.
+        Sleep(5);
     }
+}
+
+std::wstring TreeItemText(HWND tree, HTREEITEM item)
+{
+    wchar_t text[1024] = {};
+    TVITEMW record = {};
+    record.mask = TVIF_TEXT | TVIF_HANDLE;
+    record.hItem = item;
+    record.pszText = text;
+    record.cchTextMax = 1024;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record));
+    return text;
 }
 
 namespace {
 
 TreeItem ReadItem(HWND tree, HTREEITEM handle)
 {
-    wchar_t text[512] = {};
     TVITEMW item = {};
-    item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_HANDLE;
+    item.mask = TVIF_PARAM | TVIF_HANDLE;
     item.hItem = handle;
-    item.pszText = text;
-    item.cchTextMax = 512;
     SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 
     TreeItem result;
     result.handle = handle;
-    result.text = text;
+    result.text = TreeItemText(tree, handle);
     result.page = reinterpret_cast<HWND>(item.lParam);
     HTREEITEM child =
         reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(handle)));
@@ -247,44 +273,4 @@ const TreeItem* FindItem(const std::vector<TreeItem>& items, const std::wstring&
     return nullptr;
 }
 
-CTempFolder::CTempFolder(const std::wstring& name)
-{
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    m_path = std::wstring(temp) + name + L" " + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(m_path.c_str(), nullptr);
-}
-
-CTempFolder::~CTempFolder()
-{
-    for (const std::wstring& file : m_files)
-        DeleteFileW(file.c_str());
-    for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder)
-        RemoveDirectoryW(folder->c_str());
-    RemoveDirectoryW(m_path.c_str());
-}
-
-std::wstring CTempFolder::MakeFolder(const std::wstring& name)
-{
-    std::wstring path = m_path + L"\\" + name;
-    CreateDirectoryW(path.c_str(), nullptr);
-    m_folders.push_back(path);
-    return path;
-}
-
-std::wstring CTempFolder::Write(const std::wstring& name, const TestSupport::Bytes& bytes)
-{
-    std::wstring path = m_path + L"\\" + name;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        throw std::runtime_error("cannot create a temporary file");
-    DWORD written = 0;
-    BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    if (!ok || written != bytes.size())
-        throw std::runtime_error("cannot write a temporary file");
-    m_files.push_back(path);
-    return path;
-}
-
-} // namespace AppTest
+} // namespace TestSupport

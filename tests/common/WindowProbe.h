@@ -1,5 +1,6 @@
-// Looking at real windows from a test: texts, classes, children, the tree
-// view's items, waiting for a window to show up, and temporary files.
+// Looking at real windows from a test, in this process or another: texts,
+// classes, children, the tree view's items, waiting for a window to show up,
+// and the one driver of modal windows (dialogs, message boxes, popup menus).
 #pragma once
 
 #include <atomic>
@@ -12,10 +13,9 @@
 
 #include <commctrl.h>
 
-#include "tests/common/ElfBuilder.h"
 #include "tests/common/Win32Support.h"
 
-namespace AppTest {
+namespace TestSupport {
 
 std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);
@@ -26,6 +26,8 @@ std::wstring ClassOf(HWND window);
 // Direct children in z-order (creation order for the pages' controls).
 std::vector<HWND> ChildrenOf(HWND parent);
 std::vector<HWND> ChildrenOf(HWND parent, const wchar_t* className);
+// Direct children of a class, ordered top to bottom, then left to right.
+std::vector<HWND> ChildrenInPlaceOrder(HWND parent, const wchar_t* className);
 // Every descendant.
 std::vector<HWND> DescendantsOf(HWND parent);
 // Top-level windows of a process, optionally of one class.
@@ -42,22 +44,31 @@ bool WaitUntil(const std::function<bool()>& found, DWORD milliseconds = 20000);
 // controls has text, a popup menu window when its menu has items.
 bool ModalWindowIsSetUp(HWND window);
 
-// Watches this thread, from a thread of its own, for the first visible modal
-// window of a class ("#32770": a dialog or message box; "#32768": a popup
-// menu) and hands it to act once ready says it is set up (10 s at most; act
-// then sees it as it is, and the test's checks say what is missing). act runs
-// on the watching thread (windows of a modal loop still answer sent
-// messages) and must end the window.
+// The driver of modal windows: watches this thread, from a thread of its
+// own, for a visible modal window of a class ("#32770": a dialog or message
+// box; "#32768": a popup menu) and hands it to act once ready says it is set
+// up (10 s at most; act then sees it as it is, and the test's checks say what
+// is missing). act runs on the watching thread (windows of a modal loop still
+// answer sent messages) and must end the window. The first such window only,
+// or each one until the watcher goes (after act, the watcher waits for that
+// window to go before it looks for the next).
 class CModalWatcher
 {
 public:
     using Check = std::function<bool(HWND)>;
+    enum class Windows
+    {
+        First,
+        Each
+    };
 
-    CModalWatcher(const wchar_t* className, std::function<void(HWND)> act, Check ready = ModalWindowIsSetUp);
+    CModalWatcher(const wchar_t* className, std::function<void(HWND)> act, Check ready = ModalWindowIsSetUp,
+                  Windows which = Windows::First);
     ~CModalWatcher();
     CModalWatcher(const CModalWatcher&) = delete;
     CModalWatcher& operator=(const CModalWatcher&) = delete;
 
+    // act was given a window.
     bool Seen() const { return m_seen; }
 
 private:
@@ -68,11 +79,14 @@ private:
     std::wstring m_className;
     std::function<void(HWND)> m_act;
     Check m_ready;
+    Windows m_which;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_seen{false};
     std::thread m_thread;
 };
-using TestSupport::PumpMessages;
+
+// A tree view item's text, up to 1023 characters.
+std::wstring TreeItemText(HWND tree, HTREEITEM item);
 
 // One tree view item with what it carries.
 struct TreeItem
@@ -88,25 +102,4 @@ std::vector<std::wstring> TextsOf(const std::vector<TreeItem>& items);
 // Null when no top-level item has this text.
 const TreeItem* FindItem(const std::vector<TreeItem>& items, const std::wstring& text);
 
-// A folder of its own under the system's temporary folder, removed with its
-// files when the object goes.
-class CTempFolder
-{
-public:
-    explicit CTempFolder(const std::wstring& name);
-    ~CTempFolder();
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-
-    const std::wstring& Path() const { return m_path; }
-    // Writes name (a file, or a subfolder path that exists) and returns its full path.
-    std::wstring Write(const std::wstring& name, const TestSupport::Bytes& bytes);
-    std::wstring MakeFolder(const std::wstring& name);
-
-private:
-    std::wstring m_path;
-    std::vector<std::wstring> m_files;
-    std::vector<std::wstring> m_folders;
-};
-
-} // namespace AppTest
+} // namespace TestSupport

@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<unsigned> sections = Ends(header.e_shnum);
     if (header.e_shstrndx < header.e_shnum)
         sections.push_back(header.e_shstrndx);
-    const int symtab = elf.FindSectionIndex(".symtab");
+    const int symtab = elf.FindSectionIndex(CSymbolTable::SymbolTableName);
     if (symtab >= 0)
     {
         sections.push_back(static_cast<unsigned>(symtab));

@@ -1,7 +1,6 @@
 // Every hostile file opened by the real main frame under Wine, in one
 // process: each either shows the document or the error box with its fixed
 // message, within a time bound, and the frame still opens a good file after.
-#include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -30,27 +29,6 @@ Proof::CInspector& Inspector()
 {
     static Proof::CInspector inspector;
     return inspector;
-}
-
-std::string TempFolder()
-{
-    wchar_t path[MAX_PATH];
-    GetTempPathW(MAX_PATH, path);
-    std::wstring folder = std::wstring(path) + L"zentrel-proof-" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return Framework::ToNarrow(folder) + "\\";
-}
-
-std::string SaveFile(const std::string& name, const TestSupport::Bytes& bytes)
-{
-    const std::string path = TempFolder() + name;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        throw std::runtime_error("cannot write " + path);
-    if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    return path;
 }
 
 Inspection Open(const std::string& path)
@@ -95,7 +73,7 @@ void CheckDocument(const Inspection& shown, std::size_t fileLength)
 void RunCase(const HostileCase& hostile)
 {
     SCOPED_TRACE(hostile.name);
-    const Inspection shown = Open(SaveFile(hostile.name, hostile.bytes));
+    const Inspection shown = Open(Proof::SaveCase(hostile.name, hostile.bytes));
     const std::string error = Framework::ToNarrow(shown.error);
     switch (hostile.outcome)
     {
@@ -175,7 +153,7 @@ TEST(HostileAppNames, NamesOutsideTheirTablesAreEmpty)
         if (!sectionNames && !symbolNames)
             continue;
         SCOPED_TRACE(hostile.name);
-        const Inspection shown = Open(SaveFile(hostile.name, hostile.bytes));
+        const Inspection shown = Open(Proof::SaveCase(hostile.name, hostile.bytes));
         ASSERT_TRUE(shown.opened);
         bool symbols = false;
         unsigned index = 0;
@@ -209,7 +187,7 @@ TEST(HostileAppNames, UnterminatedNamesStopAtTheEndOfTheFile)
     {
         if (hostile.name != "prog.elf-names-unterminated-at-file-end")
             continue;
-        const Inspection shown = Open(SaveFile(hostile.name, hostile.bytes));
+        const Inspection shown = Open(Proof::SaveCase(hostile.name, hostile.bytes));
         ASSERT_TRUE(shown.opened);
         unsigned index = 0;
         for (const Proof::ItemView& item : shown.items)
@@ -236,11 +214,11 @@ TEST(HostileAppPaths, EmptyFileDirectoryAndMissingPath)
         const char* message; // null: any fixed message
     };
     const Case cases[] = {
-        {"empty file", SaveFile("empty.elf", {}), Proof::NotElfMessage},
-        {"directory", TempFolder(), nullptr},
-        {"directory without slash", TempFolder().substr(0, TempFolder().size() - 1), nullptr},
-        {"missing file", TempFolder() + "no-such-file.elf", Proof::InvalidHandleMessage},
-        {"missing folder", TempFolder() + "no-such-folder\\x.elf", Proof::InvalidHandleMessage},
+        {"empty file", Proof::SaveCase("empty.elf", {}), Proof::NotElfMessage},
+        {"directory", Proof::CaseFolder(), nullptr},
+        {"directory without slash", Proof::CaseFolder().substr(0, Proof::CaseFolder().size() - 1), nullptr},
+        {"missing file", Proof::CaseFolder() + "no-such-file.elf", Proof::InvalidHandleMessage},
+        {"missing folder", Proof::CaseFolder() + "no-such-folder\\x.elf", Proof::InvalidHandleMessage},
     };
     for (const Case& c : cases)
     {

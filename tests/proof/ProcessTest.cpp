@@ -3,7 +3,6 @@
 // document, within a time bound, and the program then quits with 0 when its
 // frame is closed. A process that outlives the bound is killed and fails.
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,6 +14,8 @@
 #include "framework/Text.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/HostileFiles.h"
+#include "tests/common/Program.h"
+#include "tests/common/WindowProbe.h"
 
 namespace {
 
@@ -28,42 +29,12 @@ struct ProgramRun
     std::string box; // text of the error box, empty when none came
 };
 
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[1024] = {};
-    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
-    return text;
-}
-
-struct Search
-{
-    DWORD process;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectWindow(HWND window, LPARAM parameter)
-{
-    Search& search = *reinterpret_cast<Search*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search.process && IsWindowVisible(window))
-        search.windows.push_back(window);
-    return TRUE;
-}
-
 bool HasVisibleDocument(HWND frame)
 {
-    const HWND client = FindWindowExW(frame, nullptr, L"MDIClient", nullptr);
-    for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
-        if (ClassOf(child) == L"OptionWindow" && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE))
-            return true;
+    for (HWND client : TestSupport::ChildrenOf(frame, L"MDIClient"))
+        for (HWND child : TestSupport::ChildrenOf(client, L"OptionWindow"))
+            if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)
+                return true;
     return false;
 }
 
@@ -72,36 +43,30 @@ bool HasVisibleDocument(HWND frame)
 ProgramRun RunProgram(const std::wstring& argument)
 {
     ProgramRun run;
-    const std::wstring program = Framework::ToWide(ZENTREL_APP_EXE);
-    std::wstring commandLine = L"\"" + program + L"\" " + argument;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    TestSupport::CProgram program(ZENTREL_EXE, argument);
+    if (!program.Started())
     {
-        ADD_FAILURE() << "cannot start " << ZENTREL_APP_EXE << ": error " << GetLastError();
+        ADD_FAILURE() << "cannot start " << Framework::ToNarrow(ZENTREL_EXE) << ": error " << program.StartError();
         return run;
     }
     const DWORD start = GetTickCount();
     bool closing = false;
     while (GetTickCount() - start < TimeLimitMilliseconds)
     {
-        if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0)
+        if (program.WaitForExit(50, &run.exitCode))
         {
             run.finished = true;
             break;
         }
-        Search search = {process.dwProcessId, {}};
-        EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&search));
-        for (HWND window : search.windows)
+        for (HWND window : TestSupport::TopLevelWindows(program.Id()))
         {
-            const std::wstring name = ClassOf(window);
+            if (!IsWindowVisible(window))
+                continue;
+            const std::wstring name = TestSupport::ClassOf(window);
             if (name == L"#32770")
             {
-                for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-                    if (ClassOf(child) == L"Static" && !TextOf(child).empty())
-                        run.box += Framework::ToNarrow(TextOf(child));
+                for (HWND child : TestSupport::ChildrenOf(window, L"Static"))
+                    run.box += Framework::ToNarrow(TestSupport::TextOf(child));
                 PostMessageW(window, WM_COMMAND, IDOK, 0);
             }
             else if (name == L"ZentrelFrame" && !closing)
@@ -114,33 +79,10 @@ ProgramRun RunProgram(const std::wstring& argument)
     }
     if (!run.finished)
     {
-        TerminateProcess(process.hProcess, 99);
-        WaitForSingleObject(process.hProcess, 5000);
+        program.Kill(99);
+        program.WaitForExit(0, &run.exitCode);
     }
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     return run;
-}
-
-std::string TempFolder()
-{
-    wchar_t path[MAX_PATH];
-    GetTempPathW(MAX_PATH, path);
-    const std::wstring folder = std::wstring(path) + L"zentrel-process " + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return Framework::ToNarrow(folder) + "\\";
-}
-
-std::string SaveFile(const std::string& name, const TestSupport::Bytes& bytes)
-{
-    const std::string path = TempFolder() + name;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file && !bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-    if (file)
-        std::fclose(file);
-    return path;
 }
 
 void ExpectRun(const ProgramRun& run, bool opens, const std::string& message)
@@ -185,7 +127,7 @@ TEST(Process, HostileFilesOnTheCommandLine)
             continue;
         ++found;
         SCOPED_TRACE(hostile.name);
-        const std::string path = SaveFile(hostile.name, hostile.bytes);
+        const std::string path = Proof::SaveCase(hostile.name, hostile.bytes);
         const ProgramRun run = RunProgram(L"\"" + Framework::ToWide(path) + L"\"");
         if (hostile.outcome == Proof::HostileCase::Either)
             ExpectRun(run, run.documentShown, "");
@@ -197,7 +139,7 @@ TEST(Process, HostileFilesOnTheCommandLine)
 
 TEST(Process, PathsThatAreNoFile)
 {
-    const std::string folder = TempFolder();
+    const std::string folder = Proof::CaseFolder();
     struct Case
     {
         const char* what;
@@ -205,7 +147,7 @@ TEST(Process, PathsThatAreNoFile)
         const char* message; // null: any fixed message
     };
     const Case cases[] = {
-        {"empty file", "\"" + SaveFile("empty.elf", {}) + "\"", Proof::NotElfMessage},
+        {"empty file", "\"" + Proof::SaveCase("empty.elf", {}) + "\"", Proof::NotElfMessage},
         {"directory", "\"" + folder.substr(0, folder.size() - 1) + "\"", nullptr},
         {"missing file", "\"" + folder + "missing.elf\"", Proof::InvalidHandleMessage},
         // Unquoted blanks: the whole text is one path, which does not exist.
@@ -223,7 +165,7 @@ TEST(Process, GoodFilesOpenWithAndWithoutQuotes)
 {
     const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf"));
     // A path with a blank in its folder name, quoted as a shell would.
-    ExpectRun(RunProgram(L"\"" + Framework::ToWide(SaveFile("good.elf", bytes)) + L"\""), true, "");
+    ExpectRun(RunProgram(L"\"" + Framework::ToWide(Proof::SaveCase("good.elf", bytes)) + L"\""), true, "");
     ExpectRun(RunProgram(Framework::ToWide(TestSupport::FixturePath("hello.o"))), true, "");
     // No argument: an empty frame and no box.
     const ProgramRun empty = RunProgram(L"");

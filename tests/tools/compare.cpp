@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/Readelf.h"
 #include "tests/common/ReadelfNames.h"
+#include "views/SymbolTable.h"
 
 using namespace TestSupport;
 
@@ -39,64 +41,6 @@ std::vector<std::string> Split(const std::string& text, char separator)
     if (!text.empty() && text.back() == separator)
         parts.push_back("");
     return parts;
-}
-
-struct Token
-{
-    std::string text;
-    std::size_t begin, end;
-};
-
-std::vector<Token> Tokens(const std::string& line)
-{
-    std::vector<Token> tokens;
-    std::size_t at = 0;
-    while (at < line.size())
-    {
-        while (at < line.size() && line[at] == ' ')
-            ++at;
-        if (at >= line.size())
-            break;
-        const std::size_t begin = at;
-        while (at < line.size() && line[at] != ' ')
-            ++at;
-        tokens.push_back({line.substr(begin, at - begin), begin, at});
-    }
-    return tokens;
-}
-
-std::string Trim(const std::string& text)
-{
-    const std::size_t begin = text.find_first_not_of(' ');
-    if (begin == std::string::npos)
-        return "";
-    return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-}
-
-bool IsHex(const std::string& text, std::size_t minimum)
-{
-    if (text.size() < minimum)
-        return false;
-    for (char c : text)
-        if (!isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
-
-uint32_t Number(const std::string& text)
-{
-    const std::string t = Trim(text);
-    if (t.compare(0, 2, "0x") == 0)
-        return static_cast<uint32_t>(std::strtoull(t.c_str() + 2, nullptr, 16));
-    return static_cast<uint32_t>(std::strtoull(t.c_str(), nullptr, 10));
-}
-
-uint32_t HexNumber(const std::string& text)
-{
-    std::string t = Trim(text);
-    if (t.compare(0, 2, "0x") == 0)
-        t = t.substr(2);
-    return static_cast<uint32_t>(std::strtoull(t.c_str(), nullptr, 16));
 }
 
 std::string Format(const char* format, ...)
@@ -132,9 +76,9 @@ std::string AsReadelfPrints(const std::string& escaped)
     for (std::size_t at = 0; at < escaped.size(); ++at)
     {
         unsigned value = static_cast<unsigned char>(escaped[at]);
-        if (escaped.compare(at, 2, "\\x") == 0 && at + 3 < escaped.size() && IsHex(escaped.substr(at + 2, 2), 2))
+        if (escaped.compare(at, 2, "\\x") == 0 && at + 3 < escaped.size() && ReadelfIsHex(escaped.substr(at + 2, 2), 2))
         {
-            value = HexNumber(escaped.substr(at + 2, 2));
+            value = ReadelfHexNumber(escaped.substr(at + 2, 2));
             at += 3;
         }
         if (value < 0x20)
@@ -189,7 +133,7 @@ bool Translate(const std::map<std::string, uint32_t>& names, const std::string& 
     const std::size_t colon = text.find(": ");
     if (!text.empty() && text[0] == '<' && colon != std::string::npos)
     {
-        value = Number(text.substr(colon + 2));
+        value = ReadelfNumber(text.substr(colon + 2));
         return true;
     }
     const struct
@@ -201,146 +145,24 @@ bool Translate(const std::map<std::string, uint32_t>& names, const std::string& 
     {
         if (text.compare(0, std::strlen(range.prefix), range.prefix) == 0)
         {
-            value = range.base + HexNumber(text.substr(std::strlen(range.prefix)));
+            value = range.base + ReadelfHexNumber(text.substr(std::strlen(range.prefix)));
             return true;
         }
     }
     return false;
 }
 
-struct Section
-{
-    std::string name, type, flags;
-    uint32_t addr, offset, size, entsize, link, info, align;
-};
-
-struct Segment
-{
-    std::string type, flags;
-    uint32_t offset, vaddr, paddr, filesz, memsz, align;
-};
-
-struct Symbol
-{
-    uint32_t value, size;
-    std::string type, bind, ndx, name;
-};
-
+// readelf's answer for one file, as the checks below read it.
 struct Readelf
 {
     std::map<std::string, std::string> header; // "Type" -> "EXEC (Executable file)"
-    std::vector<Section> sections;
-    std::vector<Segment> segments;
+    std::vector<ReadelfSection> sections;
+    std::vector<ReadelfSegment> segments;
     bool hasSymtab = false;
-    std::vector<Symbol> symbols; // of ".symtab" only
+    std::vector<ReadelfSymbol> symbols; // of ".symtab" only
     bool hasDynsym = false;
-    std::vector<Symbol> dynamicSymbols; // of ".dynsym"
+    std::vector<ReadelfSymbol> dynamicSymbols; // of ".dynsym", names as the string table holds them
 };
-
-bool ParseSection(const std::string& line, Section& section)
-{
-    const std::size_t close = line.find("] ");
-    if (close == std::string::npos)
-        return false;
-    std::string rest = line.substr(close + 2);
-    // The name is printed left-aligned in 17 columns: all blanks means none.
-    std::vector<Token> tokens;
-    if (rest.compare(0, 17, std::string(17, ' ')) == 0)
-        section.name.clear(), tokens = Tokens(rest);
-    else
-    {
-        tokens = Tokens(rest);
-        if (tokens.empty())
-            return false;
-        section.name = tokens[0].text;
-        tokens.erase(tokens.begin());
-    }
-    // Addr, Off, Size and ES are the first run of 8, 6, 6 and 2 hex digits.
-    std::size_t at = 1;
-    for (; at + 3 < tokens.size(); ++at)
-        if (IsHex(tokens[at].text, 8) && IsHex(tokens[at + 1].text, 6) && IsHex(tokens[at + 2].text, 6) &&
-            IsHex(tokens[at + 3].text, 2))
-            break;
-    if (at + 3 >= tokens.size())
-        return false;
-    section.type.clear();
-    for (std::size_t t = 0; t < at; ++t)
-        section.type += (t ? " " : "") + tokens[t].text;
-    section.addr = HexNumber(tokens[at].text);
-    section.offset = HexNumber(tokens[at + 1].text);
-    section.size = HexNumber(tokens[at + 2].text);
-    section.entsize = HexNumber(tokens[at + 3].text);
-    const std::size_t left = tokens.size() - (at + 4);
-    if (left != 3 && left != 4)
-        return false;
-    section.flags = left == 4 ? tokens[at + 4].text : "";
-    section.link = Number(tokens[tokens.size() - 3].text);
-    section.info = Number(tokens[tokens.size() - 2].text);
-    section.align = Number(tokens[tokens.size() - 1].text);
-    return true;
-}
-
-bool ParseSegment(const std::string& line, Segment& segment)
-{
-    const std::vector<Token> tokens = Tokens(line);
-    std::size_t at = 0;
-    while (at < tokens.size() && tokens[at].text.compare(0, 2, "0x") != 0)
-        ++at;
-    if (at == 0 || at + 6 > tokens.size())
-        return false;
-    segment.type.clear();
-    for (std::size_t t = 0; t < at; ++t)
-        segment.type += (t ? " " : "") + tokens[t].text;
-    segment.offset = HexNumber(tokens[at].text);
-    segment.vaddr = HexNumber(tokens[at + 1].text);
-    segment.paddr = HexNumber(tokens[at + 2].text);
-    segment.filesz = HexNumber(tokens[at + 3].text);
-    segment.memsz = HexNumber(tokens[at + 4].text);
-    segment.align = HexNumber(tokens.back().text);
-    segment.flags.clear();
-    for (std::size_t t = at + 5; t + 1 < tokens.size(); ++t)
-        segment.flags += tokens[t].text;
-    return true;
-}
-
-bool ParseSymbol(const std::string& line, Symbol& symbol)
-{
-    const std::vector<Token> tokens = Tokens(line);
-    if (tokens.size() < 7 || tokens[0].text.back() != ':')
-        return false;
-    symbol.value = HexNumber(tokens[1].text);
-    symbol.size = Number(tokens[2].text);
-    std::size_t at = 3;
-    // "<OS specific>: 10" and the like take more than one token.
-    auto take = [&](std::string& out) {
-        out = tokens[at].text;
-        if (out[0] == '<')
-            while (out.find(">:") == std::string::npos && at + 1 < tokens.size())
-                out += " " + tokens[++at].text;
-        if (out[0] == '<' && at + 1 < tokens.size())
-            out += " " + tokens[++at].text;
-        ++at;
-    };
-    take(symbol.type);
-    if (at >= tokens.size())
-        return false;
-    take(symbol.bind);
-    if (at >= tokens.size())
-        return false;
-    ++at; // visibility
-    while (at < tokens.size() && tokens[at].text[0] == '[')
-    {
-        while (at < tokens.size() && tokens[at].text.back() != ']')
-            ++at;
-        ++at;
-    }
-    if (at >= tokens.size())
-        return false;
-    symbol.ndx = tokens[at].text;
-    const std::size_t nameAt = tokens[at].end + 1;
-    symbol.name = nameAt < line.size() ? line.substr(nameAt) : "";
-    return true;
-}
 
 bool RunReadelf(const std::string& readelf, const std::string& path, Readelf& out, std::string& problem)
 {
@@ -351,87 +173,33 @@ bool RunReadelf(const std::string& readelf, const std::string& path, Readelf& ou
         problem = "cannot run readelf";
         return false;
     }
-    enum
-    {
-        None,
-        Header,
-        Sections,
-        Segments,
-        Symtab,
-        Dynsym,
-        OtherSymbols
-    } part = None;
+    std::string text;
     char buffer[65536];
-    while (std::fgets(buffer, sizeof(buffer), pipe.get()))
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof(buffer), pipe.get())) > 0;)
+        text.append(buffer, got);
+    ReadelfReport report;
+    try
     {
-        std::string line(buffer);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        if (line == "ELF Header:")
-            part = Header;
-        else if (line == "Section Headers:")
-            part = Sections;
-        else if (line == "Program Headers:")
-            part = Segments;
-        else if (line.compare(0, 14, "Symbol table '") == 0)
-        {
-            part = line.compare(14, 9, ".symtab' ") == 0   ? Symtab
-                   : line.compare(14, 9, ".dynsym' ") == 0 ? Dynsym
-                                                           : OtherSymbols;
-            out.hasSymtab = out.hasSymtab || part == Symtab;
-            out.hasDynsym = out.hasDynsym || part == Dynsym;
-        }
-        else if (line.empty() || line.compare(0, 8, "Key to F") == 0 || line.compare(0, 9, " Section ") == 0)
-            part = part == Symtab || part == Dynsym || part == OtherSymbols ? part : None;
-        else if (part == Header)
-        {
-            const std::size_t colon = line.find(':');
-            if (colon != std::string::npos)
-            {
-                const std::string key = Trim(line.substr(0, colon));
-                // Two "Version:" lines: the identification byte, then e_version.
-                out.header[out.header.count(key) ? key + "#2" : key] = Trim(line.substr(colon + 1));
-            }
-        }
-        else if (part == Sections && line.find("[Nr]") == std::string::npos && line.find('[') != std::string::npos)
-        {
-            Section section;
-            if (!ParseSection(line, section))
-            {
-                problem = "unparsed section row: " + line;
-                return false;
-            }
-            out.sections.push_back(section);
-        }
-        else if (part == Segments && line.find("Type ") == std::string::npos && Trim(line)[0] != '[')
-        {
-            Segment segment;
-            if (!ParseSegment(line, segment))
-            {
-                problem = "unparsed segment row: " + line;
-                return false;
-            }
-            out.segments.push_back(segment);
-        }
-        else if ((part == Symtab || part == Dynsym) && line.find("Num:") == std::string::npos)
-        {
-            Symbol symbol;
-            if (!ParseSymbol(line, symbol))
-            {
-                problem = "unparsed symbol row: " + line;
-                return false;
-            }
-            if (part == Dynsym)
-            {
-                // readelf adds the version ("puts@GLIBC_2.0 (2)"); the string
-                // table holds the bare name.
-                symbol.name = symbol.name.substr(0, symbol.name.find('@'));
-                out.dynamicSymbols.push_back(symbol);
-            }
-            else
-                out.symbols.push_back(symbol);
-        }
+        std::istringstream stream(text);
+        report = ParseReadelf(stream);
     }
+    catch (const std::runtime_error& error)
+    {
+        problem = std::string("unparsed ") + error.what();
+        return false;
+    }
+    out.header = report.header.lines;
+    out.sections = report.sections;
+    out.segments = report.segments;
+    for (const std::string& table : report.symbolTables)
+    {
+        out.hasSymtab = out.hasSymtab || table == CSymbolTable::SymbolTableName;
+        out.hasDynsym = out.hasDynsym || table == CSymbolTable::DynamicSymbolTableName;
+    }
+    out.symbols = ReadelfTableRows(report, CSymbolTable::SymbolTableName);
+    out.dynamicSymbols = ReadelfTableRows(report, CSymbolTable::DynamicSymbolTableName);
+    for (ReadelfSymbol& symbol : out.dynamicSymbols)
+        symbol.name = ReadelfSymbolNameAsListed(symbol);
     if (out.header.empty())
     {
         problem = "readelf printed no header";
@@ -498,10 +266,12 @@ public:
                 children[group].push_back(&item);
         }
         bool strtab = false, symtab = false, dynstr = false, dynsym = false;
-        for (const Section& section : reference.sections)
+        for (const ReadelfSection& section : reference.sections)
         {
-            strtab = strtab || section.name == ".strtab", symtab = symtab || section.name == ".symtab";
-            dynstr = dynstr || section.name == ".dynstr", dynsym = dynsym || section.name == ".dynsym";
+            strtab = strtab || section.name == ".strtab",
+            symtab = symtab || section.name == CSymbolTable::SymbolTableName;
+            dynstr = dynstr || section.name == ".dynstr",
+            dynsym = dynsym || section.name == CSymbolTable::DynamicSymbolTableName;
         }
         std::string expectedTop = "Header|Sections|";
         if (!reference.segments.empty())
@@ -521,9 +291,10 @@ public:
         for (const Item* item : top)
         {
             if (item->text == "Symbols")
-                CheckSymbols(*item, reference.hasSymtab, reference.symbols, ".symtab");
+                CheckSymbols(*item, reference.hasSymtab, reference.symbols, CSymbolTable::SymbolTableName);
             else if (item->text == "Dynamic Symbols")
-                CheckSymbols(*item, reference.hasDynsym, reference.dynamicSymbols, ".dynsym");
+                CheckSymbols(*item, reference.hasDynsym, reference.dynamicSymbols,
+                             CSymbolTable::DynamicSymbolTableName);
         }
     }
 
@@ -576,24 +347,26 @@ private:
                                 {7, "EM_860"},
                                 {8, "EM_MIPS"}},
                                "Unknown (%d)"));
-        const uint32_t version = HexNumber(value("Version#2"));
+        const uint32_t version = ReadelfHexNumber(value("Version#2"));
         ExpectField("header", item, "Version:",
                     version == 0   ? "EV_NONE"
                     : version == 1 ? "EV_CURRENT"
                                    : "Unknown (" + Signed(version) + ")");
-        ExpectField("header", item, "Entry Point:", Hex8(HexNumber(value("Entry point address"))));
-        ExpectField("header", item, "Flags:", Hex8(HexNumber(Split(value("Flags"), ',')[0])));
-        ExpectField("header", item, "Header Size:", Hex8(Number(value("Size of this header"))));
-        ExpectField("header", item, "Program Header Table Offset:", Hex8(Number(value("Start of program headers"))));
-        ExpectField("header", item, "Program Header Size:", Hex8(Number(value("Size of program headers"))));
+        ExpectField("header", item, "Entry Point:", Hex8(ReadelfHexNumber(value("Entry point address"))));
+        ExpectField("header", item, "Flags:", Hex8(ReadelfHexNumber(Split(value("Flags"), ',')[0])));
+        ExpectField("header", item, "Header Size:", Hex8(ReadelfNumber(value("Size of this header"))));
         ExpectField("header", item,
-                    "Program Header Count:", std::to_string(Number(value("Number of program headers"))));
-        ExpectField("header", item, "Section Header Table Offset:", Hex8(Number(value("Start of section headers"))));
-        ExpectField("header", item, "Section Header Size:", Hex8(Number(value("Size of section headers"))));
+                    "Program Header Table Offset:", Hex8(ReadelfNumber(value("Start of program headers"))));
+        ExpectField("header", item, "Program Header Size:", Hex8(ReadelfNumber(value("Size of program headers"))));
         ExpectField("header", item,
-                    "Section Header Count:", std::to_string(Number(value("Number of section headers"))));
+                    "Program Header Count:", std::to_string(ReadelfNumber(value("Number of program headers"))));
+        ExpectField("header", item,
+                    "Section Header Table Offset:", Hex8(ReadelfNumber(value("Start of section headers"))));
+        ExpectField("header", item, "Section Header Size:", Hex8(ReadelfNumber(value("Size of section headers"))));
+        ExpectField("header", item,
+                    "Section Header Count:", std::to_string(ReadelfNumber(value("Number of section headers"))));
         ExpectField("header", item, "Section Header String Table Index:",
-                    std::to_string(Number(value("Section header string table index"))));
+                    std::to_string(ReadelfNumber(value("Section header string table index"))));
     }
 
     // The page's text for a readelf name: its own name for the value, or the
@@ -617,7 +390,7 @@ private:
         for (std::size_t i = 0; i < items.size() && i < reference.sections.size(); ++i)
         {
             const Item& item = *items[i];
-            const Section& section = reference.sections[i];
+            const ReadelfSection& section = reference.sections[i];
             const std::string where = "section " + std::to_string(i);
             ++sections;
             if (section.name.empty())
@@ -626,7 +399,7 @@ private:
                 Expect(where + " item", AsReadelfPrints(item.text), section.name);
             Expect(where + " page", item.page, "CELFSectionView");
             ExpectField(where, item, "Type:",
-                        Enumerated(ReadelfSectionTypes, section.type,
+                        Enumerated(ReadelfSectionTypes, section.typeText,
                                    {{0, "SHT_NULL"},
                                     {1, "SHT_PROGBITS"},
                                     {2, "SHT_SYMTAB"},
@@ -634,7 +407,7 @@ private:
                                     {8, "SHT_NOBITS"},
                                     {9, "SHT_REL"}},
                                    "Unknown (0x%08X)"));
-            CheckSectionFlags(where, item, section.flags);
+            CheckSectionFlags(where, item, section.flagsText);
             ExpectField(where, item, "Address:", Hex8(section.addr));
             ExpectField(where, item, "File Offset:", Hex8(section.offset));
             ExpectField(where, item, "Size:", Hex8(section.size));
@@ -642,7 +415,7 @@ private:
             ExpectField(where, item, "Info:", Signed(section.info));
             ExpectField(where, item, "Alignment:", Hex8(section.align));
             ExpectField(where, item, "Entry Size:", Hex8(section.entsize));
-            if (section.type == "NOBITS")
+            if (section.typeText == "NOBITS")
                 continue; // what the dump keeps then is the program's choice
             // The dump: the section's bytes that lie inside the file.
             const uint64_t inFile = section.offset < length ? length - section.offset : 0;
@@ -677,7 +450,7 @@ private:
         const std::string shown = item.Field("Flags:");
         if (exact)
             return ExpectField(where, item, "Flags:", SectionFlagsText(flags));
-        const uint32_t value = HexNumber(shown.substr(0, 10));
+        const uint32_t value = ReadelfHexNumber(shown.substr(0, 10));
         if ((value & flags) != flags || shown != SectionFlagsText(value))
             Mismatch(where, "Flags:", shown, letters);
     }
@@ -689,13 +462,13 @@ private:
         for (std::size_t j = 0; j < items.size() && j < reference.segments.size(); ++j)
         {
             const Item& item = *items[j];
-            const Segment& segment = reference.segments[j];
+            const ReadelfSegment& segment = reference.segments[j];
             const std::string where = "segment " + std::to_string(j);
             ++segments;
             Expect(where + " item", item.text, "Segment " + std::to_string(j));
             Expect(where + " page", item.page, "CELFProgramView");
             ExpectField(where, item, "Type:",
-                        Enumerated(ReadelfSegmentTypes, segment.type,
+                        Enumerated(ReadelfSegmentTypes, segment.typeText,
                                    {{0, "PT_NULL"},
                                     {1, "PT_LOAD"},
                                     {2, "PT_DYNAMIC"},
@@ -712,15 +485,16 @@ private:
             ExpectField(where, item, "Alignment:", Hex8(segment.align));
             // readelf shows the R, W and E bits only.
             uint32_t flags = 0;
-            for (char letter : segment.flags)
+            for (char letter : segment.flagsText)
                 flags |= letter == 'R' ? 4 : letter == 'W' ? 2 : letter == 'E' ? 1 : 0;
             const std::string shown = item.Field("Flags:");
-            if (shown.size() != 10 || (HexNumber(shown) & 7) != flags)
-                Mismatch(where, "Flags:", shown, segment.flags);
+            if (shown.size() != 10 || (ReadelfHexNumber(shown) & 7) != flags)
+                Mismatch(where, "Flags:", shown, segment.flagsText);
         }
     }
 
-    void CheckSymbols(const Item& item, bool hasTable, const std::vector<Symbol>& reference, const std::string& table)
+    void CheckSymbols(const Item& item, bool hasTable, const std::vector<ReadelfSymbol>& reference,
+                      const std::string& table)
     {
         const std::vector<std::string> columns = {"Name", "Address", "Size", "Type", "Binding", "Section"};
         if (item.columns != columns)
@@ -732,7 +506,7 @@ private:
         for (std::size_t s = 0; s < item.rows.size() && s < reference.size(); ++s)
         {
             const std::vector<std::string>& row = item.rows[s];
-            const Symbol& symbol = reference[s];
+            const ReadelfSymbol& symbol = reference[s];
             const std::string where = table + " symbol " + std::to_string(s);
             ++symbols;
             if (row.size() != 6)
@@ -741,28 +515,28 @@ private:
                 continue;
             }
             // readelf names an unnamed section symbol after its section.
-            if (!(row[0].empty() && symbol.type == "SECTION"))
+            if (!(row[0].empty() && symbol.typeText == "SECTION"))
                 Expect(where + " name", AsReadelfPrints(row[0]), symbol.name);
             Expect(where + " address", row[1], Hex8(symbol.value));
             Expect(where + " size", row[2], Hex8(symbol.size));
             Expect(
                 where + " type", row[3],
-                Enumerated(ReadelfSymbolTypes, symbol.type,
+                Enumerated(ReadelfSymbolTypes, symbol.typeText,
                            {{0, "STT_NOTYPE"}, {1, "STT_OBJECT"}, {2, "STT_FUNC"}, {3, "STT_SECTION"}, {4, "STT_FILE"}},
                            "%d"));
-            Expect(
-                where + " binding", row[4],
-                Enumerated(ReadelfBindings, symbol.bind, {{0, "STB_LOCAL"}, {1, "STB_GLOBAL"}, {2, "STB_WEAK"}}, "%d"));
+            Expect(where + " binding", row[4],
+                   Enumerated(ReadelfBindings, symbol.bindText, {{0, "STB_LOCAL"}, {1, "STB_GLOBAL"}, {2, "STB_WEAK"}},
+                              "%d"));
             uint32_t index = 0;
             std::string section;
-            if (Translate(ReadelfSpecialIndices, symbol.ndx, index))
+            if (Translate(ReadelfSpecialIndices, symbol.ndxText, index))
                 section = Named({{0, "SHN_UNDEF"}, {0xfff1, "SHN_ABS"}}, index, "%u");
-            else if (symbol.ndx.find("[0x") != std::string::npos)
-                section = std::to_string(HexNumber(symbol.ndx.substr(symbol.ndx.find("[0x") + 1)));
-            else if (IsHex(symbol.ndx, 1) && std::isdigit(static_cast<unsigned char>(symbol.ndx[0])))
-                section = std::to_string(Number(symbol.ndx));
+            else if (symbol.ndxText.find("[0x") != std::string::npos)
+                section = std::to_string(ReadelfHexNumber(symbol.ndxText.substr(symbol.ndxText.find("[0x") + 1)));
+            else if (ReadelfIsHex(symbol.ndxText, 1) && std::isdigit(static_cast<unsigned char>(symbol.ndxText[0])))
+                section = std::to_string(ReadelfNumber(symbol.ndxText));
             else
-                section = "<untranslated readelf index \"" + symbol.ndx + "\">";
+                section = "<untranslated readelf index \"" + symbol.ndxText + "\">";
             Expect(where + " section", row[5], section);
         }
     }

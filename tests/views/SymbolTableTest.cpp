@@ -42,7 +42,7 @@ struct SymtabImage
     SymtabImage(const Bytes& strings, const Bytes& entries)
     {
         strtab = builder.AddSection(".strtab", ElfSectionStringTable, strings);
-        symtab = builder.AddSection(".symtab", ElfSectionSymbolTable, entries);
+        symtab = builder.AddSection(CSymbolTable::SymbolTableName, ElfSectionSymbolTable, entries);
         builder.Section(symtab).sh_link = strtab;
         builder.Section(symtab).sh_entsize = 16;
     }
@@ -54,7 +54,7 @@ struct Listing
     std::unique_ptr<CELF> elf;
     std::unique_ptr<CSymbolTable> table;
 
-    explicit Listing(const Bytes& image, const char* tableName = ".symtab")
+    explicit Listing(const Bytes& image, const char* tableName = CSymbolTable::SymbolTableName)
         : bytes(image)
     {
         elf.reset(new CELF(bytes.data(), bytes.size()));
@@ -190,7 +190,7 @@ TEST(SymbolTable, NamesStayInsideTheLinkedStringTable)
     CElfBuilder builder;
     const unsigned strtab = builder.AddSection(".strtab", ElfSectionStringTable, strings);
     builder.AddSection(".tail", 1, Bytes{'T', 'A', 'I', 'L', 0});
-    const unsigned symtab = builder.AddSection(".symtab", ElfSectionSymbolTable, ToBytes(symbols));
+    const unsigned symtab = builder.AddSection(CSymbolTable::SymbolTableName, ElfSectionSymbolTable, ToBytes(symbols));
     builder.Section(symtab).sh_link = strtab;
     ASSERT_EQ(builder.DataOffset(strtab) + strings.size(), builder.DataOffset(strtab + 1));
     Listing listing(builder.Build().bytes);
@@ -214,28 +214,13 @@ TEST(SymbolTable, AStringTableLinkedPastTheFileGivesNoRows)
     EXPECT_EQ(listing.table->GetCount(), 0u);
 }
 
-// readelf's number in the list's notation, made without the FormatHex that
-// the list itself uses.
-std::wstring Hex8(uint32_t value)
-{
-    wchar_t buffer[16];
-    swprintf(buffer, 16, L"0x%08X", value);
-    return buffer;
-}
-
 TEST(SymbolTable, FixturesListWhatReadelfReports)
 {
     for (const std::string& fixture : FixtureNames())
-        for (const char* tableName : {".symtab", ".dynsym"})
+        for (const char* tableName : {CSymbolTable::SymbolTableName, CSymbolTable::DynamicSymbolTableName})
         {
             SCOPED_TRACE(fixture + " " + tableName);
-            ReadelfReport report = ReadFixtureReadelf(fixture);
-            std::vector<ReadelfSymbol> expected;
-            for (const ReadelfSymbol& s : report.symbols)
-            {
-                if (s.table == tableName)
-                    expected.push_back(s);
-            }
+            const std::vector<ReadelfSymbol> expected = ReadelfTableRows(ReadFixtureReadelf(fixture), tableName);
             Listing listing(ReadFileBytes(FixturePath(fixture)), tableName);
             ASSERT_EQ(listing.table->GetCount(), expected.size());
             for (unsigned i = 0; i < expected.size(); ++i)
@@ -244,16 +229,10 @@ TEST(SymbolTable, FixturesListWhatReadelfReports)
                 SCOPED_TRACE("row " + std::to_string(i));
                 const SymbolTexts texts = listing.table->GetTexts(i);
                 ASSERT_EQ(r.index, i);
+                const ReadelfListedRow listed = ReadelfSymbolAsListed(r);
                 // readelf names section symbols after their section.
-                if (r.typeText != "SECTION")
-                {
-                    EXPECT_EQ(texts[0], Framework::ToWide(r.name));
-                }
-                EXPECT_EQ(texts[1], Hex8(r.value));
-                EXPECT_EQ(texts[2], Hex8(r.size));
-                EXPECT_EQ(texts[3], TestSupport::ReadelfSymbolTypeAsListed(r.typeText));
-                EXPECT_EQ(texts[4], TestSupport::ReadelfSymbolBindAsListed(r.bindText));
-                EXPECT_EQ(texts[5], TestSupport::ReadelfSymbolIndexAsListed(r.ndxText));
+                for (size_t column = r.typeText == "SECTION" ? 1 : 0; column < listed.size(); ++column)
+                    EXPECT_EQ(texts[column], listed[column]) << "column " << column;
             }
         }
 }

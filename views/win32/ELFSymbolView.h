@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/win32/Window.h"
+#include "views/SymbolTable.h"
 
 class CELF;
 class CSymbolListCommands;
@@ -19,7 +20,7 @@ class CELFSymbolView : public Framework::Win32::CWindow
 public:
     // Hidden and disabled, the list filled from the first section named
     // tableName (".symtab" or ".dynsym"; kept, not copied).
-    CELFSymbolView(HWND parent, CELF* elf, const char* tableName = ".symtab");
+    CELFSymbolView(HWND parent, CELF* elf, const char* tableName = CSymbolTable::SymbolTableName);
     virtual ~CELFSymbolView();
 
     // Handled here: no default processing.

@@ -39,8 +39,9 @@ protected:
     // Where the layout's bottom edge lies.
     enum class Fit
     {
-        // The form gets its preferred height below the 10-pixel margin, so a
-        // low page cuts rows off rather than squeezing them.
+        // The form gets at least its preferred height below the 10-pixel
+        // margin (the layout's bottom edge lies that height below the page's
+        // bottom), so a low page cuts rows off rather than squeezing them.
         PreferredHeight,
         // 10 pixels above the page's bottom: the layout stretches to fill.
         Margin,

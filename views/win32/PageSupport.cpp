@@ -1,3 +1,5 @@
+// The window class, the window and the fit to the parent's client area that
+// every ELF page shares (see PageSupport.h).
 #include "views/win32/PageSupport.h"
 
 using namespace Framework::Win32;

@@ -3,6 +3,7 @@
 #include "framework/win32/Drawing.h"
 
 #include "tests/common/Win32Support.h"
+#include "tests/common/WindowProbe.h"
 #include "tests/framework/win32/RecordingWindow.h"
 #include "tests/framework/win32/TestWindows.h"
 
@@ -18,17 +19,7 @@ namespace {
 
 const RECT ListRect = {5, 5, 305, 205};
 
-std::wstring TreeItemText(HWND tree, HTREEITEM item)
-{
-    wchar_t text[64] = {};
-    TVITEMW entry = {};
-    entry.mask = TVIF_TEXT;
-    entry.hItem = item;
-    entry.pszText = text;
-    entry.cchTextMax = 64;
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&entry));
-    return text;
-}
+using TestSupport::TreeItemText;
 
 // Shown without activation: a popup that never becomes active is not handed
 // to a window manager, so it goes away without waiting for one.
@@ -292,11 +283,8 @@ TEST(Drawing, CharSizeMeasuresOneCellAndRestoresTheFont)
 
 TEST(Drawing, DrawStringWritesTheWholeText)
 {
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 30);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
+    TestSupport::CMemoryCanvas canvas(200, 30);
+    const HDC memory = canvas.Dc();
     PatBlt(memory, 0, 0, 200, 30, WHITENESS);
     {
         CDeviceContext dc(memory);
@@ -318,9 +306,6 @@ TEST(Drawing, DrawStringWritesTheWholeText)
     }
     // Not owned: the device context survives its wrapper.
     EXPECT_EQ(GetObjectType(memory), DWORD(OBJ_MEMDC));
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
 }
 
 TEST(Drawing, ClientDeviceContextBelongsToTheWindow)

@@ -88,24 +88,17 @@ public:
 std::vector<COLORREF> ReadWindow(HWND window, int width, int height)
 {
     HDC windowDC = GetDC(window);
-    HDC copy = CreateCompatibleDC(windowDC);
-    const BITMAPINFO info = TestSupport::TopDownDib32(width, height);
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(windowDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(copy, section);
-    BitBlt(copy, 0, 0, width, height, windowDC, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<COLORREF> pixels(size_t(width) * height);
-    const DWORD* source = static_cast<const DWORD*>(bits);
-    for (size_t i = 0; i < pixels.size(); ++i)
-    {
-        DWORD value = source[i];
-        pixels[i] = RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
-    }
-    SelectObject(copy, previous);
-    DeleteObject(section);
-    DeleteDC(copy);
+    TestSupport::CMemoryCanvas copy(width, height);
+    BitBlt(copy.Dc(), 0, 0, width, height, windowDC, 0, 0, SRCCOPY);
     ReleaseDC(window, windowDC);
+    std::vector<COLORREF> pixels;
+    pixels.reserve(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t value = copy.Pixel(x, y);
+            pixels.push_back(RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF));
+        }
     return pixels;
 }
 
@@ -167,19 +160,12 @@ TEST(CustomDrawn, PartialUpdateCopiesExactlyThatRectangle)
 TEST(CustomDrawn, EraseIsRefusedAndNothingErased)
 {
     CTestDrawn window;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ previous = SelectObject(dc, bitmap);
+    TestSupport::CMemoryCanvas canvas(4, 4);
+    const HDC dc = canvas.Dc();
     PatBlt(dc, 0, 0, 4, 4, BLACKNESS);
 
     EXPECT_EQ(SendMessageW(window.hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
     EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 0));
-
-    SelectObject(dc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
 
 TEST(CustomDrawn, ResizesLeaveNoBufferBehind)

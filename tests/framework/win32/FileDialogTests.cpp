@@ -2,16 +2,15 @@
 // type into the file-name box, press Open or Cancel.
 #include "framework/win32/FileDialog.h"
 
+#include "tests/common/TempFile.h"
+#include "tests/common/WindowProbe.h"
 #include "tests/framework/win32/TestWindows.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <new>
 #include <string>
-#include <thread>
-#include <vector>
 
 using Framework::Win32::CFileDialog;
 
@@ -38,163 +37,73 @@ bool SameDirectory(std::wstring a, std::wstring b)
     return _wcsicmp(a.c_str(), b.c_str()) == 0;
 }
 
-struct FindEdit
+// The file-name box: the combo box's edit (id 0x47C) or the plain edit (0x480).
+HWND FileNameBox(HWND dialog)
 {
-    HWND edit = nullptr;
-
-    static BOOL CALLBACK Visit(HWND child, LPARAM param)
+    for (HWND child : TestSupport::DescendantsOf(dialog))
     {
-        FindEdit* self = reinterpret_cast<FindEdit*>(param);
-        wchar_t className[16] = {};
-        GetClassNameW(child, className, 16);
-        if (_wcsicmp(className, L"Edit") == 0 &&
+        if (TestSupport::ClassOf(child) == L"Edit" &&
             (GetDlgCtrlID(GetParent(child)) == 0x47C || GetDlgCtrlID(child) == 0x480))
-        {
-            self->edit = child;
-            return FALSE;
-        }
-        return TRUE;
+            return child;
     }
-};
+    return nullptr;
+}
 
-// Works the dialog that the test thread shows: each step gets the dialog
-// window and returns once it has done its part.
-class CDialogDriver
+// Set up: shown, with its file-name box and the texts of its controls.
+bool DialogIsSetUp(HWND dialog)
 {
-public:
-    using Step = std::function<void(HWND dialog)>;
+    return FileNameBox(dialog) != nullptr && TestSupport::ModalWindowIsSetUp(dialog);
+}
 
-    CDialogDriver(DWORD uiThread, std::vector<Step> steps)
-        : uiThread(uiThread)
-        , steps(std::move(steps))
-        , worker([this] { Run(); })
+void Press(HWND dialog, int button)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+}
+
+// Types text into the file-name box, waits until the box shows it, and
+// presses button (Cancel where there is no box).
+void TypeAndPress(HWND dialog, const std::wstring& text, int button)
+{
+    const HWND box = FileNameBox(dialog);
+    if (box == nullptr)
     {
+        ADD_FAILURE() << "no file-name box in the dialog";
+        Press(dialog, IDCANCEL);
+        return;
     }
+    SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return TestSupport::TextOf(box) == text; }, 10000));
+    Press(dialog, button);
+}
 
-    ~CDialogDriver()
-    {
-        finished = true;
-        worker.join();
-    }
-
-    // Called when the dialog has returned.
-    void Finish() { finished = true; }
-
-    HWND owner = nullptr;
-    std::atomic<bool> found{false};
-    std::vector<std::wstring> directoriesSeen;
-
-    static void TypeAndPress(HWND dialog, const std::wstring& text, int button)
-    {
-        FindEdit finder;
-        EnumChildWindows(dialog, &FindEdit::Visit, reinterpret_cast<LPARAM>(&finder));
-        if (finder.edit != nullptr)
-        {
-            SendMessageW(finder.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        }
-        else
-        {
-            ADD_FAILURE() << "no file-name box in the dialog";
-            button = IDCANCEL;
-        }
-        Press(dialog, button);
-    }
-
-    static void Press(HWND dialog, int button)
-    {
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
-    }
-
-    // Waits until the process's current directory differs from `from`.
-    static std::wstring WaitForDirectoryChange(const std::wstring& from)
-    {
-        for (int i = 0; i < 200; ++i)
-        {
-            std::wstring now = CurrentDirectory();
-            if (!SameDirectory(now, from))
-            {
-                return now;
-            }
-            Sleep(25);
-        }
-        return from;
-    }
-
-private:
-    struct Search
-    {
-        DWORD thread;
-        HWND dialog;
-    };
-
-    static BOOL CALLBACK Visit(HWND window, LPARAM param)
-    {
-        Search* search = reinterpret_cast<Search*>(param);
-        wchar_t className[16] = {};
-        GetClassNameW(window, className, 16);
-        if (wcscmp(className, L"#32770") == 0 && GetWindowThreadProcessId(window, nullptr) == search->thread &&
-            IsWindowVisible(window))
-        {
-            search->dialog = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-
-    HWND FindDialog()
-    {
-        for (int i = 0; i < 800 && !finished; ++i)
-        {
-            Search search = {uiThread, nullptr};
-            EnumWindows(&Visit, reinterpret_cast<LPARAM>(&search));
-            if (search.dialog != nullptr)
-            {
-                return search.dialog;
-            }
-            Sleep(25);
-        }
-        return nullptr;
-    }
-
-    void Run()
-    {
-        for (const Step& step : steps)
-        {
-            HWND dialog = FindDialog();
-            if (dialog == nullptr)
-            {
-                return;
-            }
-            owner = GetWindow(dialog, GW_OWNER);
-            found = true;
-            // Let the dialog finish what the previous step started.
-            Sleep(200);
-            step(dialog);
-            Sleep(200);
-        }
-    }
-
-    DWORD uiThread;
-    std::vector<Step> steps;
-    std::atomic<bool> finished{false};
-    std::thread worker;
-};
+// Browsing: types a folder into the file-name box and presses Open, then
+// waits until the dialog has moved there (the process's current directory
+// differs from `from`) and answers messages again. Returns the directory
+// then current, or `from` when the dialog never moved.
+std::wstring Browse(HWND dialog, const std::wstring& folder, const std::wstring& from)
+{
+    TypeAndPress(dialog, folder, IDOK);
+    std::wstring now = from;
+    TestSupport::WaitUntil(
+        [&] {
+            now = CurrentDirectory();
+            return !SameDirectory(now, from);
+        },
+        10000);
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
+    return now;
+}
 
 class FileDialogTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        base = std::wstring(temp) + L"zentrel-dialog-" + std::to_wstring(GetCurrentProcessId());
-        elsewhere = base + L"\\elsewhere";
-        chosen = elsewhere + L"\\chosen.elf";
-        CreateDirectoryW(base.c_str(), nullptr);
-        CreateDirectoryW(elsewhere.c_str(), nullptr);
-        HANDLE file = CreateFileW(chosen.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        CloseHandle(file);
+        base = folder.Path();
+        elsewhere = folder.MakeFolder(L"elsewhere");
+        chosen = folder.Write(L"elsewhere\\chosen.elf", {});
         ASSERT_TRUE(SetCurrentDirectoryW(base.c_str()));
 
         owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200, nullptr,
@@ -206,17 +115,31 @@ protected:
     {
         DestroyWindow(owner);
         ZentrelTest::PumpMessages();
+        // Out of the folder, so that it can go.
+        SetCurrentDirectoryW(std::filesystem::temp_directory_path().c_str());
     }
 
-    BOOL Run(CFileDialog& dialog, std::vector<CDialogDriver::Step> steps, HWND* seenOwner = nullptr)
+    CTempFolder folder{L"zentrel-dialog"};
+
+    // Shows the dialog; act works it, like a user, once it is set up.
+    BOOL Run(CFileDialog& dialog, const std::function<void(HWND)>& act, HWND* seenOwner = nullptr)
     {
-        CDialogDriver driver(GetCurrentThreadId(), std::move(steps));
-        BOOL result = dialog.ShowOpenDialog(owner);
-        driver.Finish();
-        EXPECT_TRUE(driver.found) << "the dialog never appeared";
+        HWND dialogOwner = nullptr;
+        BOOL result = FALSE;
+        {
+            TestSupport::CModalWatcher watcher(
+                L"#32770",
+                [&](HWND d) {
+                    dialogOwner = GetWindow(d, GW_OWNER);
+                    act(d);
+                },
+                DialogIsSetUp);
+            result = dialog.ShowOpenDialog(owner);
+            EXPECT_TRUE(watcher.Seen()) << "the dialog never appeared";
+        }
         if (seenOwner != nullptr)
         {
-            *seenOwner = driver.owner;
+            *seenOwner = dialogOwner;
         }
         return result;
     }
@@ -232,15 +155,13 @@ TEST_F(FileDialogTest, ChosenPathComesBackAndCurrentDirectoryIsKept)
     CFileDialog dialog(260);
     std::wstring duringDialog;
     HWND seenOwner = nullptr;
-    BOOL result = Run(dialog,
-                      {
-                          [&](HWND d) { CDialogDriver::TypeAndPress(d, elsewhere, IDOK); },
-                          [&](HWND d) {
-                              duringDialog = CDialogDriver::WaitForDirectoryChange(base);
-                              CDialogDriver::TypeAndPress(d, L"chosen.elf", IDOK);
-                          },
-                      },
-                      &seenOwner);
+    BOOL result = Run(
+        dialog,
+        [&](HWND d) {
+            duringDialog = Browse(d, elsewhere, base);
+            TypeAndPress(d, L"chosen.elf", IDOK);
+        },
+        &seenOwner);
 
     EXPECT_NE(result, FALSE);
     EXPECT_EQ(_wcsicmp(dialog.GetPath(), chosen.c_str()), 0) << "got " << testing::PrintToString(dialog.GetPath());
@@ -253,7 +174,7 @@ TEST_F(FileDialogTest, ChosenPathComesBackAndCurrentDirectoryIsKept)
 TEST_F(FileDialogTest, CancelReturnsZeroAndLeavesTheBufferEmpty)
 {
     CFileDialog dialog(260);
-    BOOL result = Run(dialog, {[](HWND d) { CDialogDriver::Press(d, IDCANCEL); }});
+    BOOL result = Run(dialog, [](HWND d) { Press(d, IDCANCEL); });
     EXPECT_EQ(result, FALSE);
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_STREQ(dialog.GetPath(), L"");
@@ -263,7 +184,7 @@ TEST_F(FileDialogTest, CancelReturnsZeroAndLeavesTheBufferEmpty)
 TEST_F(FileDialogTest, PathLongerThanTheBufferIsAFailure)
 {
     CFileDialog dialog(12);
-    BOOL result = Run(dialog, {[&](HWND d) { CDialogDriver::TypeAndPress(d, chosen, IDOK); }});
+    BOOL result = Run(dialog, [&](HWND d) { TypeAndPress(d, chosen, IDOK); });
     EXPECT_EQ(result, FALSE);
     EXPECT_EQ(CommDlgExtendedError(), DWORD(FNERR_BUFFERTOOSMALL));
     EXPECT_TRUE(SameDirectory(CurrentDirectory(), base));
@@ -287,13 +208,10 @@ TEST_F(FileDialogTest, LongCurrentDirectoryIsKept)
 
     CFileDialog dialog(260);
     std::wstring duringDialog;
-    BOOL result = Run(dialog, {
-                                  [&](HWND d) { CDialogDriver::TypeAndPress(d, elsewhere, IDOK); },
-                                  [&](HWND d) {
-                                      duringDialog = CDialogDriver::WaitForDirectoryChange(deep);
-                                      CDialogDriver::Press(d, IDCANCEL);
-                                  },
-                              });
+    BOOL result = Run(dialog, [&](HWND d) {
+        duringDialog = Browse(d, elsewhere, deep);
+        Press(d, IDCANCEL);
+    });
     EXPECT_EQ(result, FALSE);
     EXPECT_TRUE(SameDirectory(duringDialog, elsewhere)) << testing::PrintToString(duringDialog);
     EXPECT_TRUE(SameDirectory(CurrentDirectory(), deep)) << testing::PrintToString(CurrentDirectory());

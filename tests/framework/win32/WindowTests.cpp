@@ -3,6 +3,7 @@
 #include "framework/win32/Window.h"
 
 #include "tests/common/WindowProbe.h"
+#include "tests/common/Win32Support.h"
 #include "tests/framework/win32/RecordingWindow.h"
 #include "tests/framework/win32/TestWindows.h"
 
@@ -360,18 +361,10 @@ TEST(WindowDispatch, DrawItemNonZeroAnswersOne)
 TEST(WindowDispatch, EraseBackgroundNonZeroIsTheResult)
 {
     CRecordingWindow window;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ previous = SelectObject(dc, bitmap);
+    TestSupport::CMemoryCanvas canvas(8, 8);
+    const HDC dc = canvas.Dc();
     const COLORREF green = RGB(0, 255, 0);
-    auto fillGreen = [&] {
-        RECT all = {0, 0, 8, 8};
-        HBRUSH brush = CreateSolidBrush(green);
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-    };
+    auto fillGreen = [&] { canvas.Fill(green); };
 
     fillGreen();
     window.results["EraseBkgnd"] = 3;
@@ -388,10 +381,6 @@ TEST(WindowDispatch, EraseBackgroundNonZeroIsTheResult)
     window.wndProcResult = 0;
     EXPECT_EQ(SendMessageW(window.hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 0);
     EXPECT_EQ(GetPixel(dc, 2, 2), green);
-
-    SelectObject(dc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
 
 TEST(WindowDispatch, FocusMessagesAlwaysGetDefaultProcessing)
@@ -629,8 +618,8 @@ FailureBox WatchFailure(HWND root, const std::function<LRESULT()>& send, LRESULT
 {
     FailureBox box;
     {
-        AppTest::CModalWatcher watcher(L"#32770", [&](HWND window) {
-            box.text = AppTest::TextOf(GetDlgItem(window, 0xFFFF));
+        TestSupport::CModalWatcher watcher(L"#32770", [&](HWND window) {
+            box.text = TestSupport::TextOf(GetDlgItem(window, 0xFFFF));
             box.owner = GetWindow(window, GW_OWNER);
             box.ownerEnabled = IsWindowEnabled(root) != FALSE;
             PostMessageW(window, WM_COMMAND, IDOK, 0);
@@ -669,7 +658,7 @@ TEST(WindowGuard, HandlerExceptionIsShownOverTheRootAndTheMessageCountsAsHandled
             root.hwnd, [&] { return SendMessageW(child.hwnd, WM_COMMAND, CFailingWindow::kFail, 0); }, &result, &seen);
         ASSERT_TRUE(seen);
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(AppTest::Narrow(box.text), c.text);
+        EXPECT_EQ(TestSupport::Narrow(box.text), c.text);
         EXPECT_EQ(box.owner, root.hwnd);
         EXPECT_FALSE(box.ownerEnabled);
         EXPECT_TRUE(IsWindowEnabled(root.hwnd));
@@ -712,12 +701,12 @@ TEST(WindowGuard, SecondFailureWhileTheBoxIsUpOpensNoSecondBox)
     size_t boxesAtOnce = 0;
     bool marked = false;
     {
-        AppTest::CModalWatcher watcher(L"#32770", [&](HWND) {
+        TestSupport::CModalWatcher watcher(L"#32770", [&](HWND) {
             PostMessageW(window.hwnd, WM_COMMAND, CFailingWindow::kFail, 0);
             // Posted after it: handled once the nested failure has been.
             PostMessageW(window.hwnd, WM_COMMAND, CFailingWindow::kMark, 0);
-            marked = AppTest::WaitUntil([&] { return window.marks.load() > 0; });
-            const std::vector<HWND> boxes = AppTest::VisibleThreadDialogs(thread);
+            marked = TestSupport::WaitUntil([&] { return window.marks.load() > 0; });
+            const std::vector<HWND> boxes = TestSupport::VisibleThreadDialogs(thread);
             boxesAtOnce = boxes.size();
             for (HWND box : boxes)
                 PostMessageW(box, WM_COMMAND, IDOK, 0);

@@ -174,11 +174,11 @@ TEST(GoToAddressDialog, LineFollowsTheTypingAndEnterGoesOnlyToAFoundRow)
         int row = -7;
         bool accepted = true;
         {
-            AppTest::CModalWatcher watcher(L"#32770", [&](HWND dialog) {
+            TestSupport::CModalWatcher watcher(L"#32770", [&](HWND dialog) {
                 HWND edit = GetDlgItem(dialog, IDC_GOTO_ADDRESS);
                 HWND line = GetDlgItem(dialog, IDC_GOTO_RESULT);
-                seen.caption = AppTest::TextOf(dialog);
-                seen.initialLine = AppTest::TextOf(line);
+                seen.caption = TestSupport::TextOf(dialog);
+                seen.initialLine = TestSupport::TextOf(line);
                 GUITHREADINFO focus = {};
                 focus.cbSize = sizeof(focus);
                 seen.editFocused = GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &focus) &&
@@ -187,15 +187,16 @@ TEST(GoToAddressDialog, LineFollowsTheTypingAndEnterGoesOnlyToAFoundRow)
                 {
                     // Every step changes the text, so that a line left as it
                     // was is not taken for the answer.
-                    const std::wstring before = AppTest::TextOf(edit);
+                    const std::wstring before = TestSupport::TextOf(edit);
                     for (WORD key : step.keys)
                         Type(key);
-                    AppTest::WaitUntil(
-                        [&] { return AppTest::TextOf(edit) != before && AppTest::TextOf(line) == step.line; }, 5000);
-                    seen.lines.push_back(AppTest::TextOf(line));
+                    TestSupport::WaitUntil(
+                        [&] { return TestSupport::TextOf(edit) != before && TestSupport::TextOf(line) == step.line; },
+                        5000);
+                    seen.lines.push_back(TestSupport::TextOf(line));
                 }
                 Type(session.last);
-                seen.closed = AppTest::WaitUntil([&] { return !IsWindow(dialog); }, 5000);
+                seen.closed = TestSupport::WaitUntil([&] { return !IsWindow(dialog); }, 5000);
                 // A dialog that stays would hold the test up for good.
                 if (!seen.closed)
                     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);

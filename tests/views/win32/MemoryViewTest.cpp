@@ -135,7 +135,7 @@ protected:
 
 TEST_F(MemoryViewTest, WindowClassAndStyles)
 {
-    EXPECT_EQ(ClassName(view->hwnd), L"CMemoryView");
+    EXPECT_EQ(ClassOf(view->hwnd), L"CMemoryView");
     WNDCLASSEXW wc = WNDCLASSEXW();
     wc.cbSize = sizeof(wc);
     ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), L"CMemoryView", &wc));
@@ -421,39 +421,19 @@ TEST_F(MemoryViewTest, SmallerBlockKeepsTheSelection)
 
 // ----------------------------------------------------------------- paint
 
-// A 32-bit top-down DIB selected into a memory device context.
-class CCanvas
+// A canvas that starts red, so a paint that misses a pixel shows.
+class CCanvas : public TestSupport::CMemoryCanvas
 {
 public:
     CCanvas(int width, int height)
-        : width(width)
-        , height(height)
+        : CMemoryCanvas(width, height)
     {
-        const BITMAPINFO info = TestSupport::TopDownDib32(width, height);
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        // Not white, so a paint that misses a pixel shows.
-        RECT all = {0, 0, width, height};
-        HBRUSH brush = CreateSolidBrush(RGB(200, 0, 0));
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-    }
-    ~CCanvas()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    uint32_t Pixel(int x, int y) const
-    {
-        GdiFlush();
-        return static_cast<const uint32_t*>(bits)[y * width + x] & 0xFFFFFF;
+        Fill(RGB(200, 0, 0));
     }
     bool SameAs(const CCanvas& other, int& x, int& y) const
     {
-        for (y = 0; y < height; ++y)
-            for (x = 0; x < width; ++x)
+        for (y = 0; y < Height(); ++y)
+            for (x = 0; x < Width(); ++x)
                 if (Pixel(x, y) != other.Pixel(x, y))
                     return false;
         x = y = -1;
@@ -467,41 +447,33 @@ public:
                 count += Pixel(x, y) != 0xFFFFFF;
         return count;
     }
-
-    int width, height;
-    HDC dc;
-
-private:
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    void* bits = nullptr;
 };
 
 // The dump drawn independently of the view: white, then every text of the
 // rows from `first` in the fixed font.
 void DrawReference(CCanvas& canvas, const std::vector<uint8_t>& bytes, uint32_t first, int n, int rows, SIZE cell)
 {
-    PatBlt(canvas.dc, 0, 0, canvas.width, canvas.height, WHITENESS);
-    HGDIOBJ oldFont = SelectObject(canvas.dc, GetStockObject(ANSI_FIXED_FONT));
+    PatBlt(canvas.Dc(), 0, 0, canvas.Width(), canvas.Height(), WHITENESS);
+    HGDIOBJ oldFont = SelectObject(canvas.Dc(), GetStockObject(ANSI_FIXED_FONT));
     uint32_t address = first;
     for (int row = 0; row < rows && address < bytes.size(); ++row)
     {
         const int y = 5 + row * cell.cy;
         wchar_t text[16];
         swprintf(text, 16, L"%08X", address);
-        TextOutW(canvas.dc, 5, y, text, 8);
+        TextOutW(canvas.Dc(), 5, y, text, 8);
         uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(n), static_cast<uint32_t>(bytes.size()) - address);
         for (uint32_t k = 0; k < count; ++k)
         {
             const uint8_t b = bytes[address + k];
             swprintf(text, 16, L"%02X", b);
-            TextOutW(canvas.dc, 8 * cell.cx + 15 + static_cast<int>(k) * (2 * cell.cx + 3), y, text, 2);
+            TextOutW(canvas.Dc(), 8 * cell.cx + 15 + static_cast<int>(k) * (2 * cell.cx + 3), y, text, 2);
             wchar_t c = (b >= 0x20 && b <= 0x7F) ? static_cast<wchar_t>(b) : L'.';
-            TextOutW(canvas.dc, 25 + 8 * cell.cx + n * (2 * cell.cx + 3) + static_cast<int>(k) * cell.cx, y, &c, 1);
+            TextOutW(canvas.Dc(), 25 + 8 * cell.cx + n * (2 * cell.cx + 3) + static_cast<int>(k) * cell.cx, y, &c, 1);
         }
         address += count;
     }
-    SelectObject(canvas.dc, oldFont);
+    SelectObject(canvas.Dc(), oldFont);
 }
 
 TEST_F(MemoryViewTest, PaintDrawsTheRowsOfTheScrollPosition)
@@ -528,10 +500,10 @@ TEST_F(MemoryViewTest, PaintDrawsTheRowsOfTheScrollPosition)
         ASSERT_EQ(Scroll().nPos, position);
 
         CCanvas painted(width, height);
-        HFONT before = static_cast<HFONT>(GetCurrentObject(painted.dc, OBJ_FONT));
-        static_cast<Framework::Win32::CCustomDrawn&>(*view).Paint(painted.dc);
+        HFONT before = static_cast<HFONT>(GetCurrentObject(painted.Dc(), OBJ_FONT));
+        static_cast<Framework::Win32::CCustomDrawn&>(*view).Paint(painted.Dc());
         // The font goes back, so a font made for the paint can be deleted.
-        EXPECT_EQ(static_cast<HFONT>(GetCurrentObject(painted.dc, OBJ_FONT)), before);
+        EXPECT_EQ(static_cast<HFONT>(GetCurrentObject(painted.Dc(), OBJ_FONT)), before);
 
         CCanvas reference(width, height);
         DrawReference(reference, bytes, static_cast<uint32_t>(position * n), n, lines + 1, cell);
@@ -551,7 +523,7 @@ TEST_F(MemoryViewTest, PaintOfAnEmptyOrNarrowView)
     SetBlock(0);
     {
         CCanvas painted(300, 120);
-        static_cast<Framework::Win32::CCustomDrawn&>(*view).Paint(painted.dc);
+        static_cast<Framework::Win32::CCustomDrawn&>(*view).Paint(painted.Dc());
         EXPECT_EQ(painted.NonWhite(0, 0, 300, 120), 0);
     }
     // No byte fits: every row shows the address 00000000 and nothing else.
@@ -560,13 +532,13 @@ TEST_F(MemoryViewTest, PaintOfAnEmptyOrNarrowView)
     ASSERT_EQ(BytesPerLine(width), 0);
     SetBlock(50);
     CCanvas painted(width, 120);
-    static_cast<Framework::Win32::CCustomDrawn&>(*view).Paint(painted.dc);
+    static_cast<Framework::Win32::CCustomDrawn&>(*view).Paint(painted.Dc());
     CCanvas reference(width, 120);
-    PatBlt(reference.dc, 0, 0, width, 120, WHITENESS);
-    HGDIOBJ old = SelectObject(reference.dc, GetStockObject(ANSI_FIXED_FONT));
+    PatBlt(reference.Dc(), 0, 0, width, 120, WHITENESS);
+    HGDIOBJ old = SelectObject(reference.Dc(), GetStockObject(ANSI_FIXED_FONT));
     for (int row = 0; row <= WholeLines(120); ++row)
-        TextOutW(reference.dc, 5, 5 + row * cell.cy, L"00000000", 8);
-    SelectObject(reference.dc, old);
+        TextOutW(reference.Dc(), 5, 5 + row * cell.cy, L"00000000", 8);
+    SelectObject(reference.Dc(), old);
     int x = 0, y = 0;
     EXPECT_TRUE(painted.SameAs(reference, x, y)) << "first difference at " << x << "," << y;
 }

@@ -12,6 +12,7 @@
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"
+#include "views/SymbolTable.h"
 #include "tests/views/win32/WindowTestSupport.h"
 #include "views/win32/ELFHeaderView.h"
 #include "views/win32/ELFProgramView.h"
@@ -24,13 +25,6 @@ using namespace ViewsTest;
 using Framework::Win32::CWindow;
 
 namespace {
-
-std::wstring Hex8(uint32_t value)
-{
-    wchar_t buffer[16];
-    swprintf(buffer, 16, L"0x%08X", value);
-    return buffer;
-}
 
 std::wstring Unknown(uint32_t value, bool hex)
 {
@@ -51,23 +45,23 @@ std::vector<std::wstring> Texts(const std::vector<HWND>& windows)
 {
     std::vector<std::wstring> texts;
     for (HWND w : windows)
-        texts.push_back(WindowText(w));
+        texts.push_back(TextOf(w));
     return texts;
 }
 
 std::vector<std::wstring> BoxTexts(HWND page)
 {
-    return Texts(ChildrenOfClass(page, L"Edit"));
+    return Texts(ChildrenInPlaceOrder(page, L"Edit"));
 }
 
 std::vector<std::wstring> LabelTexts(HWND page)
 {
-    return Texts(ChildrenOfClass(page, L"Static"));
+    return Texts(ChildrenInPlaceOrder(page, L"Static"));
 }
 
 CMemoryViewPtr* HexViewOf(HWND page)
 {
-    std::vector<HWND> views = ChildrenOfClass(page, L"CMemoryView");
+    std::vector<HWND> views = ChildrenInPlaceOrder(page, L"CMemoryView");
     if (views.size() != 1)
         return nullptr;
     CWindow* object = static_cast<CWindow*>(GetPropW(views[0], L"CWindow::this"));
@@ -110,7 +104,7 @@ std::wstring ExpectedSectionFlags(const std::string& letters)
         if (flags & (1u << bit))
             names += (names.empty() ? L"" : L" | ") + std::wstring(known[bit]);
     }
-    return Hex8(flags) + (names.empty() ? L"" : L" (" + names + L")");
+    return Hex8Text(flags) + (names.empty() ? L"" : L" (" + names + L")");
 }
 
 std::wstring ExpectedSegmentType(const std::string& readelfType)
@@ -137,14 +131,14 @@ TEST(HeaderPage, FixturesShowWhatReadelfReports)
             ExpectedFileType(h.typeText),
             L"EM_386",
             L"EV_CURRENT",
-            Hex8(h.entry),
-            Hex8(h.flags),
-            Hex8(h.ehsize),
-            Hex8(h.phoff),
-            Hex8(h.phentsize),
+            Hex8Text(h.entry),
+            Hex8Text(h.flags),
+            Hex8Text(h.ehsize),
+            Hex8Text(h.phoff),
+            Hex8Text(h.phentsize),
             Decimal(h.phnum),
-            Hex8(h.shoff),
-            Hex8(h.shentsize),
+            Hex8Text(h.shoff),
+            Hex8Text(h.shentsize),
             Decimal(h.shnum),
             Decimal(h.shstrndx),
         };
@@ -196,8 +190,8 @@ TEST(HeaderPage, LayoutAt600By400)
         L"Section Header String Table Index:",
     };
     EXPECT_EQ(LabelTexts(page.hwnd), labels);
-    const std::vector<HWND> labelWindows = ChildrenOfClass(page.hwnd, L"Static");
-    const std::vector<HWND> boxes = ChildrenOfClass(page.hwnd, L"Edit");
+    const std::vector<HWND> labelWindows = ChildrenInPlaceOrder(page.hwnd, L"Static");
+    const std::vector<HWND> boxes = ChildrenInPlaceOrder(page.hwnd, L"Edit");
     ASSERT_EQ(labelWindows.size(), 13u);
     ASSERT_EQ(boxes.size(), 13u);
     for (int r = 0; r < 13; ++r)
@@ -242,7 +236,7 @@ TEST(PagePattern, HiddenDisabledChildOfARegisteredClass)
         SCOPED_TRACE(kind.className);
         std::unique_ptr<CWindow> first(kind.create(parent.hwnd, file->elf.get()));
         const std::wstring className = Framework::ToWide(kind.className);
-        EXPECT_EQ(ClassName(first->hwnd), className);
+        EXPECT_EQ(ClassOf(first->hwnd), className);
         EXPECT_EQ(GetParent(first->hwnd), parent.hwnd);
         const LONG style = GetWindowLongW(first->hwnd, GWL_STYLE);
         EXPECT_EQ(style & (WS_CHILD | WS_DISABLED | WS_CLIPCHILDREN | WS_VISIBLE),
@@ -281,13 +275,13 @@ std::vector<std::wstring> ExpectedSectionBoxes(const ReadelfSection& s)
     return {
         ExpectedSectionType(s.typeText),
         ExpectedSectionFlags(s.flagsText),
-        Hex8(s.addr),
-        Hex8(s.offset),
-        Hex8(s.size),
+        Hex8Text(s.addr),
+        Hex8Text(s.offset),
+        Hex8Text(s.size),
         Decimal(static_cast<int32_t>(s.link)),
         Decimal(static_cast<int32_t>(s.info)),
-        Hex8(s.align),
-        Hex8(s.entsize),
+        Hex8Text(s.align),
+        Hex8Text(s.entsize),
     };
 }
 
@@ -390,11 +384,11 @@ TEST(SectionPage, LayoutOfTheFormAndTheDump)
     auto file = CLoadedElf::FromFixture("prog.o");
     CParentWindow parent(600, 600);
     CELFSectionView page(parent.hwnd, file->elf.get());
-    const std::vector<HWND> hexWindow = ChildrenOfClass(page.hwnd, L"CMemoryView");
+    const std::vector<HWND> hexWindow = ChildrenInPlaceOrder(page.hwnd, L"CMemoryView");
     ASSERT_EQ(hexWindow.size(), 1u);
     ExpectRect(RectInParent(hexWindow[0]), 10, 235, 590, 590, "dump at 600x600");
-    const std::vector<HWND> boxes = ChildrenOfClass(page.hwnd, L"Edit");
-    const std::vector<HWND> labels = ChildrenOfClass(page.hwnd, L"Static");
+    const std::vector<HWND> boxes = ChildrenInPlaceOrder(page.hwnd, L"Edit");
+    const std::vector<HWND> labels = ChildrenInPlaceOrder(page.hwnd, L"Static");
     ASSERT_EQ(boxes.size(), 9u);
     ASSERT_EQ(labels.size(), 9u);
     for (int r = 0; r < 9; ++r)
@@ -424,7 +418,7 @@ TEST(SectionPage, FocusGoesToTheDump)
     page.Show(SW_SHOW);
     page.SetFocus();
     PumpMessages();
-    EXPECT_EQ(GetFocus(), ChildrenOfClass(page.hwnd, L"CMemoryView").at(0));
+    EXPECT_EQ(GetFocus(), ChildrenInPlaceOrder(page.hwnd, L"CMemoryView").at(0));
 }
 
 // --------------------------------------------------------------- segment
@@ -447,13 +441,13 @@ TEST(SegmentPage, FixturesShowWhatReadelfReports)
             page.SelectProgramHeader(static_cast<uint16_t>(i));
             const std::vector<std::wstring> expected = {
                 ExpectedSegmentType(s.typeText),
-                Hex8(s.offset),
-                Hex8(s.vaddr),
-                Hex8(s.paddr),
-                Hex8(s.filesz),
-                Hex8(s.memsz),
-                Hex8(s.flags),
-                Hex8(s.align),
+                Hex8Text(s.offset),
+                Hex8Text(s.vaddr),
+                Hex8Text(s.paddr),
+                Hex8Text(s.filesz),
+                Hex8Text(s.memsz),
+                Hex8Text(s.flags),
+                Hex8Text(s.align),
             };
             EXPECT_EQ(BoxTexts(page.hwnd), expected);
         }
@@ -470,8 +464,8 @@ TEST(SegmentPage, LayoutAt600By400)
         L"File Size:", L"Memory Size:", L"Flags:",           L"Alignment:",
     };
     EXPECT_EQ(LabelTexts(page.hwnd), labels);
-    const std::vector<HWND> labelWindows = ChildrenOfClass(page.hwnd, L"Static");
-    const std::vector<HWND> boxes = ChildrenOfClass(page.hwnd, L"Edit");
+    const std::vector<HWND> labelWindows = ChildrenInPlaceOrder(page.hwnd, L"Static");
+    const std::vector<HWND> boxes = ChildrenInPlaceOrder(page.hwnd, L"Edit");
     ASSERT_EQ(boxes.size(), 8u);
     for (int r = 0; r < 8; ++r)
     {
@@ -489,14 +483,10 @@ TEST(SymbolPage, FixturesListWhatReadelfReports)
     {
         SCOPED_TRACE(fixture);
         auto file = CLoadedElf::FromFixture(fixture);
-        std::vector<ReadelfSymbol> symbols;
-        for (const ReadelfSymbol& s : ReadFixtureReadelf(fixture).symbols)
-        {
-            if (s.table == ".symtab")
-                symbols.push_back(s);
-        }
+        const std::vector<ReadelfSymbol> symbols =
+            ReadelfTableRows(ReadFixtureReadelf(fixture), CSymbolTable::SymbolTableName);
         CELFSymbolView page(parent.hwnd, file->elf.get());
-        const std::vector<HWND> lists = ChildrenOfClass(page.hwnd, L"SysListView32");
+        const std::vector<HWND> lists = ChildrenInPlaceOrder(page.hwnd, L"SysListView32");
         ASSERT_EQ(lists.size(), 1u);
         HWND list = lists[0];
         ASSERT_EQ(ListColumnCount(list), 6);
@@ -509,16 +499,10 @@ TEST(SymbolPage, FixturesListWhatReadelfReports)
             const ReadelfSymbol& s = symbols[i];
             SCOPED_TRACE("row " + std::to_string(i));
             const int row = static_cast<int>(i);
+            const ReadelfListedRow listed = ReadelfSymbolAsListed(s);
             // readelf names section symbols after their section.
-            if (s.typeText != "SECTION")
-            {
-                EXPECT_EQ(ListCellText(list, row, 0), Framework::ToWide(s.name));
-            }
-            EXPECT_EQ(ListCellText(list, row, 1), Hex8(s.value));
-            EXPECT_EQ(ListCellText(list, row, 2), Hex8(s.size));
-            EXPECT_EQ(ListCellText(list, row, 3), TestSupport::ReadelfSymbolTypeAsListed(s.typeText));
-            EXPECT_EQ(ListCellText(list, row, 4), TestSupport::ReadelfSymbolBindAsListed(s.bindText));
-            EXPECT_EQ(ListCellText(list, row, 5), TestSupport::ReadelfSymbolIndexAsListed(s.ndxText));
+            for (int column = s.typeText == "SECTION" ? 1 : 0; column < 6; ++column)
+                EXPECT_EQ(ListCellText(list, row, column), listed[column]) << "column " << column;
         }
     }
 }
@@ -528,7 +512,7 @@ TEST(SymbolPage, LayoutAndColumnWidths)
     auto file = CLoadedElf::FromFixture("prog.elf");
     CParentWindow parent(600, 400);
     CELFSymbolView page(parent.hwnd, file->elf.get());
-    HWND list = ChildrenOfClass(page.hwnd, L"SysListView32").at(0);
+    HWND list = ChildrenInPlaceOrder(page.hwnd, L"SysListView32").at(0);
     ExpectRect(RectInParent(list), 10, 10, 590, 390, "list at 600x400");
     EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
     EXPECT_EQ(GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
@@ -572,7 +556,7 @@ TEST(SymbolPage, BoundedListing)
         symbols[4].st_name = 4000; // far outside
         Bytes entries = ToBytes(symbols);
         entries.resize(88, 0x55);
-        const unsigned symtab = builder.AddSection(".symtab", ElfSectionSymbolTable, entries);
+        const unsigned symtab = builder.AddSection(CSymbolTable::SymbolTableName, ElfSectionSymbolTable, entries);
         builder.Section(symtab).sh_link = strtab;
         CElfImage image = builder.Build();
         breakIt(image, symtab);
@@ -605,7 +589,7 @@ TEST(SymbolPage, BoundedListing)
         SCOPED_TRACE(c.what);
         CLoadedElf file(c.image());
         CELFSymbolView page(parent.hwnd, file.elf.get());
-        HWND list = ChildrenOfClass(page.hwnd, L"SysListView32").at(0);
+        HWND list = ChildrenInPlaceOrder(page.hwnd, L"SysListView32").at(0);
         ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(c.names.size()));
         for (size_t i = 0; i < c.names.size(); ++i)
         {
@@ -623,7 +607,7 @@ TEST(SymbolPage, StrippedFileHasColumnsAndNoRows)
     auto file = CLoadedElf::FromFixture("hello-stripped.elf");
     CParentWindow parent(600, 400);
     CELFSymbolView page(parent.hwnd, file->elf.get());
-    HWND list = ChildrenOfClass(page.hwnd, L"SysListView32").at(0);
+    HWND list = ChildrenInPlaceOrder(page.hwnd, L"SysListView32").at(0);
     EXPECT_EQ(ListColumnCount(list), 6);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
 }

@@ -22,6 +22,7 @@
 #include "tests/views/win32/WindowTestSupport.h"
 #include "views/win32/ELFSymbolView.h"
 #include "views/win32/SymbolListResource.h"
+#include "views/SymbolTable.h"
 
 using namespace TestSupport;
 using ViewsTest::CLoadedElf;
@@ -30,68 +31,13 @@ using ViewsTest::ListCellText;
 
 namespace {
 
-using Row = std::array<std::wstring, 6>;
-
-std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
-// readelf's rows of one table, in table order.
-std::vector<ReadelfSymbol> ReadelfRows(const std::string& report, const std::string& table)
-{
-    std::vector<ReadelfSymbol> rows;
-    for (const ReadelfSymbol& s : ReadReadelf(report).symbols)
-    {
-        if (s.table == table)
-            rows.push_back(s);
-    }
-    return rows;
-}
-
-// Types and bindings that the list shows as numbers (TLS, IFUNC, UNIQUE) are
-// named by readelf.
-std::wstring TypeAsListed(const std::string& text)
-{
-    try
-    {
-        return ReadelfSymbolTypeAsListed(text);
-    }
-    catch (const std::out_of_range&)
-    {
-        return std::to_wstring(ReadelfSymbolType(text));
-    }
-}
-
-std::wstring BindAsListed(const std::string& text)
-{
-    try
-    {
-        return ReadelfSymbolBindAsListed(text);
-    }
-    catch (const std::out_of_range&)
-    {
-        return std::to_wstring(ReadelfSymbolBind(text));
-    }
-}
-
-// A readelf row in the list's texts. readelf adds the version to a dynamic
-// symbol's name ("puts@GLIBC_2.0 (2)"); the string table has the bare name.
-Row Listed(const ReadelfSymbol& s)
-{
-    return Row{Wide(s.name.substr(0, s.name.find('@'))),
-               L"0x" + Framework::FormatHex(s.value, 8),
-               L"0x" + Framework::FormatHex(s.size, 8),
-               TypeAsListed(s.typeText),
-               BindAsListed(s.bindText),
-               ReadelfSymbolIndexAsListed(s.ndxText)};
-}
+using Row = TestSupport::ReadelfListedRow;
 
 std::vector<Row> ListedRows(const std::vector<ReadelfSymbol>& symbols)
 {
     std::vector<Row> rows;
     for (const ReadelfSymbol& s : symbols)
-        rows.push_back(Listed(s));
+        rows.push_back(ReadelfSymbolAsListed(s));
     return rows;
 }
 
@@ -145,7 +91,7 @@ void PumpMessages()
 
 bool WaitFor(const std::function<bool()>& done)
 {
-    return AppTest::WaitUntil(done, 10000);
+    return TestSupport::WaitUntil(done, 10000);
 }
 
 // Real key presses: the keys of chord go down in order and up in reverse.
@@ -211,7 +157,7 @@ public:
     {
         EnableWindow(m_page->hwnd, TRUE);
         ShowWindow(m_page->hwnd, SW_SHOW);
-        std::vector<HWND> lists = ViewsTest::ChildrenOfClass(m_page->hwnd, L"SysListView32");
+        std::vector<HWND> lists = ViewsTest::ChildrenInPlaceOrder(m_page->hwnd, L"SysListView32");
         list = lists.empty() ? nullptr : lists.front();
         SetForegroundWindow(GetAncestor(m_parent.hwnd, GA_ROOT));
         SetFocus(list);
@@ -330,16 +276,17 @@ struct ListSource
 std::vector<ListSource> Sources()
 {
     std::vector<ListSource> sources = {
-        {FixturePath("shared.so"), FixturePath("shared.so.readelf"), ".dynsym"},
-        {FixturePath("shared.so"), FixturePath("shared.so.readelf"), ".symtab"},
+        {FixturePath("shared.so"), FixturePath("shared.so.readelf"), CSymbolTable::DynamicSymbolTableName},
+        {FixturePath("shared.so"), FixturePath("shared.so.readelf"), CSymbolTable::SymbolTableName},
     };
     std::istringstream names(ZENTREL_CORPUS_LIBRARIES);
     std::string name;
     while (std::getline(names, name, ','))
     {
         if (!name.empty())
-            sources.push_back(
-                {"Z:/usr/lib/i386-linux-gnu/" + name, FixturePath("corpus-" + name + ".dynsym"), ".dynsym"});
+            sources.push_back({"Z:/usr/lib/i386-linux-gnu/" + name,
+                               FixturePath("corpus-" + name + CSymbolTable::DynamicSymbolTableName),
+                               CSymbolTable::DynamicSymbolTableName});
     }
     return sources;
 }
@@ -351,7 +298,7 @@ TEST(DynamicSymbolPage, ListsWhatReadelfReports)
     for (const ListSource& source : sources)
     {
         SCOPED_TRACE(source.file + " " + source.table);
-        const std::vector<ReadelfSymbol> symbols = ReadelfRows(source.report, source.table);
+        const std::vector<ReadelfSymbol> symbols = ReadelfTableRows(ReadReadelf(source.report), source.table);
         ASSERT_FALSE(symbols.empty());
         CShownList shown(source.file, source.table.c_str());
         EXPECT_EQ(ViewsTest::ListColumnCount(shown.list), 6);
@@ -367,7 +314,7 @@ TEST(SymbolListSorting, EachColumnBothWaysAgainstReadelf)
     for (const ListSource& source : sources)
     {
         SCOPED_TRACE(source.file + " " + source.table);
-        const std::vector<ReadelfSymbol> symbols = ReadelfRows(source.report, source.table);
+        const std::vector<ReadelfSymbol> symbols = ReadelfTableRows(ReadReadelf(source.report), source.table);
         CShownList shown(source.file, source.table.c_str());
         EXPECT_EQ(shown.Arrows(), std::vector<int>(6, 0));
         for (int column = 0; column < 6; ++column)
@@ -393,7 +340,7 @@ TEST(SymbolListSorting, EachColumnBothWaysAgainstReadelf)
 TEST(SymbolListClipboard, CopiesTheSelectedRowsInShownOrder)
 {
     const ListSource source = Sources().front();
-    const std::vector<ReadelfSymbol> symbols = ReadelfRows(source.report, source.table);
+    const std::vector<ReadelfSymbol> symbols = ReadelfTableRows(ReadReadelf(source.report), source.table);
     CShownList shown(source.file, source.table.c_str());
     shown.ClickHeader(2);
     shown.ClickHeader(2); // by size, descending
@@ -440,7 +387,7 @@ TEST(SymbolListClipboard, CopiesTheSelectedRowsInShownOrder)
 TEST(SymbolListClipboard, ContextMenuCopiesAndSelectsAll)
 {
     const ListSource source = Sources().front();
-    const std::vector<Row> rows = ListedRows(ReadelfRows(source.report, source.table));
+    const std::vector<Row> rows = ListedRows(ReadelfTableRows(ReadReadelf(source.report), source.table));
     CShownList shown(source.file, source.table.c_str());
     const std::wstring sentinel = L"left alone";
     struct Case
@@ -466,7 +413,7 @@ TEST(SymbolListClipboard, ContextMenuCopiesAndSelectsAll)
             shown.FocusRow(3);
         std::vector<std::wstring> items;
         {
-            AppTest::CModalWatcher watcher(L"#32768", [&](HWND menuWindow) {
+            TestSupport::CModalWatcher watcher(L"#32768", [&](HWND menuWindow) {
                 HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
                 for (int i = 0; i < GetMenuItemCount(menu); ++i)
                 {
@@ -538,10 +485,10 @@ TEST(SymbolListFind, DialogF3AndShiftF3)
         std::wstring boxText;
         bool matchCaseShown = false;
         {
-            AppTest::CModalWatcher watcher(L"#32770", [&](HWND dialog) {
+            TestSupport::CModalWatcher watcher(L"#32770", [&](HWND dialog) {
                 if (GetDlgItem(dialog, IDC_FIND_TEXT) == nullptr)
                 {
-                    boxText = AppTest::TextOf(GetDlgItem(dialog, 0xFFFF)); // the message box
+                    boxText = TestSupport::TextOf(GetDlgItem(dialog, 0xFFFF)); // the message box
                     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
                     return;
                 }
@@ -550,8 +497,8 @@ TEST(SymbolListFind, DialogF3AndShiftF3)
                     // The edit has the focus; the last text (none yet) is selected.
                     for (const wchar_t* c = step.text; *c != L'\0'; ++c)
                         Press({static_cast<WORD>(towupper(*c))});
-                    AppTest::WaitUntil([&] { return AppTest::TextOf(GetDlgItem(dialog, IDC_FIND_TEXT)) == step.text; },
-                                       5000);
+                    TestSupport::WaitUntil(
+                        [&] { return TestSupport::TextOf(GetDlgItem(dialog, IDC_FIND_TEXT)) == step.text; }, 5000);
                 }
                 else
                 {
@@ -560,23 +507,23 @@ TEST(SymbolListFind, DialogF3AndShiftF3)
                                         step.matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
                 }
                 matchCaseShown = GetDlgItem(dialog, IDC_FIND_MATCH_CASE) != nullptr &&
-                                 AppTest::TextOf(GetDlgItem(dialog, IDC_FIND_MATCH_CASE)) == L"Match &case";
+                                 TestSupport::TextOf(GetDlgItem(dialog, IDC_FIND_MATCH_CASE)) == L"Match &case";
                 Press({static_cast<WORD>(step.action == FindStep::Cancelled ? VK_ESCAPE : VK_RETURN)});
                 // The not-found box follows the dialog on the same thread.
                 if (step.row < 0)
                 {
                     HWND box = nullptr;
-                    AppTest::WaitUntil(
+                    TestSupport::WaitUntil(
                         [&] {
                             std::vector<HWND> dialogs =
-                                AppTest::VisibleThreadDialogs(GetWindowThreadProcessId(dialog, nullptr));
+                                TestSupport::VisibleThreadDialogs(GetWindowThreadProcessId(dialog, nullptr));
                             box = dialogs.empty() || dialogs.front() == dialog ? nullptr : dialogs.front();
                             return box != nullptr;
                         },
                         5000);
                     if (box != nullptr)
                     {
-                        boxText = AppTest::TextOf(GetDlgItem(box, 0xFFFF));
+                        boxText = TestSupport::TextOf(GetDlgItem(box, 0xFFFF));
                         PostMessageW(box, WM_COMMAND, IDOK, 0);
                     }
                 }
@@ -624,7 +571,7 @@ TEST(SymbolListFind, FoundRowIsScrolledIntoView)
     ASSERT_GT(sources.size(), 2u);
     const ListSource& source = sources[2];
     SCOPED_TRACE(source.file);
-    const std::vector<Row> rows = ListedRows(ReadelfRows(source.report, source.table));
+    const std::vector<Row> rows = ListedRows(ReadelfTableRows(ReadReadelf(source.report), source.table));
     // The last row's name, and the first row after row 0 whose name has it.
     const std::wstring text = rows.back()[0];
     ASSERT_FALSE(text.empty());
@@ -639,7 +586,7 @@ TEST(SymbolListFind, FoundRowIsScrolledIntoView)
     shown.FocusRow(0);
     ASSERT_FALSE(shown.IsRowInView(expected));
     {
-        AppTest::CModalWatcher watcher(L"#32770", [&](HWND dialog) {
+        TestSupport::CModalWatcher watcher(L"#32770", [&](HWND dialog) {
             SetDlgItemTextW(dialog, IDC_FIND_TEXT, text.c_str());
             SendDlgItemMessageW(dialog, IDC_FIND_MATCH_CASE, BM_SETCHECK, BST_CHECKED, 0);
             PostMessageW(dialog, WM_COMMAND, IDOK, 0);

@@ -1,7 +1,5 @@
 #include "tests/views/win32/WindowTestSupport.h"
 
-#include <algorithm>
-
 #include "tests/common/Fixtures.h"
 
 namespace ViewsTest {
@@ -64,36 +62,6 @@ void CParentWindow::SetClientSize(int width, int height)
     // No border: the client area is the window.
     SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
     PumpMessages();
-}
-
-std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t* className)
-{
-    std::vector<HWND> found;
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-    {
-        if (lstrcmpiW(ClassName(child).c_str(), className) == 0)
-            found.push_back(child);
-    }
-    std::stable_sort(found.begin(), found.end(), [](HWND a, HWND b) {
-        const RECT ra = RectInParent(a);
-        const RECT rb = RectInParent(b);
-        return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-    });
-    return found;
-}
-
-std::wstring WindowText(HWND window)
-{
-    wchar_t buffer[1024] = L"";
-    SendMessageW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer));
-    return buffer;
-}
-
-std::wstring ClassName(HWND window)
-{
-    wchar_t buffer[256] = L"";
-    GetClassNameW(window, buffer, 256);
-    return buffer;
 }
 
 std::wstring ListColumnText(HWND list, int column)

@@ -13,6 +13,7 @@
 
 #include "elf/Elf.h"
 #include "tests/common/Win32Support.h"
+#include "tests/common/WindowProbe.h"
 
 namespace ViewsTest {
 
@@ -36,11 +37,9 @@ private:
 using TestSupport::PumpMessages;
 using TestSupport::RectInParent;
 
-// Direct children of the given window class, ordered top to bottom, then
-// left to right.
-std::vector<HWND> ChildrenOfClass(HWND parent, const wchar_t* className);
-std::wstring WindowText(HWND window);
-std::wstring ClassName(HWND window);
+using TestSupport::ChildrenInPlaceOrder;
+using TestSupport::ClassOf;
+using TestSupport::TextOf;
 
 using TestSupport::ListCellText;
 std::wstring ListColumnText(HWND list, int column);

@@ -1,0 +1,42 @@
+// A program started as a user starts it, with a command line (Windows builds
+// only): the test programs that drive Zentrel.exe from outside and the
+// benchmark that times it. Test programs built with ZENTREL_EXE defined (the
+// "Z:" path of Zentrel.exe under Wine) start that one.
+#pragma once
+
+#include <string>
+
+#include <windows.h>
+
+namespace TestSupport {
+
+class CProgram
+{
+public:
+    // arguments: the command line after the program's name, as typed; the
+    // name is put in quotes in front of it.
+    CProgram(const std::wstring& program, const std::wstring& arguments);
+    // Ends the process if it still runs.
+    ~CProgram();
+    CProgram(const CProgram&) = delete;
+    CProgram& operator=(const CProgram&) = delete;
+
+    bool Started() const { return m_started; }
+    // GetLastError of a start that failed.
+    DWORD StartError() const { return m_startError; }
+    DWORD Id() const { return m_process.dwProcessId; }
+    HANDLE Process() const { return m_process.hProcess; }
+
+    // True once the process has ended, within milliseconds at the most; then
+    // exitCode, when given, has its exit code.
+    bool WaitForExit(DWORD milliseconds, DWORD* exitCode = nullptr) const;
+    // Ends the process with exitCode if it still runs, and waits for its end.
+    void Kill(UINT exitCode);
+
+private:
+    bool m_started = false;
+    DWORD m_startError = 0;
+    PROCESS_INFORMATION m_process = {};
+};
+
+} // namespace TestSupport
