@@ -23,7 +23,7 @@
 #include "elf/ElfFile.h"
 #include "framework/StdStream.h"
 #include "views/win32/ELFSymbolView.h"
-#include "views/win32/SymbolListCommands.h"
+#include "views/win32/ListCommands.h"
 #include "tests/common/Win32Support.h"
 
 using TestSupport::CounterSeconds;
@@ -127,7 +127,7 @@ int Measure(const std::string& path)
     PumpMessages();
     HWND list = FindWindowExW(page->hwnd, nullptr, L"SysListView32", nullptr);
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    CSymbolListCommands& commands = *page->GetCommands();
+    CListCommands& commands = *page->GetCommands();
 
     std::string result = "RESULT rows=" + std::to_string(rows);
     char field[64];

@@ -14,8 +14,9 @@
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"
-#include "views/SymbolRows.h"
+#include "views/SymbolTableModel.h"
 #include "views/SymbolTable.h"
+#include "views/TableText.h"
 
 using namespace TestSupport;
 
@@ -286,11 +287,11 @@ struct SortingImage
     Bytes Build() const { return SymtabImage(strings.GetBytes(), entries).builder.Build().bytes; }
 };
 
-TEST(SymbolRows, EachColumnOrdersBothWaysWithTiesInTableOrder)
+TEST(SymbolTableModel, EachColumnOrdersBothWaysWithTiesInTableOrder)
 {
     SortingImage image;
     Listing listing(image.Build());
-    CSymbolRows rows(*listing.table);
+    CSymbolTableModel rows(*listing.elf, ".symtab");
     struct Case
     {
         int column;
@@ -308,16 +309,16 @@ TEST(SymbolRows, EachColumnOrdersBothWaysWithTiesInTableOrder)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.column);
-        EXPECT_EQ(rows.Sorted(test.column, false), test.ascending);
-        EXPECT_EQ(rows.Sorted(test.column, true), test.descending);
+        EXPECT_EQ(rows.SortedRows(test.column, false), test.ascending);
+        EXPECT_EQ(rows.SortedRows(test.column, true), test.descending);
     }
 }
 
-TEST(SymbolRows, FindSearchesAfterTheRowAndWraps)
+TEST(SymbolTableModel, FindSearchesAfterTheRowAndWraps)
 {
     SortingImage image;
     Listing listing(image.Build());
-    CSymbolRows rows(*listing.table);
+    CSymbolTableModel rows(*listing.elf, ".symtab");
     const std::vector<unsigned> tableOrder;
     const std::vector<unsigned> sorted = {4, 1, 5, 3, 2, 0};
     struct Case
@@ -348,19 +349,19 @@ TEST(SymbolRows, FindSearchesAfterTheRowAndWraps)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.what);
-        EXPECT_EQ(rows.Find(test.order, test.from, test.backwards, test.text, test.matchCase), test.row);
+        EXPECT_EQ(FindRow(rows, test.order, test.from, test.backwards, test.text, test.matchCase), test.row);
     }
 }
 
-TEST(SymbolRows, TextHasTheCellsOfEachRowInTheGivenOrder)
+TEST(SymbolTableModel, TextHasTheCellsOfEachRowInTheGivenOrder)
 {
     SortingImage image;
     Listing listing(image.Build());
-    CSymbolRows rows(*listing.table);
-    EXPECT_EQ(rows.Text({2, 0}),
+    CSymbolTableModel rows(*listing.elf, ".symtab");
+    EXPECT_EQ(CopiedText(rows, {2, 0}, false),
               L"Alpha\t0x00000100\t0x00000008\tSTT_OBJECT\tSTB_GLOBAL\tSHN_ABS\r\n"
               L"\t0x00000000\t0x00000000\tSTT_NOTYPE\tSTB_LOCAL\tSHN_UNDEF\r\n");
-    EXPECT_EQ(rows.Text({}), L"");
+    EXPECT_EQ(CopiedText(rows, {}, false), L"");
 }
 
 } // namespace
