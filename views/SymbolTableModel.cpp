@@ -189,8 +189,7 @@ std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descen
     case SymbolColumnType:
     case SymbolColumnBinding: {
         const auto typeRanks = TextRanks([](unsigned v) { return SymbolTypeText(static_cast<uint8_t>(v)); });
-        const auto bindingRanks =
-            TextRanks([](unsigned v) { return SymbolBindingText(static_cast<uint8_t>(v << 4)); });
+        const auto bindingRanks = TextRanks([](unsigned v) { return SymbolBindingText(static_cast<uint8_t>(v << 4)); });
         const bool type = column == SymbolColumnType;
         std::vector<uint8_t> keys(rows.size());
         for (unsigned row : rows)

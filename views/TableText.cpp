@@ -167,8 +167,7 @@ uint64_t CopiedTextLength(const CTableModel& table, const std::vector<unsigned>&
     return length;
 }
 
-wchar_t* WriteCopiedText(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders,
-                         wchar_t* out)
+wchar_t* WriteCopiedText(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders, wchar_t* out)
 {
     ForEachLine(table, rows, withHeaders, [&](const std::wstring& cell, bool first, bool last) {
         if (!first)

@@ -39,6 +39,5 @@ wchar_t* WriteCopiedCell(const std::wstring& cell, wchar_t* out);
 // many characters and returns the end. Length is 64-bit: a 32-bit process
 // can be asked for more than it can address.
 uint64_t CopiedTextLength(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders);
-wchar_t* WriteCopiedText(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders,
-                         wchar_t* out);
+wchar_t* WriteCopiedText(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders, wchar_t* out);
 std::wstring CopiedText(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders);

@@ -25,10 +25,7 @@ public:
     const wchar_t* GetColumnHeader(unsigned column) const override { return m_headers[column].c_str(); }
     SortKind GetSortKind(unsigned) const override { return SortKind::Text; }
     unsigned GetRowCount() const override { return static_cast<unsigned>(m_rows.size()); }
-    void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
-    {
-        out += m_rows[row][column];
-    }
+    void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override { out += m_rows[row][column]; }
     uint64_t GetSortNumber(unsigned, unsigned) const override { return 0; }
 
 private:

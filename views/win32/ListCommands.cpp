@@ -489,8 +489,8 @@ void CListCommands::Find()
     INT_PTR result = IDCANCEL;
     {
         const CModalScope modal;
-        result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FIND_SYMBOL), m_list,
-                                 &FindDialogProc, reinterpret_cast<LPARAM>(&request));
+        result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FIND_SYMBOL), m_list, &FindDialogProc,
+                                 reinterpret_cast<LPARAM>(&request));
     }
     SetFocus(m_list);
     if (result != IDOK || request.text.empty())

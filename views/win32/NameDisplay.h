@@ -16,7 +16,10 @@ public:
 
     // The lists that show the state; each registers while it exists.
     void Add(CListCommands* list) { m_lists.push_back(list); }
-    void Remove(CListCommands* list) { m_lists.erase(std::remove(m_lists.begin(), m_lists.end(), list), m_lists.end()); }
+    void Remove(CListCommands* list)
+    {
+        m_lists.erase(std::remove(m_lists.begin(), m_lists.end(), list), m_lists.end());
+    }
     const std::vector<CListCommands*>& GetLists() const { return m_lists; }
 
     // Set by CListCommands once every list shows the new names.

@@ -32,8 +32,7 @@ CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDis
         if (names != nullptr && names->IsDemangled())
             m_table->SetDemangled(true);
         const RECT initial = {0, 0, 1, 1};
-        m_listView.reset(new CListView(hwnd, initial, LVS_REPORT | LVS_OWNERDATA,
-                                       WS_EX_CLIENTEDGE));
+        m_listView.reset(new CListView(hwnd, initial, LVS_REPORT | LVS_OWNERDATA, WS_EX_CLIENTEDGE));
         m_listView->SetExtendedListViewStyle(m_listView->GetExtendedListViewStyle() | LVS_EX_FULLROWSELECT);
         for (unsigned i = 0; i < m_table->GetColumnCount(); ++i)
         {
