@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -22,7 +23,6 @@ using Framework::Win32::CWaitCursor;
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x5A4C;
 // From this many selected rows on, a plain click or arrow key clears the
 // selection in one message before the list handles it: Wine's list view
 // deselects row by row, each one notified and redrawn on its own.
@@ -42,6 +42,48 @@ public:
     CModalScope(const CModalScope&) = delete;
     CModalScope& operator=(const CModalScope&) = delete;
 };
+
+// Wine's list view sorts its rows by merging in place, moving row pointers
+// with memmove: a sort costs in proportion to the pairs of rows it swaps
+// (some 6.6e-11 s a pair: a million rows reversed, 5e11 pairs, took 33 s),
+// while writing a row's texts anew costs some 1e-5 s. Past this many pairs
+// a row, the rows are rewritten in the new order instead.
+constexpr uint64_t kSwapsPerRewrittenRow = 150000;
+
+// The pairs out of order in positions (each current row's new position),
+// by merge sort: what LVM_SORTITEMS would swap.
+uint64_t CountInversions(std::vector<unsigned>& positions)
+{
+    std::vector<unsigned> merged(positions.size());
+    uint64_t inversions = 0;
+    for (size_t width = 1; width < positions.size(); width *= 2)
+    {
+        for (size_t left = 0; left < positions.size(); left += 2 * width)
+        {
+            const size_t middle = std::min(left + width, positions.size());
+            const size_t right = std::min(left + 2 * width, positions.size());
+            size_t a = left;
+            size_t b = middle;
+            size_t out = left;
+            while (a < middle && b < right)
+            {
+                if (positions[b] < positions[a])
+                {
+                    inversions += middle - a;
+                    merged[out++] = positions[b++];
+                }
+                else
+                    merged[out++] = positions[a++];
+            }
+            while (a < middle)
+                merged[out++] = positions[a++];
+            while (b < right)
+                merged[out++] = positions[b++];
+        }
+        positions.swap(merged);
+    }
+    return inversions;
+}
 
 int CALLBACK CompareRanks(LPARAM first, LPARAM second, LPARAM ranks)
 {
@@ -163,20 +205,35 @@ CListCommands::CListCommands(HWND list, CTableModel& table, ListKind kind, CName
             m_table.SetDemangled(true);
         m_names->Add(this);
     }
-    SetWindowSubclass(m_list, &ListProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    // The list's procedure is replaced directly, the object found through
+    // GWLP_USERDATA (which the list view leaves to its owner): the common
+    // controls' subclassing looks a window property up twice per message,
+    // each a server round trip under Wine.
+    SetWindowLongPtrW(m_list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_previous =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListProcedure)));
 }
 
 CListCommands::~CListCommands()
 {
-    RemoveWindowSubclass(m_list, &ListProcedure, kSubclassId);
+    if (IsWindow(m_list))
+    {
+        SetWindowLongPtrW(m_list, GWLP_USERDATA, 0);
+        // Only when nobody replaced it since; else ListProcedure passes
+        // every message on to the class's procedure from now on.
+        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_list, GWLP_WNDPROC)) == &ListProcedure)
+            SetWindowLongPtrW(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previous));
+    }
     if (m_names != nullptr)
         m_names->Remove(this);
 }
 
-LRESULT CALLBACK CListCommands::ListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                              DWORD_PTR self)
+LRESULT CALLBACK CListCommands::ListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CListCommands* commands = reinterpret_cast<CListCommands*>(self);
+    CListCommands* commands = reinterpret_cast<CListCommands*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (commands == nullptr)
+        return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC)), window, message,
+                               wParam, lParam);
     try
     {
         // A context menu asked for from the keyboard comes with no position.
@@ -191,7 +248,7 @@ LRESULT CALLBACK CListCommands::ListProcedure(HWND window, UINT message, WPARAM 
     {
         commands->Tell(kNoMemory, MB_ICONERROR);
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return CallWindowProcW(commands->m_previous, window, message, wParam, lParam);
 }
 
 void CListCommands::BeforeListInput(UINT message, WPARAM wParam)
@@ -302,14 +359,25 @@ void CListCommands::SortByColumn(int column)
         std::vector<unsigned> order = m_table.SortedRows(static_cast<unsigned>(column), descending);
         if (m_kind == ListKind::Ordinary)
         {
-            // The list compares ranks: whatever order the rows are in now,
-            // the result is the one computed here. Selection and focus move
-            // with their rows.
             std::vector<unsigned> rank(order.size());
             for (size_t position = 0; position < order.size(); ++position)
                 rank[order[position]] = static_cast<unsigned>(position);
-            SendMessageW(m_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rank),
-                         reinterpret_cast<LPARAM>(&CompareRanks));
+            std::vector<unsigned> moves(order.size());
+            for (size_t row = 0; row < moves.size(); ++row)
+                moves[row] = rank[ModelRow(static_cast<int>(row))];
+            if (CountInversions(moves) > static_cast<uint64_t>(rows) * kSwapsPerRewrittenRow)
+            {
+                std::vector<unsigned>().swap(moves);
+                RewriteRows(order, rank);
+            }
+            else
+            {
+                // The list compares ranks: whatever order the rows are in
+                // now, the result is the one computed here. Selection and
+                // focus move with their rows.
+                SendMessageW(m_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rank),
+                             reinterpret_cast<LPARAM>(&CompareRanks));
+            }
         }
         else
         {
@@ -387,9 +455,36 @@ void CListCommands::SelectAll()
 
 void CListCommands::ClearSelection()
 {
+    const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
+    if (selected <= 0)
+        return;
     const CBulkStateChange bulk(m_list);
     LVITEMW none = {};
     none.stateMask = LVIS_SELECTED;
+    // A few rows: the list's search for selected rows reads every row before
+    // them, so the rows this list selects itself (the focused row, the
+    // selection mark) are tried first, and each is deselected alone; a find
+    // among a million rows then touches none of the others.
+    if (selected <= 2)
+    {
+        const int focused = static_cast<int>(
+            SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+        const int mark = static_cast<int>(SendMessageW(m_list, LVM_GETSELECTIONMARK, 0, 0));
+        int found[2] = {-1, -1};
+        int count = 0;
+        for (int row : {focused, mark})
+        {
+            if (row >= 0 && row != found[0] &&
+                (SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED))
+                found[count++] = row;
+        }
+        if (count == selected)
+        {
+            for (int i = 0; i < count; ++i)
+                SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(found[i]), reinterpret_cast<LPARAM>(&none));
+            return;
+        }
+    }
     SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
 }
 
@@ -571,6 +666,8 @@ void CListCommands::Rewrite(unsigned column)
     }
     const CBulkStateChange bulk(m_list);
     const int count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+    // Straight to the list view's own procedure, as the fill does.
+    const WNDPROC procedure = m_previous;
     std::wstring text;
     for (int row = 0; row < count; ++row)
     {
@@ -579,8 +676,77 @@ void CListCommands::Rewrite(unsigned column)
         LVITEMW entry = {};
         entry.iSubItem = static_cast<int>(column);
         entry.pszText = const_cast<wchar_t*>(text.c_str());
-        if (!SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&entry)))
+        if (!CallWindowProcW(procedure, m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
+                             reinterpret_cast<LPARAM>(&entry)))
             throw std::bad_alloc();
+    }
+}
+
+void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& position)
+{
+    // Selection and focus go with their model rows.
+    const LRESULT count = SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0);
+    if (count != static_cast<LRESULT>(order.size()))
+        throw std::bad_alloc(); // a list that lost rows: leave it as it is
+    const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
+    const bool all = selected == count;
+    const std::vector<unsigned> chosen = all ? std::vector<unsigned>() : SelectedRows();
+    const LRESULT focusedRow =
+        SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0));
+    const unsigned focused = focusedRow >= 0 ? ModelRow(static_cast<int>(focusedRow)) : ~0u;
+
+    const CBulkStateChange bulk(m_list);
+    if (!all)
+        ClearSelection();
+    const unsigned columns = m_table.GetColumnCount();
+    std::wstring text;
+    std::wstring shown;
+    // Row row becomes model row to (from model row from); false when the
+    // list could not keep a text.
+    auto write = [&](int row, unsigned to, unsigned from) {
+        for (unsigned column = 0; column < columns; ++column)
+        {
+            text.clear();
+            m_table.AppendCellText(to, column, text);
+            if (column > 0)
+            {
+                shown.clear();
+                m_table.AppendCellText(from, column, shown);
+                if (shown == text)
+                    continue;
+            }
+            LVITEMW item = {};
+            item.mask = LVIF_TEXT | (column == 0 ? LVIF_PARAM : 0);
+            item.iItem = row;
+            item.iSubItem = static_cast<int>(column);
+            item.pszText = const_cast<wchar_t*>(text.c_str());
+            item.lParam = static_cast<LPARAM>(to);
+            if (!CallWindowProcW(m_previous, m_list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+                return false;
+        }
+        return true;
+    };
+    for (size_t row = 0; row < order.size(); ++row)
+    {
+        const unsigned was = ModelRow(static_cast<int>(row));
+        if (order[row] == was || write(static_cast<int>(row), order[row], was))
+            continue;
+        // Back to the rows as they were, as far as they fit again.
+        for (size_t back = 0; back <= row; ++back)
+            write(static_cast<int>(back), ModelRow(static_cast<int>(back)), order[back]);
+        throw std::bad_alloc();
+    }
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    for (unsigned row : chosen)
+        if (row < position.size())
+            CallWindowProcW(m_previous, m_list, LVM_SETITEMSTATE, position[row], reinterpret_cast<LPARAM>(&item));
+    if (focused < position.size())
+    {
+        item.stateMask = LVIS_FOCUSED;
+        item.state = LVIS_FOCUSED;
+        CallWindowProcW(m_previous, m_list, LVM_SETITEMSTATE, position[focused], reinterpret_cast<LPARAM>(&item));
     }
 }
 

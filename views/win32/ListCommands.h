@@ -30,8 +30,8 @@ public:
     // list: a report list showing table in the model's order, which nothing
     // but these commands reorders; table must outlive the object. names:
     // the document's shared "Show Demangled Names" state, or null for a list
-    // of its own; used only when the table has names. The list is subclassed
-    // while the object exists.
+    // of its own; used only when the table has names. The list's procedure
+    // and GWLP_USERDATA are the object's while it exists.
     CListCommands(HWND list, CTableModel& table, ListKind kind, CNameDisplay* names);
     ~CListCommands();
     CListCommands(const CListCommands&) = delete;
@@ -51,6 +51,12 @@ public:
     void Find();
     // The last text again, forwards or backwards; asks when there is none.
     void FindNext(bool backwards);
+    // What the find dialog's Enter sets, without the dialog and the search.
+    void SetFindText(const std::wstring& text, bool matchCase)
+    {
+        m_findText = text;
+        m_matchCase = matchCase;
+    }
     // The Go to Address dialog; the row it finds is selected alone.
     void GoToAddress();
     // Show Demangled Names for every list sharing the state; false when the
@@ -73,8 +79,7 @@ public:
     void ApplyDemangled(bool demangled);
 
 private:
-    static LRESULT CALLBACK ListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                          DWORD_PTR self);
+    static LRESULT CALLBACK ListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void BeforeListInput(UINT message, WPARAM wParam);
     void ShowSortArrows();
     std::vector<unsigned> SelectedRows() const;
@@ -82,9 +87,13 @@ private:
     void ClearSelection();
     void Search(bool backwards);
     void Rewrite(unsigned column);
+    // An ordinary list's rows written anew in order (row -> model row;
+    // position is its inverse), when that is cheaper than LVM_SORTITEMS.
+    void RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& position);
     void Tell(const std::wstring& message, UINT icon) const;
 
     HWND m_list;
+    WNDPROC m_previous = nullptr; // the list's procedure before ours
     CTableModel& m_table;
     ListKind m_kind;
     CNameDisplay* m_names;

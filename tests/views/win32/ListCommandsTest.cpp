@@ -138,7 +138,8 @@ TEST(ShowDemangledNames, SwitchesBothListsOfTheDocument)
     UseContextMenu(document.lists[1], 0, 3);
     EXPECT_FALSE(document.Names().IsDemangled());
     EXPECT_EQ(document.Names(0), raw);
-    EXPECT_EQ(document.Names(1), (std::vector<std::wstring>{L"", L"_ZN5Alpha3barEv", L"_Zbroken", L"_Z3fooi", L"main"}));
+    EXPECT_EQ(document.Names(1),
+              (std::vector<std::wstring>{L"", L"_ZN5Alpha3barEv", L"_Zbroken", L"_Z3fooi", L"main"}));
 }
 
 TEST(ClickAfterSelectAll, LeavesOnlyWhatTheClickOrKeySelects)
@@ -248,8 +249,9 @@ TEST(CopyWithoutMemory, SaysSoAndChangesNothing)
             Press({VK_CONTROL, 'C'});
         });
     }
-    EXPECT_EQ(box, L"The 1,500 selected rows could not be copied: there is not enough memory. The clipboard is "
-                   L"unchanged.");
+    EXPECT_EQ(box,
+              L"The 1,500 selected rows could not be copied: there is not enough memory. The clipboard is "
+              L"unchanged.");
     EXPECT_TRUE(ClipboardText() == sentinel);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1500);
     EXPECT_EQ(SelectedRows(list).size(), 1500u);

@@ -39,27 +39,24 @@ public:
         static const wchar_t* const headers[] = {L"Name", L"Value", L"Note"};
         return headers[column];
     }
-    SortKind GetSortKind(unsigned column) const override
-    {
-        return column == 1 ? SortKind::Number : SortKind::Text;
-    }
+    SortKind GetSortKind(unsigned column) const override { return column == 1 ? SortKind::Number : SortKind::Text; }
     unsigned GetRowCount() const override { return static_cast<unsigned>(m_rows.size()); }
     void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
     {
         const Row& r = m_rows[row];
         out += column == 0 ? r.name : column == 1 ? std::to_wstring(r.value) : r.note;
     }
-    uint64_t GetSortNumber(unsigned row, unsigned column) const override
-    {
-        return column == 1 ? m_rows[row].value : 0;
-    }
+    uint64_t GetSortNumber(unsigned row, unsigned column) const override { return column == 1 ? m_rows[row].value : 0; }
 
 private:
     std::vector<Row> m_rows;
 };
 
 const std::vector<Row> kRows = {
-    {L"delta", 10, L"plain"}, {L"alpha", 9, L"with\ttab"}, {L"Charlie", 100, L"say \"x\""}, {L"bravo", 9, L"plain"},
+    {L"delta", 10, L"plain"},
+    {L"alpha", 9, L"with\ttab"},
+    {L"Charlie", 100, L"say \"x\""},
+    {L"bravo", 9, L"plain"},
 };
 
 class CShownTable
@@ -103,8 +100,8 @@ TEST(TablePage, HeaderClicksSortEitherWayWithArrows)
     for (int column = 0; column < 3; ++column)
     {
         const int width = static_cast<int>(SendMessageW(shown.list, LVM_GETCOLUMNWIDTH, column, 0));
-        const int text = static_cast<int>(
-            SendMessageW(shown.list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"with\ttab")));
+        const int text =
+            static_cast<int>(SendMessageW(shown.list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"with\ttab")));
         EXPECT_GT(width, column == 2 ? text : 20) << column;
     }
     struct Click
@@ -135,10 +132,11 @@ TEST(TablePage, SelectAllCopyAndCopyWithColumnNames)
 {
     CShownTable shown;
     ClickHeader(shown.list, 1); // by value
-    const std::wstring lines = L"alpha\t9\t\"with\ttab\"\r\n"
-                               L"bravo\t9\tplain\r\n"
-                               L"delta\t10\tplain\r\n"
-                               L"Charlie\t100\t\"say \"\"x\"\"\"\r\n";
+    const std::wstring lines =
+        L"alpha\t9\t\"with\ttab\"\r\n"
+        L"bravo\t9\tplain\r\n"
+        L"delta\t10\tplain\r\n"
+        L"Charlie\t100\t\"say \"\"x\"\"\"\r\n";
     SetClipboardText(L"left alone");
     SetFocus(shown.list);
     Press({VK_CONTROL, 'A'});
@@ -164,8 +162,8 @@ TEST(TablePage, FindLooksAtEveryColumn)
     {
         std::wstring text;
         bool matchCase;
-        int row;             // -1: the box
-        std::wstring box;    // its text
+        int row;          // -1: the box
+        std::wstring box; // its text
     };
     const std::wstring longText(150, L'z');
     const Step steps[] = {
