@@ -97,6 +97,18 @@ CByteRange CELF::GetSectionBytes(unsigned index) const
     return range;
 }
 
+CByteRange CELF::GetFileBytes(uint32_t offset, uint32_t size) const
+{
+    CByteRange range;
+    if (offset >= m_length)
+        return range;
+    const uint32_t inFile = m_length - offset;
+    range.size = size < inFile ? size : inFile;
+    if (range.size != 0)
+        range.data = m_data + offset;
+    return range;
+}
+
 std::string CELF::GetString(unsigned sectionIndex, uint32_t offset) const
 {
     const uint32_t size = GetSectionFileSize(sectionIndex);

@@ -58,6 +58,9 @@ public:
     // sh_type is not consulted: an SHT_NOBITS header that points into the
     // file still yields the bytes it points at.
     CByteRange GetSectionBytes(unsigned index) const;
+    // At most size bytes from offset, cut at the end of the file; empty when
+    // offset >= length (segments' contents are read through this).
+    CByteRange GetFileBytes(uint32_t offset, uint32_t size) const;
 
     // Longest string handed out. Many headers or symbols may name the same
     // unterminated run of bytes; without a bound the work would grow with

@@ -11,7 +11,7 @@
 //       ascending then descending (header clicks, list repainted); "sort1"
 //       the Name column alone; "select" Ctrl+A, then a click after it;
 //       "copy" copying every row to the clipboard; "find" F3 to a nearby
-//       name; "demangle" Show Demangled Names on and off; "memory" private
+//       name, right after Ctrl+A and then from the row found; "demangle" Show Demangled Names on and off; "memory" private
 //       bytes after the load, after a search of every name and at the peak
 //       after a copy of every row
 #include <cstdint>
@@ -321,12 +321,20 @@ int Measure(const std::string& path, const std::string& figures)
     }
     if (Wants(figures, "find"))
     {
-        // From the middle row to the next of about one name in thirteen.
+        // From the middle row to the next of about one name in thirteen:
+        // first right after Ctrl+A (every row to deselect), then ten times
+        // from the row found.
         LVITEMW item = {};
         item.stateMask = LVIS_FOCUSED;
         item.state = LVIS_FOCUSED;
         SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(rows / 2), reinterpret_cast<LPARAM>(&item));
+        commands.SelectAll();
         commands.SetFindText(L"a_symbol_", true);
+        start = CounterSeconds();
+        commands.FindNext(false);
+        UpdateWindow(list);
+        std::snprintf(field, sizeof(field), " f3_after_select_all=%.4f", CounterSeconds() - start);
+        result += field;
         double slowest = 0;
         for (int i = 0; i < 10; ++i)
         {

@@ -1,6 +1,7 @@
 #include "tests/common/HostileFiles.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstddef>
 #include <cstdio>
 #include <set>
@@ -362,7 +363,169 @@ void AddSymbolTable(const CBase& base, std::vector<HostileCase>& cases)
     base.Add(cases, "strtab-over-file-end", image);
 }
 
+void AddVersions(const CBase& base, std::vector<HostileCase>& cases)
+{
+    constexpr uint32_t Versym = 0x6FFFFFFF, Verdef = 0x6FFFFFFD, Verneed = 0x6FFFFFFE;
+    constexpr std::size_t Offset = offsetof(ELFSECTIONHEADER, sh_offset);
+    constexpr std::size_t Size = offsetof(ELFSECTIONHEADER, sh_size);
+    constexpr std::size_t Link = offsetof(ELFSECTIONHEADER, sh_link);
+    const int versym = base.FindType(Versym);
+    if (versym < 0)
+        return;
+    const ELFSECTIONHEADER& symbols = base.Sections()[versym];
+    for (uint16_t version : {0x7FFF, 0xFFFF, 0x8001, 0x0001})
+    {
+        CElfImage image = base.Copy();
+        for (uint32_t at = symbols.sh_offset; at + 2 <= symbols.sh_offset + symbols.sh_size; at += 2)
+            image.Put16(at, version);
+        base.Add(cases, "versym-all-" + Hex(version), image);
+    }
+    for (uint32_t size : {2u, 3u, 0xFFFFFFFFu})
+        base.Add(cases, "versym-size-" + Hex(size), base.WithSectionField(versym, Size, size));
+
+    // Each chain's steps rewritten for every entry in turn: at = the entry's
+    // offset in its section, next/aux the fields' offsets in the entry.
+    struct Chain
+    {
+        const char* what;
+        uint32_t type;
+        std::size_t entrySize, next, aux;
+    };
+    const Chain chains[] = {{"verdef", Verdef, 20, 16, 12}, {"verneed", Verneed, 16, 12, 8}};
+    for (const Chain& chain : chains)
+    {
+        const int index = base.FindType(chain.type);
+        if (index < 0)
+            continue;
+        const ELFSECTIONHEADER& section = base.Sections()[index];
+        const std::string what = chain.what;
+        for (uint32_t at = 0; at + chain.entrySize <= section.sh_size; at += chain.entrySize)
+        {
+            const std::size_t entry = section.sh_offset + at;
+            struct Step
+            {
+                const char* what;
+                std::size_t field;
+                uint32_t value;
+            };
+            const Step steps[] = {
+                {"next-back", chain.next, 0 - at - static_cast<uint32_t>(chain.entrySize)},
+                {"next-self", chain.next, 0 - at},
+                {"next-past-end", chain.next, section.sh_size - at},
+                {"next-FFFFFFFF", chain.next, 0xFFFFFFFF},
+                {"aux-huge", chain.aux, 0xFFFFFFF8},
+                {"aux-back", chain.aux, 0 - at},
+                {"aux-last-bytes", chain.aux, section.sh_size - at - 4},
+            };
+            for (const Step& step : steps)
+            {
+                CElfImage image = base.Copy();
+                image.Put32(entry + step.field, step.value);
+                base.Add(cases, what + "-" + std::to_string(at) + "-" + step.what, image);
+            }
+        }
+        for (uint32_t size : {section.sh_size - 1, 4u, 0xFFFFFFFFu})
+            base.Add(cases, what + "-size-" + Hex(size), base.WithSectionField(index, Size, size));
+        base.Add(cases, what + "-offset-past-end",
+                 base.WithSectionField(index, Offset, static_cast<uint32_t>(base.Size() - 4)));
+        base.Add(cases, what + "-link-FFFF", base.WithSectionField(index, Link, 0xFFFF));
+    }
+}
+
+// The tables' sections made from the base's largest section (its bytes are
+// there to be misread): dynamic entries without DT_NULL and with names
+// outside their string table, relocations whose symbols lie past their
+// table or whose link names no symbol table, notes whose sizes wrap.
+void AddTables(const CBase& base, std::vector<HostileCase>& cases)
+{
+    const unsigned names = base.Header().e_shstrndx;
+    int victim = -1;
+    for (unsigned i = 1; i < base.Sections().size(); ++i)
+    {
+        const ELFSECTIONHEADER& section = base.Sections()[i];
+        if (i == names || section.sh_type == SectionNoBits || section.sh_size < 24 ||
+            static_cast<std::size_t>(section.sh_offset) + section.sh_size > base.Size())
+            continue;
+        if (victim < 0 || section.sh_size > base.Sections()[victim].sh_size)
+            victim = static_cast<int>(i);
+    }
+    if (victim < 0)
+        return;
+    const ELFSECTIONHEADER& target = base.Sections()[victim];
+    const uint32_t nameTableSize = base.Sections()[names].sh_size;
+    const int symtab = base.FindType(SectionSymTab);
+    constexpr std::size_t Type = offsetof(ELFSECTIONHEADER, sh_type);
+    constexpr std::size_t Link = offsetof(ELFSECTIONHEADER, sh_link);
+    constexpr uint32_t Dynamic = 6, Note = 7, Rel = 9, Rela = 4;
+
+    // The victim as a section of type, linked to link, its words repeating
+    // the pattern.
+    const auto make = [&](uint32_t type, uint32_t link, const std::vector<uint32_t>& pattern) {
+        CElfImage image = base.WithSectionField(victim, Type, type);
+        image.Put32(image.SectionHeaderOffset(victim) + Link, link);
+        for (uint32_t at = 0; !pattern.empty() && at + 4 <= target.sh_size; at += 4)
+            image.Put32(target.sh_offset + at, pattern[(at / 4) % pattern.size()]);
+        return image;
+    };
+    base.Add(cases, "dynamic-without-null", make(Dynamic, names, {0x01010101}));
+    base.Add(cases, "dynamic-names-outside-dynstr",
+             make(Dynamic, names, {1, 0xFFFFFFF0, 1, nameTableSize - 1, 14, nameTableSize, 15, 0x7FFFFFFF}));
+    base.Add(cases, "dynamic-linked-to-itself", make(Dynamic, uint32_t(victim), {1, 0, 0x6FFFFFFB, 0xFFFFFFFF}));
+    base.Add(cases, "dynamic-linked-past-sections", make(Dynamic, 0xFFFFFFFF, {29, 1}));
+    const uint32_t symbols = symtab >= 0 ? uint32_t(symtab) : names;
+    base.Add(cases, "rel-symbol-past-table", make(Rel, symbols, {0x10, 0xFFFFFF01}));
+    base.Add(cases, "rela-symbol-past-table", make(Rela, symbols, {0x10, 0xFFFFFF02, 0x80000000}));
+    base.Add(cases, "rel-linked-to-itself", make(Rel, uint32_t(victim), {0x10, 0x00000101}));
+    base.Add(cases, "rela-linked-to-strings", make(Rela, names, {0x10, 0x00000201, 0xFFFFFFFF}));
+    base.Add(cases, "rel-linked-past-sections", make(Rel, 0xFFFF, {0x10, 0x00000301}));
+    base.Add(cases, "rel-entries-as-found", make(Rel, symbols, {}));
+    base.Add(cases, "note-sizes-FFFFFFFF", make(Note, 0, {0xFFFFFFFF, 0xFFFFFFFF, 3}));
+    base.Add(cases, "note-namesz-wraps", make(Note, 0, {0xFFFFFFF0, 0x10, 1}));
+    base.Add(cases, "note-descsz-wraps", make(Note, 0, {4, 0xFFFFFFFD, 1, 0x00554E47}));
+    base.Add(cases, "notes-empty-repeated", make(Note, 0, {0, 0, 0}));
+    base.Add(cases, "notes-gnu-every-type", make(Note, 0, {4, 4, 1, 0x00554E47, 0xFFFFFFFF, 4, 16, 3, 0x00554E47}));
+    base.Add(cases, "notes-property-sizes-wrap",
+             make(Note, 0, {4, 12, 5, 0x00554E47, 0xC0000002, 0xFFFFFFFC, 0xFFFFFFFF}));
+
+    // Every section a relocation section claiming the whole address space.
+    CElfImage image = base.Copy();
+    for (unsigned i = 1; i < base.Sections().size(); ++i)
+    {
+        if (i == names)
+            continue;
+        image.Put32(image.SectionHeaderOffset(i) + Type, i % 2 ? Rel : Rela);
+        image.Put32(image.SectionHeaderOffset(i) + offsetof(ELFSECTIONHEADER, sh_size), 0xFFFFFFFF);
+        image.Put32(image.SectionHeaderOffset(i) + Link, i);
+    }
+    base.Add(cases, "all-relocations-4GiB", image);
+
+    // Every segment a note segment reaching past the end of the file, and no
+    // note section to take their place.
+    if (base.Header().e_phnum != 0)
+    {
+        image = base.Copy();
+        for (unsigned i = 0; i < base.Sections().size(); ++i)
+            if (base.Sections()[i].sh_type == Note)
+                image.Put32(image.SectionHeaderOffset(i) + Type, 1);
+        for (unsigned j = 0; j < base.Header().e_phnum; ++j)
+        {
+            image.Put32(image.ProgramHeaderOffset(j) + offsetof(ELFPROGRAMHEADER, p_type), 4);
+            image.Put32(image.ProgramHeaderOffset(j) + offsetof(ELFPROGRAMHEADER, p_filesz), 0xFFFFFFFF);
+            image.Put32(image.ProgramHeaderOffset(j) + offsetof(ELFPROGRAMHEADER, p_align), j % 3 == 0 ? 8 : 16);
+        }
+        base.Add(cases, "segments-notes-past-end", image);
+    }
+}
+
 } // namespace
+
+std::vector<HostileCase> MakeVersionCases(const std::string& baseName, const TestSupport::Bytes& bytes)
+{
+    const CBase base(baseName, bytes);
+    std::vector<HostileCase> cases;
+    AddVersions(base, cases);
+    return cases;
+}
 
 std::vector<std::string> HostileBases()
 {
@@ -378,6 +541,7 @@ std::vector<HostileCase> MakeStructureCases(const std::string& baseName, const T
     AddSectionExtents(base, cases);
     AddNames(base, cases);
     AddSymbolTable(base, cases);
+    AddTables(base, cases);
     return cases;
 }
 
@@ -408,6 +572,37 @@ std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestS
         }
     }
     return cases;
+}
+
+} // namespace Proof
+
+namespace Proof {
+
+HostileCase MakeManyRelocations(unsigned count)
+{
+    TestSupport::CElfBuilder builder;
+    builder.Header().e_type = 3;
+    TestSupport::CStringTable strings;
+    ELFSYMBOL symbols[2] = {};
+    symbols[1].st_name = strings.Add("_ZN4many11relocationsEv");
+    symbols[1].st_info = 0x12;
+    const unsigned strtab = builder.AddSection(".dynstr", ElfSectionStringTable, strings.GetBytes());
+    TestSupport::Bytes table(sizeof(symbols));
+    std::memcpy(table.data(), symbols, sizeof(symbols));
+    const unsigned dynsym = builder.AddSection(".dynsym", 11, table);
+    builder.Section(dynsym).sh_link = strtab;
+    builder.Section(dynsym).sh_entsize = sizeof(ELFSYMBOL);
+    // Alternately against the symbol and relative, at ascending offsets.
+    TestSupport::Bytes entries(static_cast<std::size_t>(count) * 8);
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const uint32_t words[2] = {0x1000 + 4 * i, i % 2 ? 8u : (1u << 8) | 1};
+        std::memcpy(&entries[static_cast<std::size_t>(i) * 8], words, sizeof(words));
+    }
+    const unsigned rel = builder.AddSection(".rel.dyn", 9, entries);
+    builder.Section(rel).sh_link = dynsym;
+    builder.Section(rel).sh_entsize = 8;
+    return {"relocations-" + std::to_string(count), builder.Build().bytes, HostileCase::Opens, std::string()};
 }
 
 } // namespace Proof

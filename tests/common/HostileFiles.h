@@ -44,8 +44,16 @@ std::vector<std::string> HostileBases();
 // Every malformed variant of one fixture (its base name prefixes the case
 // names). The base must be a valid 32-bit LSB ELF file with section headers.
 std::vector<HostileCase> MakeStructureCases(const std::string& baseName, const TestSupport::Bytes& base);
+// Version sections whose chains loop back, run out of their section or name
+// indices with no definition; empty when the fixture has no version sections.
+std::vector<HostileCase> MakeVersionCases(const std::string& baseName, const TestSupport::Bytes& base);
 // Each magic byte wrong, and the class and encoding bytes set to every value
 // 0 to 255.
 std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestSupport::Bytes& base);
+
+// One REL section of count entries over a dynamic symbol table, the file a
+// benchmark opens to time a table of that many rows (a million in the
+// hostile set).
+HostileCase MakeManyRelocations(unsigned count);
 
 } // namespace Proof

@@ -1,7 +1,8 @@
 // Arbitrary bytes as an ELF file, then the texts the pages would show: the
 // header form, the forms and in-file bytes (as the hex view reads them) of a
 // bounded set of sections, the forms of a bounded set of segments and the
-// symbol listing up to a bounded number of entries. The sets are the first
+// symbol listing up to a bounded number of entries, with the versions of the
+// dynamic ones. The sets are the first
 // entries, the last ones and those the header names, and the header-table
 // counts are kept in proportion to the input (BoundedTables.h), so that the
 // cost follows the input's length and not the counts it claims.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "elf/ElfFile.h"
+#include "elf/SymbolVersions.h"
 #include "framework/PtrStream.h"
 #include "framework/Text.h"
 #include "tests/fuzz/BoundedTables.h"
@@ -140,6 +142,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The dynamic table, and what the lists' commands read from a table:
     // the keys of every entry, one order, a search and a copied row.
     const CSymbolTable dynamic(elf, CSymbolTable::DynamicSymbolTableName);
+    // The versions of the dynamic table's first and last entries, and one
+    // past its end; reading the chains costs the version sections' bytes.
+    const int dynsym = elf.FindSectionIndex(CSymbolTable::DynamicSymbolTableName);
+    if (dynsym >= 0)
+    {
+        const CSymbolVersions versions(elf, static_cast<unsigned>(dynsym));
+        for (unsigned i : Ends(dynamic.GetCount() + 1, FirstSymbols))
+            g_sink = g_sink + versions.GetSuffix(i).size();
+    }
     if (dynamic.GetCount() <= MaxRows)
     {
         CSymbolTableModel rows(elf, CSymbolTable::DynamicSymbolTableName);

@@ -2,6 +2,7 @@
 // build under ASan and UBSan: whatever the header says, nothing handed out
 // may reach outside the file buffer, and a refusal carries a fixed message.
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "elf/ElfFile.h"
+#include "elf/SymbolVersions.h"
 #include "framework/PtrStream.h"
 #include "framework/StdStream.h"
 #include "framework/Text.h"
@@ -16,10 +18,84 @@
 #include "tests/common/HostileFiles.h"
 #include "views/ElfTexts.h"
 #include "views/SymbolTable.h"
+#include "views/Tables.h"
 
 namespace {
 
 using Proof::HostileCase;
+
+// Rows of a table read whole: the first ones and the last ones, so that a
+// million rows cost what a hundred do.
+const unsigned FirstRows = 64;
+const unsigned LastRows = 8;
+
+uint64_t BytesOfType(const CELF& elf, uint32_t type, uint32_t otherType)
+{
+    uint64_t bytes = 0;
+    for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
+    {
+        const uint32_t found = elf.GetSectionHeader(i)->sh_type;
+        if (found == type || found == otherType)
+            bytes += elf.GetSectionFileSize(i);
+    }
+    return bytes;
+}
+
+// Every table the list pages would show: each cell, sort key, span and
+// name of its bounded rows, and row counts that the file's bytes back.
+void ShowTables(const CELF& elf)
+{
+    const ELFHEADER& header = *elf.GetHeader();
+    uint64_t noteBytes = BytesOfType(elf, 7, 7);
+    for (unsigned j = 0; j < header.e_phnum && noteBytes == 0; ++j)
+    {
+        const ELFPROGRAMHEADER& segment = *elf.GetProgramHeader(j);
+        if (segment.p_type == 4)
+            noteBytes += elf.GetFileBytes(segment.p_offset, segment.p_filesz).size;
+    }
+    const struct
+    {
+        ElfTable table;
+        uint64_t maxRows;
+    } tables[] = {
+        {ElfTable::Sections, header.e_shnum},
+        {ElfTable::Segments, header.e_phnum},
+        {ElfTable::Dynamic, BytesOfType(elf, 6, 6) / 8},
+        {ElfTable::Relocations, BytesOfType(elf, 4, 9) / 8},
+        {ElfTable::Notes, noteBytes / 12},
+    };
+    for (const auto& entry : tables)
+    {
+        const std::unique_ptr<CTableModel> table = MakeTable(elf, entry.table);
+        ASSERT_NE(table, nullptr);
+        const unsigned rows = table->GetRowCount();
+        EXPECT_LE(rows, entry.maxRows) << Framework::ToNarrow(GetTableTitle(entry.table));
+        if (!HasTable(elf, entry.table))
+        {
+            EXPECT_EQ(rows, 0u) << Framework::ToNarrow(GetTableTitle(entry.table));
+        }
+        // The second pass with names demangled, in the tables that have them.
+        const int passes = table->HasDemangledNames() ? 2 : 1;
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            table->SetDemangled(pass == 1);
+            for (unsigned row = 0; row < rows; ++row)
+            {
+                if (row == FirstRows && rows > FirstRows + LastRows)
+                    row = rows - LastRows;
+                for (unsigned column = 0; column < table->GetColumnCount(); ++column)
+                {
+                    table->GetCellText(row, column);
+                    table->GetSortNumber(row, column);
+                }
+                AddressSpan span;
+                if (table->GetAddressSpan(row, span))
+                    table->GetAddressName(row);
+            }
+        }
+        EXPECT_EQ(table->GetCellText(rows, 0), L"");
+    }
+}
 
 // Reads everything the four pages and the tree would show. Every byte a
 // section offers is touched, so the sanitizer sees any read past the buffer.
@@ -58,6 +134,15 @@ void ShowEverything(const CElfFile& file)
     const CSymbolTable symbols(file);
     for (unsigned s = 0; s < symbols.GetCount(); ++s)
         symbols.GetTexts(s);
+    const int dynsym = file.FindSectionIndex(CSymbolTable::DynamicSymbolTableName);
+    if (dynsym >= 0)
+    {
+        const CSymbolVersions versions(file, static_cast<unsigned>(dynsym));
+        const CSymbolTable dynamic(file, CSymbolTable::DynamicSymbolTableName);
+        for (unsigned s = 0; s <= dynamic.GetCount(); ++s)
+            checksum += static_cast<unsigned>(versions.GetSuffix(s).size());
+    }
+    ShowTables(file);
     (void)checksum;
 }
 
@@ -101,6 +186,19 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HostileModel, testing::ValuesIn(TestSupport::
                              return TestSupport::TestNameOf(info.param);
                          });
 
+// The versioned fixtures: their version chains broken one step at a time.
+TEST(HostileModelVersions, BrokenChainsStayInsideTheirSections)
+{
+    for (const char* name : {"libversioned.so", "versioned-user.elf"})
+    {
+        const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath(name));
+        const std::vector<HostileCase> cases = Proof::MakeVersionCases(name, bytes);
+        ASSERT_FALSE(cases.empty()) << name;
+        for (const HostileCase& hostile : cases)
+            RunCase(hostile);
+    }
+}
+
 TEST(HostileModelIdent, MagicClassAndEncodingDecideAlone)
 {
     const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath("hello.o"));
@@ -108,6 +206,20 @@ TEST(HostileModelIdent, MagicClassAndEncodingDecideAlone)
     ASSERT_FALSE(cases.empty());
     for (const HostileCase& hostile : cases)
         RunCase(hostile);
+}
+
+TEST(HostileModelTables, AMillionRelocationsAreReadOnDemand)
+{
+    const HostileCase many = Proof::MakeManyRelocations(1000000);
+    RunCase(many);
+    Framework::CPtrStream stream(many.bytes.data(), many.bytes.size());
+    const CElfFile file(stream);
+    const std::unique_ptr<CTableModel> table = MakeTable(file, ElfTable::Relocations);
+    ASSERT_EQ(table->GetRowCount(), 1000000u);
+    EXPECT_EQ(table->GetCellText(999999, 1), L"0x003D18FC"); // 0x1000 + 4 * 999999
+    EXPECT_EQ(table->GetCellText(999998, 5), L"_ZN4many11relocationsEv");
+    EXPECT_TRUE(table->SetDemangled(true));
+    EXPECT_EQ(table->GetCellText(999998, 5), L"many::relocations()");
 }
 
 TEST(HostileModelPaths, EmptyAndMissingFilesAreRefused)

@@ -1,18 +1,52 @@
 // proof_make_hostile OUTDIR [FIXTURE...]: writes the hostile set made from
 // the fixtures (the set's bases by default) into OUTDIR, one file per case, for
 // seeding the fuzzers and for looking at a case by hand.
+// proof_make_hostile --relocations COUNT FILE: writes one file with a REL
+// section of COUNT entries, for timing how long its table takes to open.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/common/Fixtures.h"
 #include "tests/common/HostileFiles.h"
 
+namespace {
+
+bool Write(const std::string& path, const TestSupport::Bytes& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    if (file)
+        std::fclose(file);
+    if (!written)
+        std::fprintf(stderr, "proof_make_hostile: cannot write %s\n", path.c_str());
+    return written;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--relocations")
+    {
+        const unsigned long count = std::strtoul(argv[2], nullptr, 10);
+        // Eight bytes an entry; the section's size is 32-bit.
+        if (count == 0 || count > 0x1FFFFFFFul)
+        {
+            std::fprintf(stderr, "proof_make_hostile: COUNT must be 1 to %lu\n", 0x1FFFFFFFul);
+            return 2;
+        }
+        if (!Write(argv[3], Proof::MakeManyRelocations(static_cast<unsigned>(count)).bytes))
+            return 1;
+        std::printf("%lu relocations\n", count);
+        return 0;
+    }
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: proof_make_hostile OUTDIR [FIXTURE...]\n");
+        std::fprintf(stderr,
+                     "usage: proof_make_hostile OUTDIR [FIXTURE...]\n"
+                     "       proof_make_hostile --relocations COUNT FILE\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -32,15 +66,8 @@ int main(int argc, char** argv)
         }
         for (const Proof::HostileCase& hostile : cases)
         {
-            const std::string path = folder + "/" + hostile.name;
-            FILE* file = std::fopen(path.c_str(), "wb");
-            if (!file || (!hostile.bytes.empty() &&
-                          std::fwrite(hostile.bytes.data(), 1, hostile.bytes.size(), file) != hostile.bytes.size()))
-            {
-                std::fprintf(stderr, "proof_make_hostile: cannot write %s\n", path.c_str());
+            if (!Write(folder + "/" + hostile.name, hostile.bytes))
                 return 1;
-            }
-            std::fclose(file);
             ++written;
         }
     }

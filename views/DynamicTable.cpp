@@ -1,0 +1,421 @@
+// The Dynamic Section: the entries of the first SHT_DYNAMIC section up to and
+// including the first DT_NULL, values written as readelf -d -W writes them.
+#include <cstring>
+#include <memory>
+
+#include "elf/Elf.h"
+#include "views/ElfNames.h"
+#include "views/TableCells.h"
+#include "views/Tables.h"
+
+namespace {
+
+const uint32_t SectionDynamic = 6;
+const unsigned EntrySize = 8;
+const uint16_t MachineMips = 8;
+
+enum DynamicColumn
+{
+    DynamicTag,
+    DynamicType,
+    DynamicValue
+};
+
+const TableColumn DynamicColumns[] = {
+    {L"Tag", SortKind::Number},
+    {L"Type", SortKind::Text},
+    {L"Value", SortKind::Text},
+};
+
+void AppendAscii(std::wstring& out, const char* text)
+{
+    out.append(text, text + std::strlen(text));
+}
+
+// readelf's addresses and other plain values: "0x" and lower-case digits.
+void AppendVma(std::wstring& out, uint32_t value)
+{
+    out += L"0x";
+    AppendHexLower(out, value);
+}
+
+// Flag names by bit; after them readelf writes the bits it does not know.
+void AppendFlagNames(std::wstring& out, uint32_t value, const char* const* names, unsigned count, bool unknownAsHex)
+{
+    bool first = true;
+    for (unsigned bit = 0; bit < 32; ++bit)
+    {
+        const uint32_t flag = 1u << bit;
+        if ((value & flag) == 0)
+            continue;
+        if (bit < count && names[bit] != nullptr)
+        {
+            value &= ~flag;
+            if (!first)
+                out += L' ';
+            first = false;
+            AppendAscii(out, names[bit]);
+        }
+        else if (!unknownAsHex)
+        {
+            if (!first)
+                out += L' ';
+            first = false;
+            out += L"unknown";
+        }
+    }
+    if (unknownAsHex && value != 0)
+    {
+        if (!first)
+            out += L' ';
+        AppendHexLower(out, value);
+    }
+}
+
+// Seconds since 1970 as readelf's gmtime text, 1970-01-01T00:00:00.
+void AppendTime(std::wstring& out, uint32_t seconds)
+{
+    int64_t days = seconds / 86400;
+    const unsigned daySeconds = seconds % 86400;
+    // Civil date from the day count (proleptic Gregorian calendar).
+    days += 719468;
+    const int64_t era = days / 146097;
+    const unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
+    const unsigned day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    const unsigned month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    const uint64_t year = static_cast<uint64_t>(yearOfEra + era * 400) + (month <= 2 ? 1 : 0);
+    const auto two = [&out](unsigned value) {
+        out += static_cast<wchar_t>(L'0' + value / 10);
+        out += static_cast<wchar_t>(L'0' + value % 10);
+    };
+    AppendDecimal(out, year);
+    out += L'-';
+    two(month);
+    out += L'-';
+    two(day);
+    out += L'T';
+    two(daySeconds / 3600);
+    out += L':';
+    two(daySeconds / 60 % 60);
+    out += L':';
+    two(daySeconds % 60);
+}
+
+const char* const Flags[] = {"ORIGIN", "SYMBOLIC", "TEXTREL", "BIND_NOW", "STATIC_TLS"};
+const char* const Flags1[] = {"NOW",       "GLOBAL",     "GROUP",      "NODELETE",  "LOADFLTR",  "INITFIRST", "NOOPEN",
+                              "ORIGIN",    "DIRECT",     "TRANS",      "INTERPOSE", "NODEFLIB",  "NODUMP",    "CONFALT",
+                              "ENDFILTEE", "DISPRELDNE", "DISPRELPND", "NODIRECT",  "IGNMULDEF", "NOKSYMS",   "NOHDR",
+                              "EDITED",    "NORELOC",    "SYMINTPOSE", "GLOBAUDIT", "SINGLETON", "STUB",      "PIE",
+                              "KMOD",      "WEAKFILTER", "NOCOMMON"};
+const char* const Feature[] = {"PARINIT", "CONFEXP"};
+const char* const PositionFlags[] = {"LAZYLOAD", "GROUPPERM"};
+const char* const GnuFlags1[] = {"UNIQUE"};
+const char* const MipsFlags[] = {"QUICKSTART",
+                                 "NOTPOT",
+                                 "NO_LIBRARY_REPLACEMENT",
+                                 "NO_MOVE",
+                                 "SGI_ONLY",
+                                 "GUARANTEE_INIT",
+                                 "DELTA_C_PLUS_PLUS",
+                                 "GUARANTEE_START_INIT",
+                                 "PIXIE",
+                                 "DEFAULT_DELAY_LOAD",
+                                 "REQUICKSTART",
+                                 "REQUICKSTARTED",
+                                 "CORD",
+                                 "NO_UNRES_UNDEF",
+                                 "RLD_ORDER_SAFE"};
+
+class CDynamicTable : public CElfTableModel
+{
+public:
+    explicit CDynamicTable(const CELF& elf)
+        : CElfTableModel(elf, DynamicColumns)
+    {
+        const ELFHEADER& header = *elf.GetHeader();
+        for (unsigned i = 0; i < header.e_shnum; ++i)
+        {
+            const ELFSECTIONHEADER& section = *elf.GetSectionHeader(i);
+            if (section.sh_type != SectionDynamic)
+                continue;
+            m_entries = elf.GetSectionBytes(i);
+            m_strings = section.sh_link;
+            break;
+        }
+        // Up to and including the first DT_NULL: one pass over the tags.
+        const unsigned whole = m_entries.size / EntrySize;
+        while (m_count < whole)
+            if (Read(m_count++, 0) == 0)
+                break;
+    }
+
+    unsigned GetRowCount() const override { return m_count; }
+
+    void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
+    {
+        if (row >= m_count)
+            return;
+        const uint32_t tag = Read(row, 0);
+        const uint32_t value = Read(row, 4);
+        const uint16_t machine = m_elf.GetHeader()->e_machine;
+        switch (column)
+        {
+        case DynamicTag:
+            AppendHex8(out, tag);
+            break;
+        case DynamicType:
+            if (const char* name = DynamicTagName(machine, tag))
+                AppendAscii(out, name);
+            else
+                AppendHex8(out, tag);
+            break;
+        case DynamicValue:
+            AppendValue(machine, tag, value, out);
+            break;
+        default:
+            break;
+        }
+    }
+
+    uint64_t GetSortNumber(unsigned row, unsigned column) const override
+    {
+        return row < m_count && column == DynamicTag ? Read(row, 0) : 0;
+    }
+
+private:
+    uint32_t Read(unsigned row, unsigned field) const
+    {
+        uint32_t value;
+        std::memcpy(&value, m_entries.data + static_cast<size_t>(row) * EntrySize + field, sizeof(value));
+        return value;
+    }
+
+    // A name starting outside the string table shows as its offset.
+    bool ValidName(uint32_t offset) const { return offset < m_elf.GetSectionFileSize(m_strings); }
+
+    void AppendName(std::wstring& out, uint32_t offset) const
+    {
+        out += L'[';
+        AppendWide(out, m_elf.GetString(m_strings, offset));
+        out += L']';
+    }
+
+    void AppendValue(uint16_t machine, uint32_t tag, uint32_t value, std::wstring& out) const
+    {
+        const char* label = nullptr;
+        bool labelWithoutName = false;
+        switch (tag)
+        {
+        case 1: // DT_NEEDED
+            label = "Shared library: ";
+            break;
+        case 14: // DT_SONAME
+            label = "Library soname: ";
+            break;
+        case 15: // DT_RPATH
+            label = "Library rpath: ";
+            break;
+        case 29: // DT_RUNPATH
+            label = "Library runpath: ";
+            break;
+        case 0x7FFFFFFE: // DT_USED
+            label = "Not needed object: ";
+            break;
+        case 0x7FFFFFFD: // DT_AUXILIARY
+            label = "Auxiliary library: ";
+            labelWithoutName = true;
+            break;
+        case 0x7FFFFFFF: // DT_FILTER
+            label = "Filter library: ";
+            labelWithoutName = true;
+            break;
+        case 0x6FFFFEFA: // DT_CONFIG
+            label = "Configuration file: ";
+            labelWithoutName = true;
+            break;
+        case 0x6FFFFEFB: // DT_DEPAUDIT
+            label = "Dependency audit library: ";
+            labelWithoutName = true;
+            break;
+        case 0x6FFFFEFC: // DT_AUDIT
+            label = "Audit library: ";
+            labelWithoutName = true;
+            break;
+        default:
+            break;
+        }
+        if (label != nullptr)
+        {
+            if (ValidName(value))
+            {
+                AppendAscii(out, label);
+                AppendName(out, value);
+            }
+            else
+            {
+                if (labelWithoutName)
+                    AppendAscii(out, label);
+                AppendVma(out, value);
+            }
+            return;
+        }
+        if (machine == MachineMips && tag >= 0x70000000 && tag <= 0x7FFFFFFF)
+        {
+            AppendMipsValue(tag, value, out);
+            return;
+        }
+        switch (tag)
+        {
+        case 2:          // DT_PLTRELSZ
+        case 8:          // DT_RELASZ
+        case 9:          // DT_RELAENT
+        case 10:         // DT_STRSZ
+        case 11:         // DT_SYMENT
+        case 18:         // DT_RELSZ
+        case 19:         // DT_RELENT
+        case 27:         // DT_INIT_ARRAYSZ
+        case 28:         // DT_FINI_ARRAYSZ
+        case 33:         // DT_PREINIT_ARRAYSZ
+        case 35:         // DT_RELRSZ
+        case 37:         // DT_RELRENT
+        case 0x6FFFFDF6: // DT_GNU_CONFLICTSZ
+        case 0x6FFFFDF7: // DT_GNU_LIBLISTSZ
+        case 0x6FFFFDF9: // DT_PLTPADSZ
+        case 0x6FFFFDFA: // DT_MOVEENT
+        case 0x6FFFFDFB: // DT_MOVESZ
+            AppendDecimal(out, value);
+            out += L" (bytes)";
+            break;
+        case 0x6FFFFFF9: // DT_RELACOUNT
+        case 0x6FFFFFFA: // DT_RELCOUNT
+        case 0x6FFFFFFD: // DT_VERDEFNUM
+        case 0x6FFFFFFF: // DT_VERNEEDNUM
+            AppendDecimal(out, value);
+            break;
+        case 20: // DT_PLTREL: the tag it names
+            if (const char* name = DynamicTagName(machine, value))
+                AppendAscii(out, name);
+            else
+                AppendUnknownTag(value, out);
+            break;
+        case 24: // DT_BIND_NOW: readelf writes no value
+            break;
+        case 30: // DT_FLAGS
+            AppendFlagNames(out, value, Flags, 5, false);
+            break;
+        case 0x6FFFFFFB: // DT_FLAGS_1
+            AppendFlagsLine(out, value, Flags1, 31);
+            break;
+        case 0x6FFFFDFC: // DT_FEATURE
+            AppendFlagsLine(out, value, Feature, 2);
+            break;
+        case 0x6FFFFDFD: // DT_POSFLAG_1
+            AppendFlagsLine(out, value, PositionFlags, 2);
+            break;
+        case 0x6FFFFDF4: // DT_GNU_FLAGS_1
+            AppendFlagsLine(out, value, GnuFlags1, 1);
+            break;
+        case 0x6FFFFDF5: // DT_GNU_PRELINKED
+            AppendTime(out, value);
+            break;
+        default:
+            AppendVma(out, value);
+            break;
+        }
+    }
+
+    static void AppendFlagsLine(std::wstring& out, uint32_t value, const char* const* names, unsigned count)
+    {
+        out += L"Flags: ";
+        if (value == 0)
+            out += L"None";
+        else
+            AppendFlagNames(out, value, names, count, true);
+    }
+
+    // readelf's text for a tag it has no name for.
+    static void AppendUnknownTag(uint32_t tag, std::wstring& out)
+    {
+        if (tag >= 0x70000000 && tag <= 0x7FFFFFFF)
+            out += L"Processor Specific: ";
+        else if (tag >= 0x6000000D && tag <= 0x6FFFF000)
+            out += L"Operating System specific: ";
+        else
+            out += L"<unknown>: ";
+        AppendHexLower(out, tag);
+    }
+
+    void AppendMipsValue(uint32_t tag, uint32_t value, std::wstring& out) const
+    {
+        switch (tag)
+        {
+        case 0x70000005: // DT_MIPS_FLAGS
+            if (value == 0)
+                out += L"NONE";
+            else
+                AppendMipsFlags(value, out);
+            break;
+        case 0x70000004: // DT_MIPS_IVERSION
+            out += L"Interface Version: ";
+            if (ValidName(value))
+                AppendWide(out, m_elf.GetString(m_strings, value));
+            else
+            {
+                out += L"<corrupt: ";
+                AppendHexLower(out, value);
+                out += L'>';
+            }
+            break;
+        case 0x70000002: // DT_MIPS_TIME_STAMP
+            out += L"Time Stamp: ";
+            AppendTime(out, value);
+            break;
+        case 0x70000001: // DT_MIPS_RLD_VERSION
+        case 0x7000000A: // DT_MIPS_LOCAL_GOTNO
+        case 0x7000000B: // DT_MIPS_CONFLICTNO
+        case 0x70000010: // DT_MIPS_LIBLISTNO
+        case 0x70000011: // DT_MIPS_SYMTABNO
+        case 0x70000012: // DT_MIPS_UNREFEXTNO
+        case 0x70000014: // DT_MIPS_HIPAGENO
+        case 0x70000018: // DT_MIPS_DELTA_CLASS_NO
+        case 0x7000001A: // DT_MIPS_DELTA_INSTANCE_NO
+        case 0x7000001C: // DT_MIPS_DELTA_RELOC_NO
+        case 0x7000001E: // DT_MIPS_DELTA_SYM_NO
+        case 0x70000021: // DT_MIPS_DELTA_CLASSSYM_NO
+        case 0x7000002F: // DT_MIPS_COMPACT_SIZE
+            AppendDecimal(out, value);
+            break;
+        default:
+            AppendVma(out, value);
+            break;
+        }
+    }
+
+    static void AppendMipsFlags(uint32_t value, std::wstring& out)
+    {
+        bool first = true;
+        for (unsigned bit = 0; bit < sizeof(MipsFlags) / sizeof(MipsFlags[0]); ++bit)
+        {
+            if ((value & (1u << bit)) == 0)
+                continue;
+            if (!first)
+                out += L' ';
+            first = false;
+            AppendAscii(out, MipsFlags[bit]);
+        }
+    }
+
+    CByteRange m_entries;
+    unsigned m_strings = 0;
+    unsigned m_count = 0;
+};
+
+} // namespace
+
+std::unique_ptr<CTableModel> MakeDynamicTable(const CELF& elf)
+{
+    return std::make_unique<CDynamicTable>(elf);
+}

@@ -1,0 +1,108 @@
+#include "views/Tables.h"
+
+#include "elf/Elf.h"
+
+namespace {
+
+const uint32_t SectionRela = 4;
+const uint32_t SectionDynamic = 6;
+const uint32_t SectionNote = 7;
+const uint32_t SectionRel = 9;
+const uint32_t SegmentNote = 4;
+
+bool HasSectionOfType(const CELF& elf, uint32_t type, uint32_t otherType)
+{
+    const unsigned count = elf.GetHeader()->e_shnum;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const uint32_t found = elf.GetSectionHeader(i)->sh_type;
+        if (found == type || found == otherType)
+            return true;
+    }
+    return false;
+}
+
+bool HasNotes(const CELF& elf)
+{
+    if (HasSectionOfType(elf, SectionNote, SectionNote))
+        return true;
+    const unsigned count = elf.GetHeader()->e_phnum;
+    for (unsigned i = 0; i < count; ++i)
+        if (elf.GetProgramHeader(i)->p_type == SegmentNote)
+            return true;
+    return false;
+}
+
+const ElfTable AllTables[] = {ElfTable::Sections, ElfTable::Segments, ElfTable::Dynamic, ElfTable::Relocations,
+                              ElfTable::Notes};
+
+} // namespace
+
+const wchar_t* const SectionTableTitle = L"Section Table";
+const wchar_t* const SegmentTableTitle = L"Segment Table";
+const wchar_t* const DynamicTableTitle = L"Dynamic Section";
+const wchar_t* const RelocationTableTitle = L"Relocations";
+const wchar_t* const NoteTableTitle = L"Notes";
+
+const wchar_t* GetTableTitle(ElfTable table)
+{
+    switch (table)
+    {
+    case ElfTable::Sections:
+        return SectionTableTitle;
+    case ElfTable::Segments:
+        return SegmentTableTitle;
+    case ElfTable::Dynamic:
+        return DynamicTableTitle;
+    case ElfTable::Relocations:
+        return RelocationTableTitle;
+    case ElfTable::Notes:
+        return NoteTableTitle;
+    }
+    return L"";
+}
+
+bool HasTable(const CELF& elf, ElfTable table)
+{
+    switch (table)
+    {
+    case ElfTable::Sections:
+        return elf.GetHeader()->e_shnum != 0;
+    case ElfTable::Segments:
+        return elf.GetHeader()->e_phnum != 0;
+    case ElfTable::Dynamic:
+        return HasSectionOfType(elf, SectionDynamic, SectionDynamic);
+    case ElfTable::Relocations:
+        return HasSectionOfType(elf, SectionRel, SectionRela);
+    case ElfTable::Notes:
+        return HasNotes(elf);
+    }
+    return false;
+}
+
+std::vector<ElfTable> GetTables(const CELF& elf)
+{
+    std::vector<ElfTable> tables;
+    for (ElfTable table : AllTables)
+        if (HasTable(elf, table))
+            tables.push_back(table);
+    return tables;
+}
+
+std::unique_ptr<CTableModel> MakeTable(const CELF& elf, ElfTable table)
+{
+    switch (table)
+    {
+    case ElfTable::Sections:
+        return MakeSectionTable(elf);
+    case ElfTable::Segments:
+        return MakeSegmentTable(elf);
+    case ElfTable::Dynamic:
+        return MakeDynamicTable(elf);
+    case ElfTable::Relocations:
+        return MakeRelocationTable(elf);
+    case ElfTable::Notes:
+        return MakeNoteTable(elf);
+    }
+    return nullptr;
+}

@@ -1,0 +1,45 @@
+// The list pages over the ELF structures: which of them a file has, their
+// tree item texts (in the order the tree shows them) and their tables. Each
+// table reads the file through the CELF it was made from, which must outlive
+// it, and makes a cell's text only when it is asked for.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "views/TableModel.h"
+
+class CELF;
+
+enum class ElfTable
+{
+    Sections,
+    Segments,
+    Dynamic,
+    Relocations,
+    Notes
+};
+
+extern const wchar_t* const SectionTableTitle;    // "Section Table"
+extern const wchar_t* const SegmentTableTitle;    // "Segment Table"
+extern const wchar_t* const DynamicTableTitle;    // "Dynamic Section"
+extern const wchar_t* const RelocationTableTitle; // "Relocations"
+extern const wchar_t* const NoteTableTitle;       // "Notes"
+
+const wchar_t* GetTableTitle(ElfTable table);
+
+// Section headers exist; program headers exist; an SHT_DYNAMIC section
+// exists; an SHT_REL or SHT_RELA section exists; an SHT_NOTE section, or
+// without one a PT_NOTE segment, exists.
+bool HasTable(const CELF& elf, ElfTable table);
+// The tables the file has, in tree order.
+std::vector<ElfTable> GetTables(const CELF& elf);
+// The table (also when HasTable is false: it then has no rows).
+std::unique_ptr<CTableModel> MakeTable(const CELF& elf, ElfTable table);
+
+// The models, one per table (MakeTable calls these).
+std::unique_ptr<CTableModel> MakeSectionTable(const CELF& elf);
+std::unique_ptr<CTableModel> MakeSegmentTable(const CELF& elf);
+std::unique_ptr<CTableModel> MakeDynamicTable(const CELF& elf);
+std::unique_ptr<CTableModel> MakeRelocationTable(const CELF& elf);
+std::unique_ptr<CTableModel> MakeNoteTable(const CELF& elf);
