@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "elf/Elf.h"
+#include "elf/SymbolVersions.h"
 #include "framework/Text.h"
 #include "views/Demangle.h"
 #include "views/TableText.h"
@@ -75,15 +76,28 @@ CSymbolTableModel::CSymbolTableModel(const CELF& elf, const char* tableName)
     : m_table(elf, tableName)
     , m_arm(elf.GetHeader()->e_machine == kMachineArm)
 {
+    const int index = tableName != nullptr && std::strcmp(tableName, CSymbolTable::DynamicSymbolTableName) == 0
+                          ? elf.FindSectionIndex(tableName)
+                          : -1;
+    if (index >= 0)
+    {
+        m_versions.reset(new CSymbolVersions(elf, static_cast<unsigned>(index)));
+        if (!m_versions->HasVersions())
+            m_versions.reset();
+    }
 }
+
+CSymbolTableModel::~CSymbolTableModel() = default;
 
 unsigned CSymbolTableModel::GetColumnCount() const
 {
-    return SymbolColumnCount;
+    return m_versions ? SymbolColumnCount + 1 : SymbolColumnCount;
 }
 
 const wchar_t* CSymbolTableModel::GetColumnHeader(unsigned column) const
 {
+    if (column == SymbolColumnVersion && m_versions)
+        return L"Version";
     return column < SymbolColumnCount ? SymbolColumnHeaders[column] : L"";
 }
 
@@ -144,6 +158,13 @@ void CSymbolTableModel::AppendCellText(unsigned row, unsigned column, std::wstri
     case SymbolColumnSection:
         out += SymbolSectionText(symbol.st_shndx);
         break;
+    case SymbolColumnVersion:
+        if (m_versions && row < GetRowCount())
+        {
+            const std::string suffix = m_versions->GetSuffix(row);
+            AppendBytes(suffix.data(), suffix.size(), out);
+        }
+        break;
     default:
         break;
     }
@@ -200,6 +221,8 @@ std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descen
         StableSort(rows, descending, [&](unsigned a, unsigned b) { return keys[a] < keys[b]; });
         break;
     }
+    case SymbolColumnVersion:
+        return CTableModel::SortedRows(column, descending);
     case SymbolColumnAddress:
     case SymbolColumnSize:
     case SymbolColumnSection: {

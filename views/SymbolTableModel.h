@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,21 @@ enum SymbolColumn
     SymbolColumnSize,
     SymbolColumnType,
     SymbolColumnBinding,
-    SymbolColumnSection
+    SymbolColumnSection,
+    // ".dynsym" of a file with its version section alone.
+    SymbolColumnVersion
 };
+
+class CSymbolVersions;
 
 class CSymbolTableModel : public CTableModel
 {
 public:
-    // The first section named tableName; elf must outlive the object.
+    // The first section named tableName; elf must outlive the object. For
+    // ".dynsym" with a version section a seventh column, "Version", holds
+    // the suffix readelf appends to each name ("@@GLIBC_2.0").
     CSymbolTableModel(const CELF& elf, const char* tableName);
+    ~CSymbolTableModel() override;
 
     unsigned GetColumnCount() const override;
     const wchar_t* GetColumnHeader(unsigned column) const override;
@@ -61,7 +69,7 @@ public:
     // True when row's name reads differently demangled.
     bool HasMangledName(unsigned row) const;
 
-    // The six texts of row, the name as shown: what the symbol page fills.
+    // The first six texts of row, the name as shown.
     SymbolTexts GetTexts(unsigned row) const;
     const CSymbolTable& GetTable() const { return m_table; }
 
@@ -69,6 +77,8 @@ private:
     void AppendName(unsigned row, std::wstring& out) const;
 
     CSymbolTable m_table;
+    // Null without a version section.
+    std::unique_ptr<CSymbolVersions> m_versions;
     bool m_arm = false;
     bool m_demangled = false;
     // Row -> demangled name, empty for a name that reads the same; only

@@ -11,9 +11,8 @@
 //       ascending then descending (header clicks, list repainted); "sort1"
 //       the Name column alone; "select" Ctrl+A, then a click after it;
 //       "copy" copying every row to the clipboard; "find" F3 to a nearby
-//       name, right after Ctrl+A and then from the row found; "demangle" Show Demangled Names on and off; "memory" private
-//       bytes after the load, after a search of every name and at the peak
-//       after a copy of every row
+//       name, right after Ctrl+A and then from the row found; "demangle" Show Demangled Names on and off; "memory"
+//       private bytes after the load, after a search of every name and at the peak after a copy of every row
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

@@ -6,6 +6,7 @@
 // usage: proof-compare REPORT [READELF]
 //        proof-compare --filter < PATHS   (keeps the 32-bit LSB ELF files)
 // Prints the mismatches and the counts compared; exits 1 on any mismatch.
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cstdarg>
@@ -224,6 +225,9 @@ struct Symbol
 {
     uint32_t value, size;
     std::string type, bind, ndx, name;
+    // A dynamic symbol's version as readelf appends it ("@GLIBC_2.0"),
+    // without its index (" (2)").
+    std::string version;
 };
 
 struct Readelf
@@ -424,8 +428,14 @@ bool RunReadelf(const std::string& readelf, const std::string& path, Readelf& ou
             if (part == Dynsym)
             {
                 // readelf adds the version ("puts@GLIBC_2.0 (2)"); the string
-                // table holds the bare name.
-                symbol.name = symbol.name.substr(0, symbol.name.find('@'));
+                // table holds the bare name, the Version column the rest.
+                const std::size_t at = symbol.name.find('@');
+                if (at != std::string::npos)
+                {
+                    symbol.version = symbol.name.substr(at);
+                    symbol.version = symbol.version.substr(0, symbol.version.find(" ("));
+                }
+                symbol.name = symbol.name.substr(0, at);
                 out.dynamicSymbols.push_back(symbol);
             }
             else
@@ -722,9 +732,16 @@ private:
 
     void CheckSymbols(const Item& item, bool hasTable, const std::vector<Symbol>& reference, const std::string& table)
     {
-        const std::vector<std::string> columns = {"Name", "Address", "Size", "Type", "Binding", "Section"};
-        if (item.columns != columns)
-            Mismatch(table, "columns", std::to_string(item.columns.size()), "6");
+        std::vector<std::string> columns = {"Name", "Address", "Size", "Type", "Binding", "Section"};
+        // ".dynsym" of a file with a version section has a seventh column;
+        // readelf shows versions only with one.
+        const bool versioned = item.columns.size() == 7 && table == ".dynsym";
+        const bool readelfVersions =
+            std::any_of(reference.begin(), reference.end(), [](const Symbol& s) { return !s.version.empty(); });
+        if (versioned)
+            columns.push_back("Version");
+        if (item.columns != columns || (readelfVersions && !versioned))
+            Mismatch(table, "columns", std::to_string(item.columns.size()), readelfVersions ? "7" : "6");
         if (!hasTable)
             return Mismatch(table, "table", "a " + item.text + " item", "no " + table);
         if (item.rows.size() != reference.size())
@@ -735,11 +752,13 @@ private:
             const Symbol& symbol = reference[s];
             const std::string where = table + " symbol " + std::to_string(s);
             ++symbols;
-            if (row.size() != 6)
+            if (row.size() != columns.size())
             {
-                Mismatch(where, "cells", std::to_string(row.size()), "6");
+                Mismatch(where, "cells", std::to_string(row.size()), std::to_string(columns.size()));
                 continue;
             }
+            if (versioned)
+                Expect(where + " version", row[6], symbol.version);
             // readelf names an unnamed section symbol after its section.
             if (!(row[0].empty() && symbol.type == "SECTION"))
                 Expect(where + " name", AsReadelfPrints(row[0]), symbol.name);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "elf/Elf.h"
+#include "elf/SymbolVersions.h"
 #include "framework/Text.h"
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
@@ -461,6 +462,42 @@ TEST(SymbolTableModel, ColumnsAndTheNotFoundMessage)
     CSymbolTableModel none(*listing.elf, ".dynsym");
     EXPECT_EQ(none.GetRowCount(), 0u);
     EXPECT_EQ(FindRow(none, {}, -1, false, L"a", false), -1);
+}
+
+TEST(SymbolTableModel, VersionColumnOnlyForDynamicSymbolsWithVersions)
+{
+    CStringTable strings;
+    const std::vector<ELFSYMBOL> symbols = {Symbol(0, 0, 0, 0, 0), Symbol(strings.Add("puts"), 0, 0, 0x12, 0)};
+    for (bool versioned : {false, true})
+    {
+        SCOPED_TRACE(versioned);
+        CElfBuilder builder;
+        const unsigned dynstr = builder.AddSection(".dynstr", ElfSectionStringTable, strings.GetBytes());
+        const unsigned dynsym = builder.AddSection(".dynsym", 11, ToBytes(symbols)); // SHT_DYNSYM
+        builder.Section(dynsym).sh_link = dynstr;
+        if (versioned)
+        {
+            // SHT_GNU_versym: local and global, no named version.
+            const unsigned versym = builder.AddSection(".gnu.version", 0x6FFFFFFF, Bytes{0, 0, 1, 0});
+            builder.Section(versym).sh_link = dynsym;
+        }
+        Listing listing(builder.Build().bytes, ".dynsym");
+        CSymbolTableModel model(*listing.elf, ".dynsym");
+        ASSERT_EQ(model.GetRowCount(), 2u);
+        ASSERT_EQ(model.GetColumnCount(), versioned ? 7u : 6u);
+        if (versioned)
+        {
+            EXPECT_STREQ(model.GetColumnHeader(SymbolColumnVersion), L"Version");
+            EXPECT_EQ(model.GetSortKind(SymbolColumnVersion), SortKind::Text);
+            EXPECT_FALSE(model.IsSearched(SymbolColumnVersion));
+            const CSymbolVersions versions(*listing.elf, dynsym);
+            for (unsigned row = 0; row < 2; ++row)
+                EXPECT_EQ(model.GetCellText(row, SymbolColumnVersion), Framework::ToWide(versions.GetSuffix(row)));
+            EXPECT_EQ(model.SortedRows(SymbolColumnVersion, true), (std::vector<unsigned>{0, 1}));
+        }
+        // ".symtab" never has the column.
+        EXPECT_EQ(CSymbolTableModel(*listing.elf, ".symtab").GetColumnCount(), 6u);
+    }
 }
 
 } // namespace

@@ -52,26 +52,27 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
     m_listView.reset(new CListView(hwnd, initial, LVS_REPORT, WS_EX_CLIENTEDGE));
     m_listView->SetExtendedListViewStyle(m_listView->GetExtendedListViewStyle() | LVS_EX_FULLROWSELECT);
 
-    for (int i = 0; i < SymbolColumnCount; ++i)
-    {
-        LVCOLUMNW column = LVCOLUMNW();
-        column.mask = LVCF_TEXT;
-        column.pszText = const_cast<wchar_t*>(SymbolColumnHeaders[i]);
-        m_listView->InsertColumn(i, &column);
-    }
-
-    ArrangeToParent();
-
-    // Set once from the first size; later resizes keep them.
-    const RECT client = m_listView->GetClientRect();
-    const int width = client.right - client.left;
-    m_listView->SetColumnWidth(0, width / 3);
-    for (int i = 1; i < SymbolColumnCount; ++i)
-        m_listView->SetColumnWidth(i, width / 4);
-
     try
     {
         m_table.reset(new CSymbolTableModel(*m_elf, m_tableName));
+        const int columns = static_cast<int>(m_table->GetColumnCount());
+        for (int i = 0; i < columns; ++i)
+        {
+            LVCOLUMNW column = LVCOLUMNW();
+            column.mask = LVCF_TEXT;
+            column.pszText = const_cast<wchar_t*>(m_table->GetColumnHeader(static_cast<unsigned>(i)));
+            m_listView->InsertColumn(i, &column);
+        }
+
+        ArrangeToParent();
+
+        // Set once from the first size; later resizes keep them.
+        const RECT client = m_listView->GetClientRect();
+        const int width = client.right - client.left;
+        m_listView->SetColumnWidth(0, width / 3);
+        for (int i = 1; i < columns; ++i)
+            m_listView->SetColumnWidth(i, width / 4);
+
         if (names != nullptr && names->IsDemangled())
             m_table->SetDemangled(true);
         ListSymbols();
@@ -155,12 +156,20 @@ void CELFSymbolView::ListSymbols()
         if (!InsertEmptyRow(procedure, m_listView->hwnd, static_cast<int>(i)))
             throw std::bad_alloc();
     }
+    const bool versions = table.GetColumnCount() > SymbolColumnCount;
+    std::wstring version;
     for (unsigned i = 0; i < count; ++i)
     {
         const SymbolTexts texts = table.GetTexts(i);
         for (int column = 0; column < SymbolColumnCount; ++column)
             if (!SetCellText(procedure, m_listView->hwnd, static_cast<int>(i), column, texts[column].c_str()))
                 throw std::bad_alloc();
+        if (!versions)
+            continue;
+        version.clear();
+        table.AppendCellText(i, SymbolColumnVersion, version);
+        if (!SetCellText(procedure, m_listView->hwnd, static_cast<int>(i), SymbolColumnVersion, version.c_str()))
+            throw std::bad_alloc();
     }
     SendMessageW(m_listView->hwnd, WM_SETREDRAW, TRUE, 0);
 }
