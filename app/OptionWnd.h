@@ -1,10 +1,23 @@
 // A tree of items beside a page area: each item may carry a page window, and
 // selecting the item shows that page and hides the one shown before.
+//
+// Keys between the two, with no accelerator table: Tab, F6 and Enter in the
+// tree move the focus into the selected item's page, Shift+Tab and Shift+F6
+// anywhere in a page move it back. The tree tells its parent of every key
+// (TVN_KEYDOWN). A page's controls tell nobody of theirs (a read-only edit
+// has no key notification; a list view tells only its page), so a keyboard
+// hook of this thread looks at those two keys alone: the pages stay as they
+// are, controls made later are covered, no control pays for it per message
+// (a subclassed list view would, on each of its many messages), and the
+// keys work whatever message loop runs.
 #pragma once
 
 #include <windows.h>
 
 #include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "framework/FlatLayout.h"
 #include "framework/LayoutObject.h"
@@ -14,6 +27,124 @@
 
 // Base is the window class to derive from; its Create takes (class name,
 // caption, style, parent, parameter), as CMDIChild's does.
+namespace OptionKeys {
+
+inline bool KeyDown(int key)
+{
+    return (GetKeyState(key) & 0x8000) != 0;
+}
+
+inline bool IsMoveKey(WPARAM key)
+{
+    return key == VK_TAB || key == VK_F6;
+}
+
+// The option windows of this thread, for the keyboard hook. The owner is
+// only a key: the handles are gone by the time it unregisters.
+struct Registration
+{
+    const void* owner;
+    HWND pageArea;
+    HWND tree;
+};
+
+inline std::vector<Registration>& Registered()
+{
+    thread_local std::vector<Registration> registered;
+    return registered;
+}
+
+inline HHOOK& Hook()
+{
+    thread_local HHOOK hook = nullptr;
+    return hook;
+}
+
+// A menu or a window being moved with the keys has the keyboard.
+inline bool InMenuOrMove()
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(GetCurrentThreadId(), &info) &&
+           (info.flags & (GUI_INMENUMODE | GUI_INMOVESIZE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
+}
+
+// Shift+Tab and Shift+F6 while a page's control has the focus: to the tree,
+// and the key is dropped before it becomes a message (no tab character
+// follows). Every other key goes on untouched.
+inline LRESULT CALLBACK KeyHook(int code, WPARAM key, LPARAM flags)
+{
+    const bool pressed = (flags & 0x80000000) == 0;
+    if (code == HC_ACTION && pressed && IsMoveKey(key) && KeyDown(VK_SHIFT) && !KeyDown(VK_CONTROL) &&
+        !KeyDown(VK_MENU))
+    {
+        HWND focus = GetFocus();
+        for (const Registration& entry : Registered())
+        {
+            if (focus != nullptr && IsChild(entry.pageArea, focus) && !InMenuOrMove())
+            {
+                SetFocus(entry.tree);
+                return 1;
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, key, flags);
+}
+
+inline void Register(const void* owner, HWND pageArea, HWND tree)
+{
+    Registered().push_back({owner, pageArea, tree});
+    if (Hook() == nullptr)
+        Hook() = SetWindowsHookExW(WH_KEYBOARD, &KeyHook, nullptr, GetCurrentThreadId());
+}
+
+inline void Unregister(const void* owner)
+{
+    std::vector<Registration>& registered = Registered();
+    registered.erase(std::remove_if(registered.begin(), registered.end(),
+                                    [owner](const Registration& entry) { return entry.owner == owner; }),
+                     registered.end());
+    if (registered.empty() && Hook() != nullptr)
+    {
+        UnhookWindowsHookEx(Hook());
+        Hook() = nullptr;
+    }
+}
+
+// Wine's tree view keeps the system keys from DefWindowProcW, so Alt or F10
+// in the tree would not open the frame's menu as they do everywhere else.
+inline LRESULT CALLBACK TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
+{
+    switch (message)
+    {
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+        return DefWindowProcW(tree, message, wParam, lParam);
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(tree, &TreeProc, id);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(tree, message, wParam, lParam);
+}
+
+// The first child in z-order (creation order) that is shown, enabled and can
+// take the focus (statics cannot): a list view, or a form's first value box.
+inline HWND FirstFocusable(HWND page)
+{
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    {
+        if (IsWindowVisible(child) && IsWindowEnabled(child) &&
+            (SendMessageW(child, WM_GETDLGCODE, 0, 0) & DLGC_STATIC) == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace OptionKeys
+
 template <typename Base>
 class COptionWnd : public Base
 {
@@ -25,6 +156,8 @@ public:
 
     int OnNotify(WPARAM controlId, NMHDR* header) override;
     int OnSize(unsigned int sizeType, unsigned int width, unsigned int height) override;
+    // The focus goes on to the tree.
+    int OnSetFocus() override;
 
     // Called after the old page is hidden and before the new one is sized and
     // shown, also for items without a page.
@@ -40,9 +173,14 @@ public:
 
     void RefreshLayout();
 
+    // Into the selected item's page: its first control that can take the
+    // focus, or the page itself. False for an item without a page.
+    bool FocusPage();
+
 private:
     void FitPage(HWND page);
     void SwitchPage(const TVITEMW& newItem, const TVITEMW& oldItem);
+    void OnTreeKey(WORD key);
 
     Framework::Win32::CTreeView* m_treeView = nullptr;
     Framework::Win32::CStatic* m_pageArea = nullptr;
@@ -65,6 +203,8 @@ COptionWnd<Base>::COptionWnd(HWND parent, const wchar_t* caption)
     m_treeView = new CTreeView(this->hwnd, initial, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                                WS_EX_CLIENTEDGE);
     m_pageArea = new CStatic(this->hwnd, initial, 0);
+    SetWindowSubclass(m_treeView->hwnd, &OptionKeys::TreeProc, 1, 0);
+    OptionKeys::Register(this, m_pageArea->hwnd, m_treeView->hwnd);
 
     auto row = Framework::CHorizontalLayout::Create(5);
     // Each item takes ownership of its control object as soon as it exists.
@@ -78,6 +218,7 @@ COptionWnd<Base>::COptionWnd(HWND parent, const wchar_t* caption)
 template <typename Base>
 COptionWnd<Base>::~COptionWnd()
 {
+    OptionKeys::Unregister(this);
     m_layout.reset();
     m_treeView = nullptr;
     m_pageArea = nullptr;
@@ -86,13 +227,56 @@ COptionWnd<Base>::~COptionWnd()
 template <typename Base>
 int COptionWnd<Base>::OnNotify(WPARAM, NMHDR* header)
 {
-    if (m_treeView != nullptr && header != nullptr && header->hwndFrom == m_treeView->hwnd &&
-        header->code == TVN_SELCHANGEDW)
+    if (m_treeView == nullptr || header == nullptr || header->hwndFrom != m_treeView->hwnd)
+        return 0;
+    switch (header->code)
     {
+    case TVN_SELCHANGEDW: {
         const NMTREEVIEWW* change = reinterpret_cast<const NMTREEVIEWW*>(header);
         SwitchPage(change->itemNew, change->itemOld);
+        break;
+    }
+    case TVN_KEYDOWN:
+        // The tree goes on to handle the key as before; none of these moves
+        // its selection. The result stays 0: no incremental search is
+        // started by them either way.
+        OnTreeKey(reinterpret_cast<const NMTVKEYDOWN*>(header)->wVKey);
+        break;
+    default:
+        break;
     }
     return 0;
+}
+
+template <typename Base>
+void COptionWnd<Base>::OnTreeKey(WORD key)
+{
+    using OptionKeys::KeyDown;
+    if ((OptionKeys::IsMoveKey(key) || key == VK_RETURN) && !KeyDown(VK_SHIFT) && !KeyDown(VK_CONTROL))
+        FocusPage();
+}
+
+template <typename Base>
+bool COptionWnd<Base>::FocusPage()
+{
+    HTREEITEM selected = m_treeView->GetSelection();
+    TVITEMW item = {};
+    item.mask = TVIF_PARAM;
+    if (selected == nullptr || !m_treeView->GetItem(&item, selected))
+        return false;
+    HWND page = reinterpret_cast<HWND>(item.lParam);
+    if (page == nullptr)
+        return false;
+    HWND target = OptionKeys::FirstFocusable(page);
+    ::SetFocus(target != nullptr ? target : page);
+    return true;
+}
+
+template <typename Base>
+int COptionWnd<Base>::OnSetFocus()
+{
+    m_treeView->SetFocus();
+    return 1;
 }
 
 template <typename Base>

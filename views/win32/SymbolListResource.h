@@ -1,10 +1,14 @@
-// Resource identifiers of the symbol lists' find dialog, shared by the
-// program's resource script and the views.
+// Resource identifiers of the lists' find and Go to Address dialogs, shared
+// by the program's resource script and the views.
 #pragma once
 
 #define IDD_FIND_SYMBOL 201
 #define IDC_FIND_TEXT 1001
 #define IDC_FIND_MATCH_CASE 1002
+
+#define IDD_GOTO_ADDRESS 202
+#define IDC_GOTO_ADDRESS 1003
+#define IDC_GOTO_RESULT 1004
 
 // Commands of the list's context menu.
 #define ID_SYMBOLS_COPY 40101

@@ -12,6 +12,7 @@
 #include "tests/views/win32/ListDriving.h"
 #include "views/win32/ELFSymbolView.h"
 #include "views/win32/NameDisplay.h"
+#include "views/win32/SymbolListResource.h"
 
 using namespace ListDriving;
 using namespace TestSupport;
@@ -185,6 +186,51 @@ TEST(ClickAfterSelectAll, LeavesOnlyWhatTheClickOrKeySelects)
         else
             EXPECT_EQ(std::count(selected.begin(), selected.end(), test.row), 0);
         EXPECT_EQ(FocusedRow(list), test.row);
+    }
+}
+
+TEST(GoToAddress, SelectsFocusesAndShowsTheRow)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back("symbol_" + std::to_string(i));
+    CDocumentLists document(names);
+    HWND list = document.lists[0];
+    // The menu offers it after the other items.
+    const std::vector<std::wstring> items = UseContextMenu(list, 0, -1);
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"Copy", L"Select All", L"Copy with Column Names",
+                                                L"Show Demangled Names", L"Go to Address..."}));
+    struct Case
+    {
+        const wchar_t* typed;
+        int row;
+    };
+    // 0x1000 + 16 * row; the list starts with rows 0 and 1 selected.
+    const Case cases[] = {{L"0x0000AC40", 2500}, {L"1010", 1}, {L"CB70", 2999}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.row);
+        SetRowState(list, -1, 0, LVIS_SELECTED);
+        SetRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SetRowState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+        SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE);
+        {
+            AppTest::CModalWatcher watcher(L"#32770", [&](HWND dialog) {
+                SetDlgItemTextW(dialog, IDC_GOTO_ADDRESS, test.typed);
+                SetFocus(GetDlgItem(dialog, IDC_GOTO_ADDRESS));
+                Press({VK_RETURN});
+            });
+            SetFocus(list);
+            Press({VK_CONTROL, 'G'});
+            EXPECT_TRUE(WaitFor([&] { return watcher.Seen() && FocusedRow(list) == test.row; }));
+        }
+        ViewsTest::PumpMessages();
+        EXPECT_EQ(SelectedRows(list), std::vector<int>{test.row});
+        EXPECT_EQ(FocusedRow(list), test.row);
+        const int top = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+        const int perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+        EXPECT_TRUE(test.row >= top && test.row < top + perPage) << top << " " << perPage;
+        EXPECT_EQ(GetFocus(), list);
     }
 }
 

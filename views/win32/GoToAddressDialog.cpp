@@ -1,0 +1,93 @@
+#include "views/win32/GoToAddressDialog.h"
+
+#include <string>
+
+#include "views/AddressLookup.h"
+#include "views/win32/SymbolListResource.h"
+
+namespace {
+
+// Room for "0x", eight digits and blanks around a pasted value: a paste too
+// long is shown as no address rather than cut into another one.
+constexpr int kAddressTextLimit = 32;
+
+struct GoToRequest
+{
+    const CTableModel* table;
+    const std::vector<unsigned>* order;
+    int row;
+};
+
+std::wstring TextOf(HWND window)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
+    return text;
+}
+
+// Says what the typed text names and keeps the found row; OK is enabled only
+// with a row, so Enter on anything else does nothing. An empty box says
+// nothing yet.
+void Describe(HWND dialog, GoToRequest& request)
+{
+    const std::wstring text = TextOf(GetDlgItem(dialog, IDC_GOTO_ADDRESS));
+    int row = -1;
+    const std::wstring line =
+        text.empty() ? std::wstring() : DescribeAddress(*request.table, *request.order, text, row);
+    request.row = row;
+    SetDlgItemTextW(dialog, IDC_GOTO_RESULT, line.c_str());
+    EnableWindow(GetDlgItem(dialog, IDOK), row >= 0);
+}
+
+INT_PTR CALLBACK GoToDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    GoToRequest* request = reinterpret_cast<GoToRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    switch (message)
+    {
+    case WM_INITDIALOG: {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        request = reinterpret_cast<GoToRequest*>(lParam);
+        HWND edit = GetDlgItem(dialog, IDC_GOTO_ADDRESS);
+        SendMessageW(edit, EM_LIMITTEXT, kAddressTextLimit, 0);
+        Describe(dialog, *request);
+        SetFocus(edit);
+        return FALSE;
+    }
+    case WM_COMMAND:
+        if (request == nullptr)
+            break;
+        if (LOWORD(wParam) == IDC_GOTO_ADDRESS && HIWORD(wParam) == EN_CHANGE)
+        {
+            Describe(dialog, *request);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDOK)
+        {
+            if (request->row >= 0)
+                EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL)
+        {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+bool ShowGoToAddressDialog(HWND owner, const CTableModel& table, const std::vector<unsigned>& order, int& row)
+{
+    GoToRequest request = {&table, &order, -1};
+    const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GOTO_ADDRESS), owner,
+                                           &GoToDialogProc, reinterpret_cast<LPARAM>(&request));
+    if (result != IDOK || request.row < 0)
+        return false;
+    row = request.row;
+    return true;
+}
