@@ -37,6 +37,9 @@ public:
     // "Show Demangled Names" starts off for each file.
     void SetFile(CELF* image);
 
+    // "Show Demangled Names" of this document, for every page with names.
+    CNameDisplay* GetNameDisplay() { return &m_names; }
+
     // The page of "Dynamic Symbols", or null when the tree has no such item.
     CELFSymbolView* GetDynamicSymbolView() const { return m_dynamicSymbolView; }
 

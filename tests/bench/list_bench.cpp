@@ -137,13 +137,26 @@ void Generate(const std::string& path, const std::string& kind)
     std::fclose(file);
 }
 
-// The process's private bytes now, and at their peak so far.
+// The process's private bytes now (committed private memory, summed over
+// the address space: Wine reports no current page file usage), and their
+// peak so far.
 void PrivateBytes(size_t& now, size_t& peak)
 {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    now = 0;
+    uintptr_t at = 0x10000;
+    MEMORY_BASIC_INFORMATION region = {};
+    while (VirtualQuery(reinterpret_cast<void*>(at), &region, sizeof(region)) == sizeof(region))
+    {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            now += region.RegionSize;
+        const uintptr_t next = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
-    now = counters.PrivateUsage;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
     peak = counters.PeakPagefileUsage;
 }
 
@@ -197,8 +210,9 @@ bool Wants(const std::string& figures, const char* figure)
 int Measure(const std::string& path, const std::string& figures)
 {
     size_t before = 0;
+    size_t beforePeak = 0;
     size_t peak = 0;
-    PrivateBytes(before, peak);
+    PrivateBytes(before, beforePeak);
     Framework::CStdStream stream(path, "rb");
     CElfFile file(stream);
     HWND host = CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
@@ -238,7 +252,7 @@ int Measure(const std::string& path, const std::string& figures)
         const double copy = CounterSeconds() - start;
         PrivateBytes(now, peak);
         std::snprintf(field, sizeof(field), " copy_all=%.4f copied=%d private_peak_copy=%zu boxes=%d", copy,
-                      copied ? 1 : 0, peak - before, boxes.Closed());
+                      copied ? 1 : 0, peak - beforePeak, boxes.Closed());
         result += field;
     }
     const char* columns[] = {"name", "address", "size", "type", "binding", "section"};

@@ -80,9 +80,8 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
     }
     catch (...)
     {
-        // The destructor does not run for a constructor that throws.
-        m_commands.reset();
-        RetireList();
+        // The destructor does not run for a constructor that throws; the
+        // list is retired as the page goes.
         Destroy();
         throw;
     }
@@ -91,9 +90,9 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
 
 CELFSymbolView::~CELFSymbolView()
 {
-    // Destroying the page retires the list (OnDestroy).
+    // Destroying the page retires the list (OnDestroy); a page whose window
+    // went before did that then.
     Destroy();
-    RetireList();
 }
 
 int CELFSymbolView::OnSize(unsigned int, unsigned int, unsigned int)
@@ -113,8 +112,11 @@ int CELFSymbolView::OnNotify(WPARAM, NMHDR* header)
 
 int CELFSymbolView::OnDestroy()
 {
-    // WM_DESTROY reaches the page while its children still exist.
-    RetireList();
+    // WM_DESTROY reaches the page while its children still exist. The
+    // commands let go of the list first: it outlives them.
+    m_commands.reset();
+    if (m_listView != nullptr && IsWindow(m_listView->hwnd) && ::GetParent(m_listView->hwnd) == hwnd)
+        RetireList(m_listView->hwnd);
     return CWindow::OnDestroy();
 }
 
@@ -125,15 +127,6 @@ void CELFSymbolView::ArrangeToParent()
     const int height = r.bottom - 20;
     m_listView->SetPosition(10, 10);
     m_listView->SetSize(width > 0 ? width : 0, height > 0 ? height : 0);
-}
-
-void CELFSymbolView::RetireList()
-{
-    // The commands let go of the list first: it outlives them.
-    m_commands.reset();
-    // Once retired, the list is no longer ours.
-    if (m_listView != nullptr && IsWindow(m_listView->hwnd) && ::GetParent(m_listView->hwnd) == hwnd)
-        ::RetireList(m_listView->hwnd);
 }
 
 void CELFSymbolView::ListSymbols()

@@ -44,8 +44,6 @@ public:
     void ListSymbols();
 
 private:
-    void RetireList();
-
     std::unique_ptr<Framework::Win32::CListView> m_listView;
     CELF* m_elf;
     const char* m_tableName;

@@ -488,9 +488,9 @@ void CListCommands::ClearSelection()
     SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
 }
 
-std::vector<unsigned> CListCommands::SelectedRows() const
+std::vector<int> CListCommands::SelectedPositions() const
 {
-    std::vector<unsigned> rows;
+    std::vector<int> rows;
     const int count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
     const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
     if (selected <= 0)
@@ -500,7 +500,7 @@ std::vector<unsigned> CListCommands::SelectedRows() const
     {
         // All of them: no walk over the list.
         for (int row = 0; row < count; ++row)
-            rows.push_back(ModelRow(row));
+            rows.push_back(row);
         return rows;
     }
     int row = -1;
@@ -508,10 +508,20 @@ std::vector<unsigned> CListCommands::SelectedRows() const
                 SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), MAKELPARAM(LVNI_SELECTED, 0)))) >= 0 &&
            row < count)
     {
-        rows.push_back(ModelRow(row));
+        rows.push_back(row);
         if (rows.size() > static_cast<size_t>(count))
             break; // a list that answers in circles
     }
+    return rows;
+}
+
+std::vector<unsigned> CListCommands::SelectedRows() const
+{
+    const std::vector<int> shown = SelectedPositions();
+    std::vector<unsigned> rows;
+    rows.reserve(shown.size());
+    for (int row : shown)
+        rows.push_back(ModelRow(row));
     return rows;
 }
 
@@ -690,7 +700,12 @@ void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::v
         throw std::bad_alloc(); // a list that lost rows: leave it as it is
     const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
     const bool all = selected == count;
-    const std::vector<unsigned> chosen = all ? std::vector<unsigned>() : SelectedRows();
+    // Where they are now, should the rows have to go back.
+    const std::vector<int> shownRows = all ? std::vector<int>() : SelectedPositions();
+    std::vector<unsigned> chosen;
+    chosen.reserve(shownRows.size());
+    for (int row : shownRows)
+        chosen.push_back(ModelRow(row));
     const LRESULT focusedRow =
         SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0));
     const unsigned focused = focusedRow >= 0 ? ModelRow(static_cast<int>(focusedRow)) : ~0u;
@@ -731,9 +746,21 @@ void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::v
         const unsigned was = ModelRow(static_cast<int>(row));
         if (order[row] == was || write(static_cast<int>(row), order[row], was))
             continue;
-        // Back to the rows as they were, as far as they fit again.
+        // Back to the rows as they were, as far as they fit again, with
+        // their selection and focus.
         for (size_t back = 0; back <= row; ++back)
             write(static_cast<int>(back), ModelRow(static_cast<int>(back)), order[back]);
+        LVITEMW state = {};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        for (int shown : shownRows)
+            SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(shown), reinterpret_cast<LPARAM>(&state));
+        if (focusedRow >= 0)
+        {
+            state.stateMask = LVIS_FOCUSED;
+            state.state = LVIS_FOCUSED;
+            SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(focusedRow), reinterpret_cast<LPARAM>(&state));
+        }
         throw std::bad_alloc();
     }
     LVITEMW item = {};

@@ -82,6 +82,8 @@ private:
     static LRESULT CALLBACK ListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void BeforeListInput(UINT message, WPARAM wParam);
     void ShowSortArrows();
+    // The selected rows shown, in order, and their model rows.
+    std::vector<int> SelectedPositions() const;
     std::vector<unsigned> SelectedRows() const;
     void SelectOnly(int row);
     void ClearSelection();
