@@ -61,27 +61,20 @@ void CZentrel::SetFile(CELF* image)
     ClearTree();
     DeletePages();
     m_image = image;
+    m_names.Set(false);
     if (m_image == nullptr)
         return;
 
     HWND pageArea = GetPageArea()->hwnd;
     m_headerView = new CELFHeaderView(pageArea, m_image);
-    m_symbolView = new CELFSymbolView(pageArea, m_image);
+    m_symbolView = new CELFSymbolView(pageArea, m_image, CSymbolTable::SymbolTableName, &m_names);
     m_sectionView = new CELFSectionView(pageArea, m_image);
     m_programView = new CELFProgramView(pageArea, m_image);
     if (HasDynamicSymbols(*m_image))
-        m_dynamicSymbolView = new CELFSymbolView(pageArea, m_image, CSymbolTable::DynamicSymbolTableName);
+        m_dynamicSymbolView = new CELFSymbolView(pageArea, m_image, CSymbolTable::DynamicSymbolTableName, &m_names);
 
     BuildTree();
     GetTreeView()->SelectItem(GetTreeView()->GetRoot());
-}
-
-void CZentrel::RetireLists()
-{
-    if (m_symbolView != nullptr)
-        m_symbolView->RetireList();
-    if (m_dynamicSymbolView != nullptr)
-        m_dynamicSymbolView->RetireList();
 }
 
 void CZentrel::DeletePages()

@@ -6,6 +6,7 @@
 
 #include "app/OptionWnd.h"
 #include "framework/win32/MDI.h"
+#include "views/win32/NameDisplay.h"
 
 class CELF;
 class CElfFile;
@@ -33,9 +34,11 @@ public:
     void OnItemSelected(HTREEITEM item) override;
 
     // Replaces what the window shows; null leaves an empty tree and no page.
+    // "Show Demangled Names" starts off for each file.
     void SetFile(CELF* image);
-    // Before the document window goes: see CELFSymbolView::RetireList.
-    void RetireLists();
+
+    // "Show Demangled Names" of this document, for every page with names.
+    CNameDisplay* GetNameDisplay() { return &m_names; }
 
     // The page of "Dynamic Symbols", or null when the tree has no such item.
     CELFSymbolView* GetDynamicSymbolView() const { return m_dynamicSymbolView; }
@@ -53,6 +56,8 @@ private:
     CELFSymbolView* m_dynamicSymbolView = nullptr;
     std::unordered_map<HTREEITEM, unsigned> m_sectionItems;
     std::unordered_map<HTREEITEM, unsigned> m_segmentItems;
+    // One state for every list of the document that has names.
+    CNameDisplay m_names;
 };
 
 // Owns the file that it shows.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -14,26 +15,15 @@
 #include "framework/StdStream.h"
 #include "framework/Text.h"
 #include "framework/win32/FileDialog.h"
+#include "framework/win32/WaitCursor.h"
+#include "views/win32/ListCommands.h"
+#include "views/win32/RetiredLists.h"
+
+using Framework::Win32::CWaitCursor;
 
 namespace {
 
 const wchar_t* const kName = L"Zentrel";
-
-// The cursor of a long wait, put back when the object goes.
-class CWaitCursor
-{
-public:
-    CWaitCursor()
-        : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT)))
-    {
-    }
-    ~CWaitCursor() { SetCursor(m_previous); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-
-private:
-    HCURSOR m_previous;
-};
 
 BOOL CALLBACK FindModalWindow(HWND window, LPARAM found)
 {
@@ -103,13 +93,6 @@ int CZentrelFrame::OnCommand(WPARAM command, unsigned int, HWND)
     return 1;
 }
 
-int CZentrelFrame::OnDestroy()
-{
-    if (m_document != nullptr)
-        m_document->RetireLists();
-    return CMDIFrame::OnDestroy();
-}
-
 void CZentrelFrame::Open()
 {
     Framework::Win32::CFileDialog dialog(MAX_PATH);
@@ -149,7 +132,8 @@ int CZentrelFrame::OnWndProc(UINT message, WPARAM wParam, LPARAM lParam)
     // A modal loop dispatches the drop too. Opening would close the document
     // that the loop's window belongs to (the Find dialog of its list, a
     // context menu) or re-enter Load under its own error box: it is ignored.
-    if (InModalLoop(hwnd))
+    // A list command's loop counts from before its window shows.
+    if (InModalLoop(hwnd) || IsListCommandModal())
     {
         DragFinish(drop);
         return 0;
@@ -173,19 +157,39 @@ void CZentrelFrame::Load(const std::string& path)
 {
     const CWaitCursor wait;
     CloseDocument();
-    try
+    // The rows of closed documents' lists are memory this load may need.
+    if (RetiredRowCount() > kRetiredRowsKeptOnLoad)
+        FinishRetiredLists(kRetiredRowsKeptOnLoad);
+    for (int attempt = 0;; ++attempt)
     {
-        Framework::CStdStream stream(path, "rb");
-        // Stored at once, so that a failure below can close it.
-        m_document = new CZentrelEx(GetClient()->hwnd);
-        m_document->Load(stream);
-        m_document->SetTextA(path.c_str());
-        m_document->Show(SW_SHOWMAXIMIZED);
-    }
-    catch (const std::exception& error)
-    {
-        CloseDocument();
-        MessageBoxA(hwnd, error.what(), nullptr, MB_ICONERROR);
+        try
+        {
+            Framework::CStdStream stream(path, "rb");
+            // Stored at once, so that a failure below can close it.
+            m_document = new CZentrelEx(GetClient()->hwnd);
+            m_document->Load(stream);
+            m_document->SetTextA(path.c_str());
+            m_document->Show(SW_SHOWMAXIMIZED);
+            return;
+        }
+        catch (const std::bad_alloc& error)
+        {
+            CloseDocument();
+            if (attempt == 0)
+            {
+                // Every retired list freed, the failed document's included.
+                FinishRetiredLists();
+                continue;
+            }
+            MessageBoxA(hwnd, error.what(), nullptr, MB_ICONERROR);
+            return;
+        }
+        catch (const std::exception& error)
+        {
+            CloseDocument();
+            MessageBoxA(hwnd, error.what(), nullptr, MB_ICONERROR);
+            return;
+        }
     }
 }
 
@@ -194,7 +198,7 @@ void CZentrelFrame::CloseDocument()
     if (m_document == nullptr)
         return;
     m_document->Show(SW_HIDE);
-    m_document->RetireLists();
+    // Each symbol page retires its own list as its window goes.
     GetClient()->DestroyChild(m_document->hwnd);
     m_document->Destroy();
     delete m_document;

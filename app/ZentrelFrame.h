@@ -25,12 +25,6 @@ public:
     // nothing opens. Everything else is the MDI frame's default processing.
     int OnWndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Before the child windows go, the document's symbol lists leave the
-    // window tree (CZentrel::RetireLists): destroyed with it, their rows
-    // would be freed one by one (seconds for 200,000 under Wine). When the
-    // process ends with the window, the system frees them.
-    int OnDestroy() override;
-
     // File > Open: the open-file dialog, then OpenPath of the chosen path.
     void Open();
     // A path chosen by the user: NarrowPath's check (its message in an error
@@ -38,6 +32,9 @@ public:
     void OpenPath(const std::wstring& path);
     // Closes the current document, then opens path; every failure is
     // reported in an error box and leaves the frame without a document.
+    // Retired lists that hold more than kRetiredRowsKeptOnLoad rows are
+    // freed first; a load that runs out of memory frees every retired list
+    // and is tried once more before it is reported.
     void Load(const std::string& path);
     void CloseDocument();
     void ShowAbout();

@@ -129,4 +129,19 @@ std::wstring FormatValue(const wchar_t* format, int32_t value)
     return Format(format, value);
 }
 
+std::wstring ShortenedForMessage(const std::wstring& text, size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    return text.substr(0, limit) + L"...";
+}
+
+std::wstring GroupedDecimalText(uint64_t value)
+{
+    std::wstring digits = std::to_wstring(value);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, L',');
+    return digits;
+}
+
 } // namespace Framework

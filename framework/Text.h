@@ -32,4 +32,11 @@ std::wstring DecimalText(uint32_t value);
 std::wstring FormatValue(const wchar_t* format, uint32_t value);
 std::wstring FormatValue(const wchar_t* format, int32_t value);
 
+// The user's text as a message quotes it: at most limit characters, then
+// "..." when there were more.
+std::wstring ShortenedForMessage(const std::wstring& text, size_t limit = 100);
+
+// "65,535": decimal digits in groups of three, as counts read in messages.
+std::wstring GroupedDecimalText(uint64_t value);
+
 } // namespace Framework

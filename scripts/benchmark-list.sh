@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Figures of the symbol lists' commands under Wine, beside `readelf -s -W FILE
-# | sort` on the same file: sorting by each column (a first click ascending,
-# a second descending, the list repainted) and copying all rows, on the
-# benchmark's 200,000-symbol file (keys already in table order) and on one of
-# 200,000 symbols whose keys are in no order. Prints a Markdown table.
+# Figures of the list commands under Wine, beside `readelf -s -W FILE | sort`
+# on the same file. Three tables:
+#   commands  on the benchmark's 200,000-symbol file (keys already in table
+#             order), on 200,000 and on 1,000,000 symbols whose keys are in
+#             no order: sorting by each column (a first click ascending, a
+#             second descending, the list repainted), Ctrl+A, a click and an
+#             arrow key right after it, F3 right after Ctrl+A and to nearby
+#             names, copying all rows
+#   names     Show Demangled Names on and off, 200,000 C++ names
+#   memory    65,535 symbols sharing one 4,095-byte name (a 1 MB file):
+#             private bytes beyond the start after the load, after a search
+#             of every name, and at the peak after copying every row
+# Prints Markdown tables.
 #
 # usage: scripts/benchmark-list.sh [--build DIR]
 set -euo pipefail
@@ -14,33 +22,57 @@ if [ "${1:-}" = --build ]; then build=$(cd "$2" && pwd); fi
 bench=$build/tests/bench/proof_list_bench.exe
 if [ ! -x "$bench" ]; then
   cmake --preset windows -B "$build" >/dev/null
-  cmake --build "$build" --target proof_list_bench -j "$(nproc)" >/dev/null
+  cmake --build "$build" --target proof_list_bench -j 6 >/dev/null
 fi
 run() { "$root/cmake/wine-run.sh" "$build/wineprefix" "$@"; }
 
 data=$build/benchmark
 mkdir -p "$data"
-[ -f "$data/symbols-200000-shuffled.elf" ] || run "$bench" --generate "Z:$data/symbols-200000-shuffled.elf"
+generate() { [ -f "$data/$1" ] || run "$bench" --generate "Z:$data/$1" "$2"; }
+generate symbols-200000-shuffled.elf shuffled
+generate symbols-1000000-shuffled.elf million
+generate symbols-200000-mangled.elf mangled
+generate symbols-65535-shared-name.elf shared
 files=()
 [ -f "$data/symbols-200000.elf" ] && files+=("$data/symbols-200000.elf")
-files+=("$data/symbols-200000-shuffled.elf")
+files+=("$data/symbols-200000-shuffled.elf" "$data/symbols-1000000-shuffled.elf")
 
 . "$root/scripts/best-of-three.sh"
-field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2" | head -n1; }
+figures() { run "$bench" "Z:$1" "$2" | grep '^RESULT' || echo "benchmark-list: no figures for $1" >&2; }
+mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
-echo "| file | rows | sort by Name, up / down (s) | Address | Size | Type | Binding | Section | Ctrl+A (s) | copy all (s) | readelf -s -W \\| sort (s) |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| file | rows | sort by Name, up / down (s) | Address | Size | Type | Binding | Section | Ctrl+A (s) | click / Down after Ctrl+A (s) | F3 after Ctrl+A / nearby, slowest of 10 (s) | copy all (s) | readelf -s -W \\| sort (s) |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for file in "${files[@]}"; do
-  result=$(run "$bench" "Z:$file" | grep '^RESULT' || true)
-  if [ -z "$result" ]; then
-    echo "benchmark-list: no figures for $file" >&2
-    continue
+  result=$(figures "$file" sort,select,find,copy)
+  [ -n "$result" ] || continue
+  if [ "$(field sorted_cells_wrong "$result")" != 0 ]; then
+    echo "benchmark-list: $file shows cells its commands do not expect" >&2
   fi
   row="| $(basename "$file") | $(field rows "$result")"
   for column in name address size type binding section; do
     row+=" | $(field "sort_${column}_up" "$result") / $(field "sort_${column}_down" "$result")"
   done
   reference=$(best_of_three bash -c "readelf -s -W '$file' | sort")
-  row+=" | $(field select_all "$result") | $(field copy_all "$result") | $reference |"
+  row+=" | $(field select_all "$result") | $(field click_after_all "$result") / $(field down_after_all "$result")"
+  row+=" | $(field f3_after_select_all "$result") / $(field f3_slowest_of_10 "$result")"
+  row+=" | $(field copy_all "$result") | $reference |"
   echo "$row"
 done
+
+echo
+echo "| file | rows | Show Demangled Names on / off (s) |"
+echo "|---|---|---|"
+file=$data/symbols-200000-mangled.elf
+result=$(figures "$file" demangle)
+[ -z "$result" ] || echo "| $(basename "$file") | $(field rows "$result") | $(field demangle_on "$result") / $(field demangle_off "$result") |"
+
+echo
+echo "| file | rows | private bytes after the load (MiB) | after a search of every name (MiB) | peak after copying every row (MiB) | copy (s), made |"
+echo "|---|---|---|---|---|---|"
+file=$data/symbols-65535-shared-name.elf
+result=$(figures "$file" memory)
+if [ -n "$result" ]; then
+  echo "| $(basename "$file") | $(field rows "$result") | $(mib "$(field private_loaded "$result")") | $(mib "$(field private_found "$result")") | $(mib "$(field private_peak_copy "$result")") | $(field copy_all "$result"), $(field copied "$result") |"
+fi

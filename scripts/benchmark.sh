@@ -187,24 +187,28 @@ if [ "$write_doc" = 1 ]; then
   echo "benchmark: written to docs/performance.md"
 fi
 
-# The symbol lists' sorting and copying: a table of their own, from
-# scripts/benchmark-list.sh, on the 200,000-symbol file generated above.
+# The list commands: tables of their own, from scripts/benchmark-list.sh, on
+# the 200,000-symbol file generated above and files of its own.
 list_table=$("$root/scripts/benchmark-list.sh" --build "$build")
 echo
 echo "$list_table"
 if [ "$write_doc" = 1 ]; then
   {
     echo
-    echo "## Symbol list commands"
+    echo "## List commands"
     echo
-    echo "From \`scripts/benchmark-list.sh\`: a symbol page of 200,000 rows, each column"
-    echo "sorted by a first header click (ascending) and a second (descending), the list"
-    echo "repainted; Ctrl+A; copying every row to the clipboard; beside"
-    echo "\`readelf -s -W FILE | sort\`. symbols-200000.elf is the file above (names and"
-    echo "addresses already in table order); the shuffled one has its keys in no order."
-    echo "Wine's list view sorts by merging in place, moving the row pointers with"
-    echo "memmove, so a sort costs in proportion to how many pairs of rows it swaps: a"
-    echo "reversal of 200,000 rows about 2 s, rows already in order 0.1 s."
+    echo "From \`scripts/benchmark-list.sh\`: a symbol page of 200,000 or 1,000,000 rows,"
+    echo "each column sorted by a first header click (ascending) and a second"
+    echo "(descending), the list repainted; Ctrl+A; a click and an arrow key right after"
+    echo "it; F3 right after Ctrl+A and then to nearby names (slowest of ten); copying"
+    echo "every row to the clipboard; beside \`readelf -s -W FILE | sort\`."
+    echo "symbols-200000.elf is the file above (names and addresses already in table"
+    echo "order); the shuffled ones have their keys in no order. Wine's list view sorts"
+    echo "by merging in place, moving the row pointers with memmove, so LVM_SORTITEMS"
+    echo "costs in proportion to how many pairs of rows it swaps; a sort that would swap"
+    echo "more than 150,000 pairs a row writes the rows anew in the new order instead."
+    echo "Wine's list view deselects row by row, so Ctrl+A and whatever clears it"
+    echo "cost some 1.6 us a row."
     echo
     echo "Each click starts from the order the click before it left, in the order of"
     echo "the table's columns."

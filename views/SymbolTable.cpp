@@ -49,6 +49,22 @@ std::string CSymbolTable::GetName(unsigned index) const
     return m_elf.GetString(m_stringSection, GetSymbol(index).st_name);
 }
 
+void CSymbolTable::GetNameBytes(unsigned index, const char*& data, size_t& length) const
+{
+    data = "";
+    length = 0;
+    if (index >= m_count)
+        return;
+    const uint32_t offset = GetSymbol(index).st_name;
+    const uint32_t size = m_elf.GetSectionFileSize(m_stringSection);
+    if (offset >= size)
+        return;
+    data = reinterpret_cast<const char*>(m_elf.GetSectionData(m_stringSection)) + offset;
+    const uint32_t available = size - offset < CELF::MaxStringLength ? size - offset : CELF::MaxStringLength;
+    const void* nul = std::memchr(data, 0, available);
+    length = nul ? static_cast<const char*>(nul) - data : available;
+}
+
 SymbolTexts CSymbolTable::GetTexts(unsigned index) const
 {
     return GetSymbolTexts(GetSymbol(index), GetName(index));

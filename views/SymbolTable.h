@@ -4,6 +4,7 @@
 // this yields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,8 @@ public:
     // The entry's name: empty when st_name lies outside the string table,
     // cut at the table's end when it has no terminating NUL there.
     std::string GetName(unsigned index) const;
+    // The same name read in place: its bytes in the file, by GetName's rule.
+    void GetNameBytes(unsigned index, const char*& data, size_t& length) const;
     SymbolTexts GetTexts(unsigned index) const;
 
 private:

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // How a column sorts: by a number (GetSortNumber) or by its text, code by
 // code.
@@ -45,6 +46,16 @@ public:
         AppendCellText(row, column, text);
         return text;
     }
+
+    // Every row, ordered by column: by GetSortNumber or by the cell text code
+    // by code, as GetSortKind says. Rows whose keys are equal stay in the
+    // model's order in both directions. A table overrides it when it has
+    // cheaper keys than its texts; an unknown column gives the model's order.
+    virtual std::vector<unsigned> SortedRows(unsigned column, bool descending) const;
+
+    // True when the cell's text contains text (TextContains's rule). A table
+    // overrides it when it can answer without making the text.
+    virtual bool CellContains(unsigned row, unsigned column, const std::wstring& text, bool matchCase) const;
 
     // Find looks at these columns; every column unless a table says less.
     virtual bool IsSearched(unsigned column) const

@@ -1,13 +1,18 @@
 // proof_list_bench: figures of the symbol lists' commands for
 // scripts/benchmark-list.sh, not a test.
-//   proof_list_bench --generate FILE   writes a 200,000-symbol file whose
-//                                      keys are in no order (the worst case
-//                                      for sorting)
-//   proof_list_bench FILE              shows FILE's ".symtab" page and prints
-//                                      one RESULT line: each column sorted
-//                                      ascending then descending (header
-//                                      clicks, list repainted), Ctrl+A, and
-//                                      copying every row to the clipboard
+//   proof_list_bench --generate FILE [KIND]
+//       writes a symbol file: KIND "shuffled" (default) 200,000 symbols whose
+//       keys are in no order (the worst case for sorting); "million" the
+//       same with 1,000,000; "mangled" 200,000 C++ names; "shared" 65,535
+//       symbols that share one 4,095-byte name (a 1 MB file)
+//   proof_list_bench FILE [FIGURES]
+//       shows FILE's ".symtab" page and prints one RESULT line. FIGURES,
+//       comma-separated (default sort,select,copy): "sort" each column
+//       ascending then descending (header clicks, list repainted); "sort1"
+//       the Name column alone; "select" Ctrl+A, then a click after it;
+//       "copy" copying every row to the clipboard; "find" F3 to a nearby
+//       name, right after Ctrl+A and then from the row found; "demangle" Show Demangled Names on and off; "memory"
+//       private bytes after the load, after a search of every name and at the peak after a copy of every row
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,11 +24,17 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <psapi.h>
+
+#include <atomic>
+#include <thread>
 
 #include "elf/ElfFile.h"
 #include "framework/StdStream.h"
 #include "views/win32/ELFSymbolView.h"
-#include "views/win32/SymbolListCommands.h"
+#include "views/SymbolTableModel.h"
+#include "views/TableText.h"
+#include "views/win32/ListCommands.h"
 #include "tests/common/Win32Support.h"
 
 using TestSupport::CounterSeconds;
@@ -41,26 +52,37 @@ void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 }
 
 // Header, ".strtab", ".symtab", ".shstrtab", then the section headers.
-void Generate(const std::string& path)
+void Generate(const std::string& path, const std::string& kind)
 {
-    const uint32_t count = 200000;
+    const bool shared = kind == "shared";
+    const bool mangled = kind == "mangled";
+    const uint32_t count = kind == "million" ? 1000000 : shared ? 65535 : 200000;
+    if (!shared && !mangled && kind != "million" && kind != "shuffled")
+        throw std::runtime_error("unknown kind " + kind);
     uint32_t state = 12345;
     auto next = [&state] { return state = state * 1664525u + 1013904223u; };
     std::string strings(1, '\0');
     std::vector<uint8_t> symbols(count * 16u, 0);
     const uint8_t infos[] = {0x12, 0x11, 0x22, 0x10, 0x02, 0x01, 0x16, 0x1A};
     const uint16_t sections[] = {0, 1, 2, 7, 12, 0xFFF1, 0xFFF2};
-    for (uint32_t i = 1; i < count; ++i)
+    if (shared)
+        strings += std::string(4095, 'n') + '\0';
+    for (uint32_t i = shared ? 0 : 1; i < count; ++i)
     {
-        char name[32];
-        std::snprintf(name, sizeof(name), "%c_symbol_%08X", "abcdefABCDEF_"[next() % 13], next());
-        Put32(symbols, i * 16u, static_cast<uint32_t>(strings.size()));
+        char name[40];
+        // "_Z17...v": a function of no arguments, "a_symbol_0123ABCD()".
+        std::snprintf(name, sizeof(name), mangled ? "_Z17%c_symbol_%08Xv" : "%c_symbol_%08X",
+                      "abcdefABCDEF_"[next() % 13], next());
+        Put32(symbols, i * 16u, shared ? 1u : static_cast<uint32_t>(strings.size()));
         Put32(symbols, i * 16u + 4, next());
         Put32(symbols, i * 16u + 8, next() % 4096);
         symbols[i * 16u + 12] = infos[next() % 8];
         Put16(symbols, i * 16u + 14, sections[next() % 7]);
-        strings += name;
-        strings += '\0';
+        if (!shared)
+        {
+            strings += name;
+            strings += '\0';
+        }
     }
     const std::string names = std::string("\0.strtab\0.symtab\0.shstrtab\0", 27);
     std::vector<uint8_t> image(52, 0);
@@ -115,28 +137,131 @@ void Generate(const std::string& path)
     std::fclose(file);
 }
 
-int Measure(const std::string& path)
+// The process's private bytes now (committed private memory, summed over
+// the address space: Wine reports no current page file usage), and their
+// peak so far.
+void PrivateBytes(size_t& now, size_t& peak)
 {
+    now = 0;
+    uintptr_t at = 0x10000;
+    MEMORY_BASIC_INFORMATION region = {};
+    while (VirtualQuery(reinterpret_cast<void*>(at), &region, sizeof(region)) == sizeof(region))
+    {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            now += region.RegionSize;
+        const uintptr_t next = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    peak = counters.PeakPagefileUsage;
+}
+
+// Ends every message box of this thread (a copy that cannot get its memory
+// says so) from a thread of its own, so that the figures go on.
+class CBoxCloser
+{
+public:
+    CBoxCloser()
+        : m_thread(GetCurrentThreadId())
+        , m_worker([this] {
+            while (!m_stop)
+            {
+                EnumThreadWindows(m_thread, &CloseBox, reinterpret_cast<LPARAM>(this));
+                Sleep(50);
+            }
+        })
+    {
+    }
+    ~CBoxCloser()
+    {
+        m_stop = true;
+        m_worker.join();
+    }
+    int Closed() const { return m_closed; }
+
+private:
+    static BOOL CALLBACK CloseBox(HWND window, LPARAM self)
+    {
+        wchar_t name[16] = L"";
+        GetClassNameW(window, name, 16);
+        if (std::wstring(name) == L"#32770" && IsWindowVisible(window))
+        {
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+            ++reinterpret_cast<CBoxCloser*>(self)->m_closed;
+        }
+        return TRUE;
+    }
+
+    DWORD m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_closed{0};
+    std::thread m_worker;
+};
+
+bool Wants(const std::string& figures, const char* figure)
+{
+    return ("," + figures + ",").find("," + std::string(figure) + ",") != std::string::npos;
+}
+
+int Measure(const std::string& path, const std::string& figures)
+{
+    size_t before = 0;
+    size_t beforePeak = 0;
+    size_t peak = 0;
+    PrivateBytes(before, beforePeak);
     Framework::CStdStream stream(path, "rb");
     CElfFile file(stream);
     HWND host = CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
+    double start = CounterSeconds();
     std::unique_ptr<CELFSymbolView> page(new CELFSymbolView(host, &file));
     EnableWindow(page->hwnd, TRUE);
     ShowWindow(page->hwnd, SW_SHOW);
     PumpMessages();
+    const double fill = CounterSeconds() - start;
     HWND list = FindWindowExW(page->hwnd, nullptr, L"SysListView32", nullptr);
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    CSymbolListCommands& commands = *page->GetCommands();
+    CListCommands& commands = *page->GetCommands();
+    const CBoxCloser boxes;
 
     std::string result = "RESULT rows=" + std::to_string(rows);
-    char field[64];
+    char field[96];
+    std::snprintf(field, sizeof(field), " fill=%.4f", fill);
+    result += field;
+    auto selected = [list] { return static_cast<int>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)); };
+
+    if (Wants(figures, "memory"))
+    {
+        size_t now = 0;
+        PrivateBytes(now, peak);
+        std::snprintf(field, sizeof(field), " private_loaded=%zu", now - before);
+        result += field;
+        start = CounterSeconds();
+        const int found = FindRow(page->GetTable(), commands.GetOrder(), 0, false, L"absent", false);
+        const double search = CounterSeconds() - start;
+        PrivateBytes(now, peak);
+        std::snprintf(field, sizeof(field), " search_all=%.4f found=%d private_found=%zu", search, found, now - before);
+        result += field;
+        commands.SelectAll();
+        start = CounterSeconds();
+        const bool copied = commands.CopySelection();
+        const double copy = CounterSeconds() - start;
+        PrivateBytes(now, peak);
+        std::snprintf(field, sizeof(field), " copy_all=%.4f copied=%d private_peak_copy=%zu boxes=%d", copy,
+                      copied ? 1 : 0, peak - beforePeak, boxes.Closed());
+        result += field;
+    }
     const char* columns[] = {"name", "address", "size", "type", "binding", "section"};
-    for (int column = 0; column < 6; ++column)
+    const int sorted = Wants(figures, "sort") ? 6 : Wants(figures, "sort1") ? 1 : 0;
+    for (int column = 0; column < sorted; ++column)
     {
         for (const char* direction : {"up", "down"})
         {
-            const double start = CounterSeconds();
+            start = CounterSeconds();
             commands.SortByColumn(column);
             UpdateWindow(list);
             const double seconds = CounterSeconds() - start;
@@ -144,20 +269,116 @@ int Measure(const std::string& path)
             result += field;
         }
     }
-    double start = CounterSeconds();
-    commands.SelectAll();
-    UpdateWindow(list);
-    std::snprintf(field, sizeof(field), " select_all=%.4f", CounterSeconds() - start);
-    result += field;
-    start = CounterSeconds();
-    const bool copied = commands.CopySelection();
-    std::snprintf(field, sizeof(field), " copy_all=%.4f copied=%d", CounterSeconds() - start, copied ? 1 : 0);
-    result += field;
+    if (sorted > 0)
+    {
+        // The list shows what the commands think it shows: every 997th row,
+        // every cell, and its lParam.
+        int wrong = 0;
+        wchar_t cell[512];
+        for (int row = 0; row < rows; row += 997)
+        {
+            const unsigned model = commands.ModelRow(row);
+            LVITEMW item = {};
+            item.mask = LVIF_PARAM;
+            item.iItem = row;
+            SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            wrong += item.lParam != static_cast<LPARAM>(model) ? 1 : 0;
+            for (unsigned column = 0; column < 6; ++column)
+            {
+                LVITEMW text = {};
+                text.iSubItem = static_cast<int>(column);
+                text.pszText = cell;
+                text.cchTextMax = 512;
+                SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&text));
+                wrong += page->GetTable().GetCellText(model, column) != cell ? 1 : 0;
+            }
+        }
+        std::snprintf(field, sizeof(field), " sorted_cells_wrong=%d", wrong);
+        result += field;
+    }
+    if (Wants(figures, "select"))
+    {
+        start = CounterSeconds();
+        commands.SelectAll();
+        UpdateWindow(list);
+        std::snprintf(field, sizeof(field), " select_all=%.4f", CounterSeconds() - start);
+        result += field;
+        // A click on the second row shown: the button's release is waiting
+        // already, so the list's drag check ends at once.
+        RECT r = {};
+        r.left = LVIR_LABEL;
+        SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+        const LPARAM at = MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2);
+        start = CounterSeconds();
+        PostMessageW(list, WM_LBUTTONUP, 0, at);
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        UpdateWindow(list);
+        std::snprintf(field, sizeof(field), " click_after_all=%.4f left_selected=%d", CounterSeconds() - start,
+                      selected());
+        result += field;
+        commands.SelectAll();
+        start = CounterSeconds();
+        SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+        UpdateWindow(list);
+        std::snprintf(field, sizeof(field), " down_after_all=%.4f left_selected=%d", CounterSeconds() - start,
+                      selected());
+        result += field;
+    }
+    if (Wants(figures, "copy"))
+    {
+        commands.SelectAll();
+        start = CounterSeconds();
+        const bool copied = commands.CopySelection();
+        std::snprintf(field, sizeof(field), " copy_all=%.4f copied=%d", CounterSeconds() - start, copied ? 1 : 0);
+        result += field;
+    }
+    if (Wants(figures, "find"))
+    {
+        // From the middle row to the next of about one name in thirteen:
+        // first right after Ctrl+A (every row to deselect), then ten times
+        // from the row found.
+        LVITEMW item = {};
+        item.stateMask = LVIS_FOCUSED;
+        item.state = LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(rows / 2), reinterpret_cast<LPARAM>(&item));
+        commands.SelectAll();
+        commands.SetFindText(L"a_symbol_", true);
+        start = CounterSeconds();
+        commands.FindNext(false);
+        UpdateWindow(list);
+        std::snprintf(field, sizeof(field), " f3_after_select_all=%.4f", CounterSeconds() - start);
+        result += field;
+        double slowest = 0;
+        for (int i = 0; i < 10; ++i)
+        {
+            start = CounterSeconds();
+            commands.FindNext(false);
+            UpdateWindow(list);
+            const double seconds = CounterSeconds() - start;
+            slowest = seconds > slowest ? seconds : slowest;
+        }
+        std::snprintf(field, sizeof(field), " f3_slowest_of_10=%.4f focused=%d", slowest,
+                      static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED)));
+        result += field;
+    }
+    if (Wants(figures, "demangle"))
+    {
+        for (bool on : {true, false})
+        {
+            start = CounterSeconds();
+            const bool switched = commands.SetDemangled(on);
+            UpdateWindow(list);
+            std::snprintf(field, sizeof(field), " demangle_%s=%.4f switched=%d", on ? "on" : "off",
+                          CounterSeconds() - start, switched ? 1 : 0);
+            result += field;
+        }
+    }
     std::printf("%s\n", result.c_str());
+    std::fflush(stdout);
 
     page.reset();
     DestroyWindow(host);
-    return copied ? 0 : 1;
+    return 0;
 }
 
 } // namespace
@@ -166,19 +387,19 @@ int main(int argc, char** argv)
 {
     try
     {
-        if (argc == 3 && std::string(argv[1]) == "--generate")
+        if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--generate")
         {
-            Generate(argv[2]);
+            Generate(argv[2], argc == 4 ? argv[3] : "shuffled");
             return 0;
         }
-        if (argc == 2)
-            return Measure(argv[1]);
+        if (argc == 2 || argc == 3)
+            return Measure(argv[1], argc == 3 ? argv[2] : "sort,select,copy");
     }
     catch (const std::exception& error)
     {
         std::fprintf(stderr, "proof_list_bench: %s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: proof_list_bench --generate FILE | FILE\n");
+    std::fprintf(stderr, "usage: proof_list_bench --generate FILE [KIND] | FILE [FIGURES]\n");
     return 2;
 }

@@ -432,6 +432,15 @@ std::string ReadelfSymbolNameAsListed(const ReadelfSymbol& symbol)
     return symbol.name.substr(0, symbol.name.find('@'));
 }
 
+std::string ReadelfSymbolVersion(const ReadelfSymbol& symbol)
+{
+    const std::size_t at = symbol.name.find('@');
+    if (symbol.table != CSymbolTable::DynamicSymbolTableName || at == std::string::npos)
+        return std::string();
+    const std::string version = symbol.name.substr(at);
+    return version.substr(0, version.find(" ("));
+}
+
 std::wstring Hex8Text(uint32_t value)
 {
     wchar_t text[16];

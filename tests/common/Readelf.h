@@ -115,6 +115,9 @@ std::wstring ReadelfSymbolIndexAsListed(const std::string& text);
 // The name as the string table holds it: readelf's version ("@GLIBC_2.0 (2)")
 // taken off a ".dynsym" name.
 std::string ReadelfSymbolNameAsListed(const ReadelfSymbol& symbol);
+// That version as the "Version" column shows it ("@GLIBC_2.0", "@@GLIBC_2.1"):
+// without its index (" (2)"); empty for other tables and unversioned names.
+std::string ReadelfSymbolVersion(const ReadelfSymbol& symbol);
 
 // A readelf symbol row as the symbol list shows it: name, value, size, type,
 // binding, section. Types and bindings that the list shows as numbers (TLS,

@@ -91,3 +91,37 @@ TEST(ToNarrow, RefusesWhatTheLocaleCannotHold)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShortenedForMessage, AtMostAHundredCharactersThenDots)
+{
+    const std::wstring hundred(100, L'a');
+    struct Case
+    {
+        std::wstring text;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {L"", L""},
+        {L"short", L"short"},
+        {hundred, hundred},
+        {hundred + L"b", hundred + L"..."},
+        {std::wstring(5000, L'c'), std::wstring(100, L'c') + L"..."},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(ShortenedForMessage(test.text), test.shown) << test.text.size();
+    EXPECT_EQ(ShortenedForMessage(L"abcdef", 3), L"abc...");
+}
+
+TEST(GroupedDecimalText, GroupsOfThree)
+{
+    const std::pair<uint64_t, const wchar_t*> cases[] = {
+        {0, L"0"},          {999, L"999"},           {1000, L"1,000"},
+        {65535, L"65,535"}, {1234567, L"1,234,567"}, {4294967296ull, L"4,294,967,296"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(GroupedDecimalText(test.first), test.second);
+}
+
+} // namespace

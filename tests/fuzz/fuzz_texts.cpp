@@ -21,7 +21,8 @@
 #include "tests/fuzz/BoundedTables.h"
 #include "views/ElfTexts.h"
 #include "views/HexGeometry.h"
-#include "views/SymbolRows.h"
+#include "views/SymbolTableModel.h"
+#include "views/TableText.h"
 #include "views/SymbolTable.h"
 
 namespace {
@@ -152,11 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (dynamic.GetCount() <= MaxRows)
     {
-        const CSymbolRows rows(dynamic);
-        const std::vector<unsigned> order = rows.Sorted(static_cast<int>(size % 6), (size & 8) != 0);
-        const int found = rows.Find(order, static_cast<int>(size % 7) - 1, (size & 16) != 0, L"a", (size & 32) != 0);
+        CSymbolTableModel rows(elf, CSymbolTable::DynamicSymbolTableName);
+        rows.SetDemangled((size & 64) != 0);
+        const std::vector<unsigned> order = rows.SortedRows(static_cast<unsigned>(size % 6), (size & 8) != 0);
+        const int found =
+            FindRow(rows, order, static_cast<int>(size % 7) - 1, (size & 16) != 0, L"a", (size & 32) != 0);
         if (!order.empty())
-            Consume(rows.Text({order.front()}));
+            Consume(CopiedText(rows, {order.front()}, (size & 128) != 0));
         Consume(std::to_wstring(found));
     }
     return 0;

@@ -6,6 +6,7 @@
 // usage: proof-compare REPORT [READELF]
 //        proof-compare --filter < PATHS   (keeps the 32-bit LSB ELF files)
 // Prints the mismatches and the counts compared; exits 1 on any mismatch.
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cstdarg>
@@ -162,6 +163,7 @@ struct Readelf
     std::vector<ReadelfSymbol> symbols; // of ".symtab" only
     bool hasDynsym = false;
     std::vector<ReadelfSymbol> dynamicSymbols; // of ".dynsym", names as the string table holds them
+    std::vector<std::string> dynamicVersions;  // readelf's version of each, as the "Version" column shows it
 };
 
 bool RunReadelf(const std::string& readelf, const std::string& path, Readelf& out, std::string& problem)
@@ -199,7 +201,10 @@ bool RunReadelf(const std::string& readelf, const std::string& path, Readelf& ou
     out.symbols = ReadelfTableRows(report, CSymbolTable::SymbolTableName);
     out.dynamicSymbols = ReadelfTableRows(report, CSymbolTable::DynamicSymbolTableName);
     for (ReadelfSymbol& symbol : out.dynamicSymbols)
+    {
+        out.dynamicVersions.push_back(ReadelfSymbolVersion(symbol));
         symbol.name = ReadelfSymbolNameAsListed(symbol);
+    }
     if (out.header.empty())
     {
         problem = "readelf printed no header";
@@ -291,9 +296,9 @@ public:
         for (const Item* item : top)
         {
             if (item->text == "Symbols")
-                CheckSymbols(*item, reference.hasSymtab, reference.symbols, CSymbolTable::SymbolTableName);
+                CheckSymbols(*item, reference.hasSymtab, reference.symbols, {}, CSymbolTable::SymbolTableName);
             else if (item->text == "Dynamic Symbols")
-                CheckSymbols(*item, reference.hasDynsym, reference.dynamicSymbols,
+                CheckSymbols(*item, reference.hasDynsym, reference.dynamicSymbols, reference.dynamicVersions,
                              CSymbolTable::DynamicSymbolTableName);
         }
     }
@@ -493,12 +498,21 @@ private:
         }
     }
 
+    // versions: the "Version" cells readelf gives, one per reference row, or
+    // none for a table without them.
     void CheckSymbols(const Item& item, bool hasTable, const std::vector<ReadelfSymbol>& reference,
-                      const std::string& table)
+                      const std::vector<std::string>& versions, const std::string& table)
     {
-        const std::vector<std::string> columns = {"Name", "Address", "Size", "Type", "Binding", "Section"};
-        if (item.columns != columns)
-            Mismatch(table, "columns", std::to_string(item.columns.size()), "6");
+        std::vector<std::string> columns = {"Name", "Address", "Size", "Type", "Binding", "Section"};
+        // ".dynsym" of a file with a version section has a seventh column;
+        // readelf shows versions only with one.
+        const bool versioned = item.columns.size() == 7 && table == ".dynsym";
+        const bool readelfVersions =
+            std::any_of(versions.begin(), versions.end(), [](const std::string& v) { return !v.empty(); });
+        if (versioned)
+            columns.push_back("Version");
+        if (item.columns != columns || (readelfVersions && !versioned))
+            Mismatch(table, "columns", std::to_string(item.columns.size()), readelfVersions ? "7" : "6");
         if (!hasTable)
             return Mismatch(table, "table", "a " + item.text + " item", "no " + table);
         if (item.rows.size() != reference.size())
@@ -509,11 +523,13 @@ private:
             const ReadelfSymbol& symbol = reference[s];
             const std::string where = table + " symbol " + std::to_string(s);
             ++symbols;
-            if (row.size() != 6)
+            if (row.size() != columns.size())
             {
-                Mismatch(where, "cells", std::to_string(row.size()), "6");
+                Mismatch(where, "cells", std::to_string(row.size()), std::to_string(columns.size()));
                 continue;
             }
+            if (versioned)
+                Expect(where + " version", row[6], s < versions.size() ? versions[s] : std::string());
             // readelf names an unnamed section symbol after its section.
             if (!(row[0].empty() && symbol.typeText == "SECTION"))
                 Expect(where + " name", AsReadelfPrints(row[0]), symbol.name);

@@ -10,12 +10,14 @@
 #include <memory>
 
 #include "elf/Elf.h"
+#include "elf/SymbolVersions.h"
 #include "framework/Text.h"
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"
-#include "views/SymbolRows.h"
+#include "views/SymbolTableModel.h"
 #include "views/SymbolTable.h"
+#include "views/TableText.h"
 
 using namespace TestSupport;
 
@@ -265,11 +267,11 @@ struct SortingImage
     Bytes Build() const { return SymtabImage(strings.GetBytes(), entries).builder.Build().bytes; }
 };
 
-TEST(SymbolRows, EachColumnOrdersBothWaysWithTiesInTableOrder)
+TEST(SymbolTableModel, EachColumnOrdersBothWaysWithTiesInTableOrder)
 {
     SortingImage image;
     Listing listing(image.Build());
-    CSymbolRows rows(*listing.table);
+    CSymbolTableModel rows(*listing.elf, ".symtab");
     struct Case
     {
         int column;
@@ -287,16 +289,16 @@ TEST(SymbolRows, EachColumnOrdersBothWaysWithTiesInTableOrder)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.column);
-        EXPECT_EQ(rows.Sorted(test.column, false), test.ascending);
-        EXPECT_EQ(rows.Sorted(test.column, true), test.descending);
+        EXPECT_EQ(rows.SortedRows(test.column, false), test.ascending);
+        EXPECT_EQ(rows.SortedRows(test.column, true), test.descending);
     }
 }
 
-TEST(SymbolRows, FindSearchesAfterTheRowAndWraps)
+TEST(SymbolTableModel, FindSearchesAfterTheRowAndWraps)
 {
     SortingImage image;
     Listing listing(image.Build());
-    CSymbolRows rows(*listing.table);
+    CSymbolTableModel rows(*listing.elf, ".symtab");
     const std::vector<unsigned> tableOrder;
     const std::vector<unsigned> sorted = {4, 1, 5, 3, 2, 0};
     struct Case
@@ -327,19 +329,154 @@ TEST(SymbolRows, FindSearchesAfterTheRowAndWraps)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.what);
-        EXPECT_EQ(rows.Find(test.order, test.from, test.backwards, test.text, test.matchCase), test.row);
+        EXPECT_EQ(FindRow(rows, test.order, test.from, test.backwards, test.text, test.matchCase), test.row);
     }
 }
 
-TEST(SymbolRows, TextHasTheCellsOfEachRowInTheGivenOrder)
+TEST(SymbolTableModel, TextHasTheCellsOfEachRowInTheGivenOrder)
 {
     SortingImage image;
     Listing listing(image.Build());
-    CSymbolRows rows(*listing.table);
-    EXPECT_EQ(rows.Text({2, 0}),
+    CSymbolTableModel rows(*listing.elf, ".symtab");
+    EXPECT_EQ(CopiedText(rows, {2, 0}, false),
               L"Alpha\t0x00000100\t0x00000008\tSTT_OBJECT\tSTB_GLOBAL\tSHN_ABS\r\n"
               L"\t0x00000000\t0x00000000\tSTT_NOTYPE\tSTB_LOCAL\tSHN_UNDEF\r\n");
-    EXPECT_EQ(rows.Text({}), L"");
+    EXPECT_EQ(CopiedText(rows, {}, false), L"");
+}
+
+TEST(SymbolTableModel, AddressSpansAndTheThumbBit)
+{
+    for (uint16_t machine : {uint16_t(3), uint16_t(40)})
+    {
+        SCOPED_TRACE(machine);
+        CStringTable strings;
+        const std::vector<ELFSYMBOL> symbols = {
+            Symbol(strings.Add("function"), 0x8001, 0x10, 0x12, 1),
+            Symbol(strings.Add("object"), 0x9001, 4, 0x11, 1),
+            Symbol(strings.Add("label"), 0xA001, 0, 0x10, 1),
+        };
+        SymtabImage image(strings.GetBytes(), ToBytes(symbols));
+        image.builder.Header().e_machine = machine;
+        Listing listing(image.builder.Build().bytes);
+        CSymbolTableModel model(*listing.elf, ".symtab");
+        ASSERT_TRUE(model.HasAddresses());
+        const bool arm = machine == 40;
+        struct Case
+        {
+            unsigned row;
+            uint32_t start;
+            uint32_t size;
+        };
+        // Only an ARM function's value loses bit 0; the shown value keeps it.
+        const Case cases[] = {{0, arm ? 0x8000u : 0x8001u, 0x10}, {1, 0x9001, 4}, {2, 0xA001, 0}};
+        for (const Case& test : cases)
+        {
+            AddressSpan span;
+            ASSERT_TRUE(model.GetAddressSpan(test.row, span));
+            EXPECT_EQ(span.start, test.start) << test.row;
+            EXPECT_EQ(span.size, test.size) << test.row;
+        }
+        EXPECT_EQ(model.GetCellText(0, SymbolColumnAddress), L"0x00008001");
+        EXPECT_EQ(model.GetAddressName(1), L"object");
+        AddressSpan none;
+        EXPECT_FALSE(model.GetAddressSpan(3, none));
+    }
+}
+
+TEST(SymbolTableModel, DemangledNamesAreShownSortedAndFound)
+{
+    CStringTable strings;
+    const std::vector<ELFSYMBOL> symbols = {
+        Symbol(strings.Add("_Z3fooi"), 1, 0, 0x12, 1),
+        Symbol(strings.Add("main"), 2, 0, 0x12, 1),
+        Symbol(strings.Add("_ZN5Alpha3barEv"), 3, 0, 0x12, 1),
+        Symbol(strings.Add("_Zbroken"), 4, 0, 0x12, 1),
+    };
+    Listing listing(SymtabImage(strings.GetBytes(), ToBytes(symbols)).builder.Build().bytes);
+    CSymbolTableModel model(*listing.elf, ".symtab");
+    ASSERT_TRUE(model.HasDemangledNames());
+    auto names = [&] {
+        std::vector<std::wstring> shown;
+        for (unsigned row = 0; row < model.GetRowCount(); ++row)
+            shown.push_back(model.GetCellText(row, SymbolColumnName));
+        return shown;
+    };
+    const std::vector<std::wstring> raw = {L"_Z3fooi", L"main", L"_ZN5Alpha3barEv", L"_Zbroken"};
+    EXPECT_EQ(names(), raw);
+    EXPECT_EQ(model.SortedRows(SymbolColumnName, false), (std::vector<unsigned>{0, 2, 3, 1}));
+
+    EXPECT_TRUE(model.SetDemangled(true));
+    EXPECT_FALSE(model.SetDemangled(true)); // nothing changes a second time
+    EXPECT_EQ(names(), (std::vector<std::wstring>{L"foo(int)", L"main", L"Alpha::bar()", L"_Zbroken"}));
+    EXPECT_EQ(model.SortedRows(SymbolColumnName, false), (std::vector<unsigned>{2, 3, 0, 1}));
+    EXPECT_EQ(FindRow(model, {}, -1, false, L"::BAR", false), 2);
+    EXPECT_EQ(FindRow(model, {}, -1, false, L"_ZN", false), -1);
+    EXPECT_EQ(model.GetAddressName(0), L"foo(int)");
+    EXPECT_EQ(model.GetTexts(2)[SymbolColumnName], L"Alpha::bar()");
+
+    EXPECT_TRUE(model.SetDemangled(false));
+    EXPECT_EQ(names(), raw);
+    EXPECT_EQ(FindRow(model, {}, -1, false, L"_ZN", false), 2);
+}
+
+TEST(SymbolTableModel, ColumnsAndTheNotFoundMessage)
+{
+    SortingImage image;
+    Listing listing(image.Build());
+    CSymbolTableModel model(*listing.elf, ".symtab");
+    ASSERT_EQ(model.GetColumnCount(), 6u);
+    const SortKind kinds[] = {SortKind::Text, SortKind::Number, SortKind::Number,
+                              SortKind::Text, SortKind::Text,   SortKind::Number};
+    for (unsigned column = 0; column < 6; ++column)
+    {
+        EXPECT_STREQ(model.GetColumnHeader(column), SymbolColumnHeaders[column]);
+        EXPECT_EQ(model.GetSortKind(column), kinds[column]) << column;
+        EXPECT_EQ(model.IsSearched(column), column == 0) << column;
+    }
+    // Each row's texts are those of the listing.
+    for (unsigned row = 0; row < model.GetRowCount(); ++row)
+        EXPECT_EQ(model.GetTexts(row), listing.table->GetTexts(row)) << row;
+    EXPECT_EQ(model.NotFoundMessage(L"abc"), L"No symbol name contains \"abc\".");
+    // A table with no such section.
+    CSymbolTableModel none(*listing.elf, ".dynsym");
+    EXPECT_EQ(none.GetRowCount(), 0u);
+    EXPECT_EQ(FindRow(none, {}, -1, false, L"a", false), -1);
+}
+
+TEST(SymbolTableModel, VersionColumnOnlyForDynamicSymbolsWithVersions)
+{
+    CStringTable strings;
+    const std::vector<ELFSYMBOL> symbols = {Symbol(0, 0, 0, 0, 0), Symbol(strings.Add("puts"), 0, 0, 0x12, 0)};
+    for (bool versioned : {false, true})
+    {
+        SCOPED_TRACE(versioned);
+        CElfBuilder builder;
+        const unsigned dynstr = builder.AddSection(".dynstr", ElfSectionStringTable, strings.GetBytes());
+        const unsigned dynsym = builder.AddSection(".dynsym", 11, ToBytes(symbols)); // SHT_DYNSYM
+        builder.Section(dynsym).sh_link = dynstr;
+        if (versioned)
+        {
+            // SHT_GNU_versym: local and global, no named version.
+            const unsigned versym = builder.AddSection(".gnu.version", 0x6FFFFFFF, Bytes{0, 0, 1, 0});
+            builder.Section(versym).sh_link = dynsym;
+        }
+        Listing listing(builder.Build().bytes, ".dynsym");
+        CSymbolTableModel model(*listing.elf, ".dynsym");
+        ASSERT_EQ(model.GetRowCount(), 2u);
+        ASSERT_EQ(model.GetColumnCount(), versioned ? 7u : 6u);
+        if (versioned)
+        {
+            EXPECT_STREQ(model.GetColumnHeader(SymbolColumnVersion), L"Version");
+            EXPECT_EQ(model.GetSortKind(SymbolColumnVersion), SortKind::Text);
+            EXPECT_FALSE(model.IsSearched(SymbolColumnVersion));
+            const CSymbolVersions versions(*listing.elf, dynsym);
+            for (unsigned row = 0; row < 2; ++row)
+                EXPECT_EQ(model.GetCellText(row, SymbolColumnVersion), Framework::ToWide(versions.GetSuffix(row)));
+            EXPECT_EQ(model.SortedRows(SymbolColumnVersion, true), (std::vector<unsigned>{0, 1}));
+        }
+        // ".symtab" never has the column.
+        EXPECT_EQ(CSymbolTableModel(*listing.elf, ".symtab").GetColumnCount(), 6u);
+    }
 }
 
 } // namespace

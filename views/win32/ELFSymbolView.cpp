@@ -5,9 +5,11 @@
 #include "elf/Elf.h"
 #include "framework/win32/Controls.h"
 #include "views/ElfTexts.h"
+#include "views/SymbolTableModel.h"
+#include "views/win32/ListCommands.h"
+#include "views/win32/NameDisplay.h"
 #include "views/win32/PageSupport.h"
-#include "views/win32/SymbolListCommands.h"
-#include "views/SymbolTable.h"
+#include "views/win32/RetiredLists.h"
 
 using namespace Framework::Win32;
 
@@ -36,43 +38,10 @@ bool SetCellText(WNDPROC procedure, HWND list, int row, int column, const wchar_
     return CallWindowProcW(procedure, list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&entry)) != FALSE;
 }
 
-// Wine's list view frees its rows in time quadratic in their count, whatever
-// the order (some 7 s for 200,000 rows), which would freeze the program when
-// another file opens. A page that goes leaves its list behind instead,
-// hidden and out of the window tree, and the list is emptied a slice at a
-// time by a timer, which runs only when no input is waiting, then destroyed.
-constexpr UINT_PTR kRetireTimer = 1;
-constexpr UINT kRetireIntervalMs = 10;
-constexpr DWORD kRetireSliceMs = 15;
-
-VOID CALLBACK EmptyRetiredList(HWND list, UINT, UINT_PTR timer, DWORD)
-{
-    const DWORD start = GetTickCount();
-    // From the first row: a quarter less work than from the last.
-    LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-    for (; rows > 0 && GetTickCount() - start < kRetireSliceMs; --rows)
-        SendMessageW(list, LVM_DELETEITEM, 0, 0);
-    if (rows <= 0)
-    {
-        KillTimer(list, timer);
-        DestroyWindow(list);
-    }
-}
-
-void RetireList(HWND list)
-{
-    ShowWindow(list, SW_HIDE);
-    SetParent(list, HWND_MESSAGE);
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    if (SetTimer(list, kRetireTimer, kRetireIntervalMs, &EmptyRetiredList) == 0)
-        DestroyWindow(list);
-}
-
 } // namespace
 
-CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName)
-    : m_listView(nullptr)
-    , m_elf(nullptr)
+CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CNameDisplay* names)
+    : m_elf(nullptr)
     , m_tableName(tableName)
 {
     RegisterPageClass(kClassName);
@@ -80,50 +49,50 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName)
     m_elf = elf;
 
     const RECT initial = {0, 0, 1, 1};
-    m_listView = new CListView(hwnd, initial, LVS_REPORT, WS_EX_CLIENTEDGE);
+    m_listView.reset(new CListView(hwnd, initial, LVS_REPORT, WS_EX_CLIENTEDGE));
     m_listView->SetExtendedListViewStyle(m_listView->GetExtendedListViewStyle() | LVS_EX_FULLROWSELECT);
-
-    for (int i = 0; i < SymbolColumnCount; ++i)
-    {
-        LVCOLUMNW column = LVCOLUMNW();
-        column.mask = LVCF_TEXT;
-        column.pszText = const_cast<wchar_t*>(SymbolColumnHeaders[i]);
-        m_listView->InsertColumn(i, &column);
-    }
-
-    ArrangeToParent();
-
-    // Set once from the first size; later resizes keep them.
-    const RECT client = m_listView->GetClientRect();
-    const int width = client.right - client.left;
-    m_listView->SetColumnWidth(0, width / 3);
-    for (int i = 1; i < SymbolColumnCount; ++i)
-        m_listView->SetColumnWidth(i, width / 4);
 
     try
     {
+        m_table.reset(new CSymbolTableModel(*m_elf, m_tableName));
+        const int columns = static_cast<int>(m_table->GetColumnCount());
+        for (int i = 0; i < columns; ++i)
+        {
+            LVCOLUMNW column = LVCOLUMNW();
+            column.mask = LVCF_TEXT;
+            column.pszText = const_cast<wchar_t*>(m_table->GetColumnHeader(static_cast<unsigned>(i)));
+            m_listView->InsertColumn(i, &column);
+        }
+
+        ArrangeToParent();
+
+        // Set once from the first size; later resizes keep them.
+        const RECT client = m_listView->GetClientRect();
+        const int width = client.right - client.left;
+        m_listView->SetColumnWidth(0, width / 3);
+        for (int i = 1; i < columns; ++i)
+            m_listView->SetColumnWidth(i, width / 4);
+
+        if (names != nullptr && names->IsDemangled())
+            m_table->SetDemangled(true);
         ListSymbols();
+        m_commands.reset(new CListCommands(m_listView->hwnd, *m_table, ListKind::Ordinary, names));
     }
     catch (...)
     {
-        // The destructor does not run for a constructor that throws.
+        // The destructor does not run for a constructor that throws; the
+        // list is retired as the page goes.
         Destroy();
-        delete m_listView;
-        m_listView = nullptr;
         throw;
     }
     m_listView->Redraw();
-    m_commands = new CSymbolListCommands(m_listView->hwnd, *m_elf, m_tableName);
 }
 
 CELFSymbolView::~CELFSymbolView()
 {
-    RetireList();
+    // Destroying the page retires the list (OnDestroy); a page whose window
+    // went before did that then.
     Destroy();
-    delete m_commands;
-    m_commands = nullptr;
-    delete m_listView;
-    m_listView = nullptr;
 }
 
 int CELFSymbolView::OnSize(unsigned int, unsigned int, unsigned int)
@@ -141,16 +110,14 @@ int CELFSymbolView::OnNotify(WPARAM, NMHDR* header)
     return 0;
 }
 
-int CELFSymbolView::OnWndProc(UINT message, WPARAM wParam, LPARAM lParam)
+int CELFSymbolView::OnDestroy()
 {
-    // A context menu asked for from the keyboard comes with no position.
-    if (message == WM_CONTEXTMENU && lParam == -1 && m_commands != nullptr &&
-        reinterpret_cast<HWND>(wParam) == m_listView->hwnd)
-    {
-        m_commands->ShowContextMenuAtFocus();
-        return 0;
-    }
-    return 1;
+    // WM_DESTROY reaches the page while its children still exist. The
+    // commands let go of the list first: it outlives them.
+    m_commands.reset();
+    if (m_listView != nullptr && IsWindow(m_listView->hwnd) && ::GetParent(m_listView->hwnd) == hwnd)
+        RetireList(m_listView->hwnd);
+    return CWindow::OnDestroy();
 }
 
 void CELFSymbolView::ArrangeToParent()
@@ -162,39 +129,40 @@ void CELFSymbolView::ArrangeToParent()
     m_listView->SetSize(width > 0 ? width : 0, height > 0 ? height : 0);
 }
 
-void CELFSymbolView::RetireList()
-{
-    // Once retired, the list is no longer ours.
-    if (m_listView != nullptr && IsWindow(hwnd) && ::GetParent(m_listView->hwnd) == hwnd)
-        ::RetireList(m_listView->hwnd);
-}
-
 void CELFSymbolView::ListSymbols()
 {
-    const CSymbolTable table(*m_elf, m_tableName);
+    const CSymbolTableModel& table = *m_table;
     // The list updates its scroll state on every insertion while drawing is
     // on, hidden or not, which makes filling it quadratic: 200,000 symbols
     // took minutes. Drawing is switched back on before the caller redraws.
     SendMessageW(m_listView->hwnd, WM_SETREDRAW, FALSE, 0);
     m_listView->DeleteAllItems();
-    const unsigned count = table.GetCount();
+    const unsigned count = table.GetRowCount();
     const WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_listView->hwnd, GWLP_WNDPROC));
     // A list that cannot hold every row or text must not pass for a file
     // with fewer symbols: its failure is memory exhaustion.
     for (unsigned i = 0; i < count; ++i)
     {
         // Empty rows, so appending gives the same list as inserting each at
-        // the top, without moving all earlier rows every time. The entry
-        // index goes with the row: sorting compares by it.
+        // the top, without moving all earlier rows every time. The model row
+        // goes with the row: sorting compares by it.
         if (!InsertEmptyRow(procedure, m_listView->hwnd, static_cast<int>(i)))
             throw std::bad_alloc();
     }
+    const bool versions = table.GetColumnCount() > SymbolColumnCount;
+    std::wstring version;
     for (unsigned i = 0; i < count; ++i)
     {
         const SymbolTexts texts = table.GetTexts(i);
         for (int column = 0; column < SymbolColumnCount; ++column)
             if (!SetCellText(procedure, m_listView->hwnd, static_cast<int>(i), column, texts[column].c_str()))
                 throw std::bad_alloc();
+        if (!versions)
+            continue;
+        version.clear();
+        table.AppendCellText(i, SymbolColumnVersion, version);
+        if (!SetCellText(procedure, m_listView->hwnd, static_cast<int>(i), SymbolColumnVersion, version.c_str()))
+            throw std::bad_alloc();
     }
     SendMessageW(m_listView->hwnd, WM_SETREDRAW, TRUE, 0);
 }

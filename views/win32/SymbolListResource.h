@@ -13,3 +13,6 @@
 // Commands of the list's context menu.
 #define ID_SYMBOLS_COPY 40101
 #define ID_SYMBOLS_SELECT_ALL 40102
+#define ID_LIST_COPY_WITH_NAMES 40103
+#define ID_LIST_DEMANGLE 40104
+#define ID_LIST_GO_TO_ADDRESS 40105

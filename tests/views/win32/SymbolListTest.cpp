@@ -301,8 +301,21 @@ TEST(DynamicSymbolPage, ListsWhatReadelfReports)
         const std::vector<ReadelfSymbol> symbols = ReadelfTableRows(ReadReadelf(source.report), source.table);
         ASSERT_FALSE(symbols.empty());
         CShownList shown(source.file, source.table.c_str());
-        EXPECT_EQ(ViewsTest::ListColumnCount(shown.list), 6);
+        // A seventh column, "Version", where readelf shows versions.
+        std::vector<std::wstring> versions;
+        for (const ReadelfSymbol& symbol : symbols)
+            versions.push_back(Widen(ReadelfSymbolVersion(symbol)));
+        const bool versioned =
+            std::any_of(versions.begin(), versions.end(), [](const std::wstring& v) { return !v.empty(); });
+        EXPECT_EQ(ViewsTest::ListColumnCount(shown.list), versioned ? 7 : 6);
         EXPECT_EQ(shown.Rows(), ListedRows(symbols));
+        if (!versioned)
+            continue;
+        EXPECT_EQ(ViewsTest::ListColumnText(shown.list, 6), L"Version");
+        std::vector<std::wstring> shownVersions;
+        for (int i = 0; i < shown.Count(); ++i)
+            shownVersions.push_back(ListCellText(shown.list, i, 6));
+        EXPECT_EQ(shownVersions, versions);
     }
 }
 
@@ -432,7 +445,9 @@ TEST(SymbolListClipboard, ContextMenuCopiesAndSelectsAll)
             EXPECT_TRUE(WaitFor([&] { return watcher.Seen(); }));
         }
         PumpMessages();
-        EXPECT_EQ(items, (std::vector<std::wstring>{L"Copy", L"Select All"}));
+        // Copy and Select All first, then the commands every list page has.
+        EXPECT_EQ(items, (std::vector<std::wstring>{L"Copy", L"Select All", L"Copy with Column Names",
+                                                    L"Show Demangled Names", L"Go to Address..."}));
         EXPECT_EQ(ClipboardText(), test.expectedClipboard);
         EXPECT_EQ(shown.Selected().size(), test.expectedSelected);
     }

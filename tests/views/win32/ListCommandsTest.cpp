@@ -1,0 +1,313 @@
+// The list commands on symbol pages built from byte-made files: Show
+// Demangled Names shared by a document's lists, a click or arrow key after
+// Ctrl+A, and a copy that cannot get its memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/common/ElfBuilder.h"
+#include "tests/views/win32/ListDriving.h"
+#include "views/win32/ELFSymbolView.h"
+#include "views/win32/NameDisplay.h"
+#include "views/win32/SymbolListResource.h"
+
+using namespace ListDriving;
+using namespace TestSupport;
+
+namespace {
+
+// An image whose ".symtab" and ".dynsym" both hold these names (with
+// addresses 0x1000 + 16 * index), linked to ".strtab".
+Bytes SymbolImage(const std::vector<std::string>& names)
+{
+    CStringTable strings;
+    std::vector<ELFSYMBOL> symbols;
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        ELFSYMBOL s = ELFSYMBOL();
+        s.st_name = names[i].empty() ? 0 : strings.Add(names[i]);
+        s.st_value = static_cast<uint32_t>(0x1000 + 16 * i);
+        s.st_info = 0x12;
+        s.st_shndx = 1;
+        symbols.push_back(s);
+    }
+    CElfBuilder builder;
+    const unsigned strtab = builder.AddSection(".strtab", ElfSectionStringTable, strings.GetBytes());
+    for (const char* table : {".symtab", ".dynsym"})
+    {
+        const unsigned index = builder.AddSection(table, ElfSectionSymbolTable, ToBytes(symbols));
+        builder.Section(index).sh_link = strtab;
+        builder.Section(index).sh_entsize = 16;
+    }
+    return builder.Build().bytes;
+}
+
+// Both symbol pages of one document, sharing its name display.
+class CDocumentLists
+{
+public:
+    explicit CDocumentLists(const std::vector<std::string>& names)
+        : m_parent(600, 400)
+        , m_file(new ViewsTest::CLoadedElf(SymbolImage(names)))
+    {
+        for (const char* table : {".symtab", ".dynsym"})
+        {
+            m_pages.emplace_back(new CELFSymbolView(m_parent.hwnd, m_file->elf.get(), table, &m_names));
+            lists.push_back(TestSupport::ChildrenOf(m_pages.back()->hwnd, L"SysListView32").front());
+        }
+        Show(0);
+    }
+    ~CDocumentLists()
+    {
+        m_pages.clear();
+        ViewsTest::PumpMessages();
+    }
+    // The page of list i shown and focused, the other hidden.
+    void Show(size_t i)
+    {
+        for (size_t p = 0; p < m_pages.size(); ++p)
+        {
+            EnableWindow(m_pages[p]->hwnd, p == i);
+            ShowWindow(m_pages[p]->hwnd, p == i ? SW_SHOW : SW_HIDE);
+        }
+        SetForegroundWindow(GetAncestor(m_parent.hwnd, GA_ROOT));
+        SetFocus(lists[i]);
+        ViewsTest::PumpMessages();
+    }
+    std::vector<std::wstring> Names(size_t i) const
+    {
+        std::vector<std::wstring> names;
+        const int count = static_cast<int>(SendMessageW(lists[i], LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < count; ++row)
+            names.push_back(ViewsTest::ListCellText(lists[i], row, 0));
+        return names;
+    }
+
+    std::vector<HWND> lists;
+    CNameDisplay& Names() { return m_names; }
+
+private:
+    ViewsTest::CParentWindow m_parent;
+    std::unique_ptr<ViewsTest::CLoadedElf> m_file;
+    CNameDisplay m_names;
+    std::vector<std::unique_ptr<CELFSymbolView>> m_pages;
+};
+
+std::wstring Lines(const std::vector<std::wstring>& names)
+{
+    std::wstring text;
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        wchar_t address[16];
+        swprintf(address, 16, L"0x%08X", static_cast<unsigned>(0x1000 + 16 * i));
+        text += names[i] + L"\t" + address + L"\t0x00000000\tSTT_FUNC\tSTB_GLOBAL\t1\r\n";
+    }
+    return text;
+}
+
+TEST(ShowDemangledNames, SwitchesBothListsOfTheDocument)
+{
+    const std::vector<std::string> file = {"", "_Z3fooi", "main", "_ZN5Alpha3barEv", "_Zbroken"};
+    const std::vector<std::wstring> raw = {L"", L"_Z3fooi", L"main", L"_ZN5Alpha3barEv", L"_Zbroken"};
+    const std::vector<std::wstring> readable = {L"", L"foo(int)", L"main", L"Alpha::bar()", L"_Zbroken"};
+    CDocumentLists document(file);
+    EXPECT_FALSE(document.Names().IsDemangled());
+    EXPECT_EQ(document.Names(0), raw);
+
+    // Copy, Select All, Copy with Column Names, Show Demangled Names.
+    const std::vector<std::wstring> items = UseContextMenu(document.lists[0], 1, 3);
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(items[3], L"Show Demangled Names");
+    EXPECT_TRUE(document.Names().IsDemangled());
+    EXPECT_EQ(document.Names(0), readable);
+    EXPECT_EQ(document.Names(1), readable);
+
+    // The other list copies, sorts and finds by the names it shows.
+    document.Show(1);
+    SetClipboardText(L"left alone");
+    Press({VK_CONTROL, 'A'});
+    Press({VK_CONTROL, 'C'});
+    EXPECT_TRUE(WaitFor([] { return ClipboardText() != L"left alone"; }));
+    EXPECT_EQ(ClipboardText(), Lines(readable));
+    ClickHeader(document.lists[1], 0);
+    EXPECT_EQ(document.Names(1), (std::vector<std::wstring>{L"", L"Alpha::bar()", L"_Zbroken", L"foo(int)", L"main"}));
+
+    // And back, from the second list: the first follows.
+    UseContextMenu(document.lists[1], 0, 3);
+    EXPECT_FALSE(document.Names().IsDemangled());
+    EXPECT_EQ(document.Names(0), raw);
+    EXPECT_EQ(document.Names(1),
+              (std::vector<std::wstring>{L"", L"_ZN5Alpha3barEv", L"_Zbroken", L"_Z3fooi", L"main"}));
+}
+
+TEST(ClickAfterSelectAll, LeavesOnlyWhatTheClickOrKeySelects)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back("symbol_" + std::to_string(i));
+    CDocumentLists document(names);
+    HWND list = document.lists[0];
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    ASSERT_EQ(rows, 3000);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        size_t selected; // how many rows stay selected
+        int row;         // the one selected (or the one left out), and focused
+    };
+    auto click = [list](int row, WPARAM keys) {
+        const POINT at = RowPoint(list, row);
+        PostMessageW(list, WM_LBUTTONUP, keys, MAKELPARAM(at.x, at.y));
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(at.x, at.y));
+    };
+    const Case cases[] = {
+        {"a click", [&] { click(5, 0); }, 1, 5},
+        {"Down", [&] { Press({VK_DOWN}); }, 1, 1},
+        {"End", [&] { Press({VK_END}); }, 1, rows - 1},
+        {"Ctrl+click toggles one row", [&] { click(2, MK_CONTROL); }, static_cast<size_t>(rows - 1), 2},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        SetRowState(list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+        SetFocus(list);
+        Press({VK_CONTROL, 'A'});
+        ASSERT_TRUE(WaitFor([&] { return SelectedRows(list).size() == static_cast<size_t>(rows); }));
+        test.act();
+        EXPECT_TRUE(WaitFor([&] { return SelectedRows(list).size() == test.selected; }));
+        const std::vector<int> selected = SelectedRows(list);
+        if (test.selected == 1)
+            EXPECT_EQ(selected, std::vector<int>{test.row});
+        else
+            EXPECT_EQ(std::count(selected.begin(), selected.end(), test.row), 0);
+        EXPECT_EQ(FocusedRow(list), test.row);
+    }
+}
+
+TEST(GoToAddress, SelectsFocusesAndShowsTheRow)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back("symbol_" + std::to_string(i));
+    CDocumentLists document(names);
+    HWND list = document.lists[0];
+    // The menu offers it after the other items.
+    const std::vector<std::wstring> items = UseContextMenu(list, 0, -1);
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"Copy", L"Select All", L"Copy with Column Names",
+                                                L"Show Demangled Names", L"Go to Address..."}));
+    struct Case
+    {
+        const wchar_t* typed;
+        int row;
+    };
+    // 0x1000 + 16 * row; the list starts with rows 0 and 1 selected.
+    const Case cases[] = {{L"0x0000AC40", 2500}, {L"1010", 1}, {L"CB70", 2999}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.row);
+        SetRowState(list, -1, 0, LVIS_SELECTED);
+        SetRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SetRowState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+        SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE);
+        {
+            TestSupport::CModalWatcher watcher(L"#32770", [&](HWND dialog) {
+                SetDlgItemTextW(dialog, IDC_GOTO_ADDRESS, test.typed);
+                SetFocus(GetDlgItem(dialog, IDC_GOTO_ADDRESS));
+                Press({VK_RETURN});
+            });
+            SetFocus(list);
+            Press({VK_CONTROL, 'G'});
+            EXPECT_TRUE(WaitFor([&] { return watcher.Seen() && FocusedRow(list) == test.row; }));
+        }
+        ViewsTest::PumpMessages();
+        EXPECT_EQ(SelectedRows(list), std::vector<int>{test.row});
+        EXPECT_EQ(FocusedRow(list), test.row);
+        const int top = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+        const int perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+        EXPECT_TRUE(test.row >= top && test.row < top + perPage) << top << " " << perPage;
+        EXPECT_EQ(GetFocus(), list);
+    }
+}
+
+// Address space taken so that no block of 4 MiB or more can be had while it
+// is held: reservations of falling sizes, wherever the system places them,
+// until none of 4 MiB fits. Smaller allocations still succeed.
+class CAddressSpaceHeld
+{
+public:
+    CAddressSpaceHeld()
+    {
+        for (SIZE_T size = SIZE_T(256) << 20; size >= (SIZE_T(4) << 20); size /= 2)
+        {
+            while (void* held = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS))
+                m_held.push_back(held);
+        }
+    }
+    ~CAddressSpaceHeld()
+    {
+        for (void* held : m_held)
+            VirtualFree(held, 0, MEM_RELEASE);
+    }
+    bool Holds() const { return !m_held.empty(); }
+
+private:
+    std::vector<void*> m_held;
+};
+
+std::wstring LongCellText(HWND list, int row, int column)
+{
+    std::vector<wchar_t> buffer(8192, L'\0');
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = buffer.data();
+    item.cchTextMax = static_cast<int>(buffer.size());
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return buffer.data();
+}
+
+TEST(CopyWithoutMemory, SaysSoAndChangesNothing)
+{
+    // 1,500 rows of one 4,095-character name: a copy of some 12 MiB.
+    const std::vector<std::string> names(1500, std::string(4095, 'n'));
+    CDocumentLists document(names);
+    HWND list = document.lists[0];
+    SetFocus(list);
+    Press({VK_CONTROL, 'A'});
+    ASSERT_TRUE(WaitFor([&] { return SelectedRows(list).size() == 1500u; }));
+    const std::wstring sentinel = L"left alone";
+    SetClipboardText(sentinel);
+    std::wstring box;
+    {
+        const CAddressSpaceHeld held;
+        ASSERT_TRUE(held.Holds());
+        {
+            // What the copy will ask for, beyond reach.
+            HGLOBAL probe = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(12) << 20);
+            ASSERT_EQ(probe, nullptr);
+        }
+        box = MessageBoxTextOf([&] {
+            SetFocus(list);
+            Press({VK_CONTROL, 'C'});
+        });
+    }
+    EXPECT_EQ(box,
+              L"The 1,500 selected rows could not be copied: there is not enough memory. The clipboard is "
+              L"unchanged.");
+    EXPECT_TRUE(ClipboardText() == sentinel);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1500);
+    EXPECT_EQ(SelectedRows(list).size(), 1500u);
+    EXPECT_TRUE(LongCellText(list, 1499, 0) == std::wstring(4095, L'n'));
+
+    // With the memory back the same copy is made.
+    SetFocus(list);
+    Press({VK_CONTROL, 'C'});
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText() != sentinel; }));
+    EXPECT_EQ(ClipboardText().size(), 1500u * (4095 + 46));
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// CTablePage under Wine with a small table made here: header clicks and
+// their arrows, Ctrl+A and Ctrl+C, Find over every column and its not-found
+// box, the context menu's items and Copy with Column Names.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/views/win32/ListDriving.h"
+#include "views/TableModel.h"
+#include "views/win32/ListCommands.h"
+#include "views/win32/SymbolListResource.h"
+#include "views/win32/TablePage.h"
+
+using namespace ListDriving;
+
+namespace {
+
+struct Row
+{
+    std::wstring name;
+    uint32_t value;
+    std::wstring note;
+};
+
+// Name (text), Value (number, shown in decimal so that text order differs),
+// Note (text).
+class CSmallTable : public CTableModel
+{
+public:
+    explicit CSmallTable(std::vector<Row> rows)
+        : m_rows(std::move(rows))
+    {
+    }
+    unsigned GetColumnCount() const override { return 3; }
+    const wchar_t* GetColumnHeader(unsigned column) const override
+    {
+        static const wchar_t* const headers[] = {L"Name", L"Value", L"Note"};
+        return headers[column];
+    }
+    SortKind GetSortKind(unsigned column) const override { return column == 1 ? SortKind::Number : SortKind::Text; }
+    unsigned GetRowCount() const override { return static_cast<unsigned>(m_rows.size()); }
+    void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
+    {
+        const Row& r = m_rows[row];
+        out += column == 0 ? r.name : column == 1 ? std::to_wstring(r.value) : r.note;
+    }
+    uint64_t GetSortNumber(unsigned row, unsigned column) const override { return column == 1 ? m_rows[row].value : 0; }
+
+private:
+    std::vector<Row> m_rows;
+};
+
+const std::vector<Row> kRows = {
+    {L"delta", 10, L"plain"},
+    {L"alpha", 9, L"with\ttab"},
+    {L"Charlie", 100, L"say \"x\""},
+    {L"bravo", 9, L"plain"},
+};
+
+class CShownTable
+{
+public:
+    CShownTable()
+        : m_parent(500, 300)
+        , m_page(new CTablePage(m_parent.hwnd, std::unique_ptr<CTableModel>(new CSmallTable(kRows))))
+    {
+        EnableWindow(m_page->hwnd, TRUE);
+        ShowWindow(m_page->hwnd, SW_SHOW);
+        list = m_page->GetList();
+        SetForegroundWindow(GetAncestor(m_parent.hwnd, GA_ROOT));
+        SetFocus(list);
+        ViewsTest::PumpMessages();
+    }
+    // The names column as shown.
+    std::vector<std::wstring> Names() const
+    {
+        std::vector<std::wstring> names;
+        const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+            names.push_back(ViewsTest::ListCellText(list, i, 0));
+        return names;
+    }
+
+    HWND list = nullptr;
+
+private:
+    ViewsTest::CParentWindow m_parent;
+    std::unique_ptr<CTablePage> m_page;
+};
+
+TEST(TablePage, HeaderClicksSortEitherWayWithArrows)
+{
+    CShownTable shown;
+    EXPECT_EQ(ViewsTest::ListColumnCount(shown.list), 3);
+    EXPECT_EQ(GetWindowLongW(shown.list, GWL_STYLE) & LVS_OWNERDATA, LVS_OWNERDATA);
+    EXPECT_EQ(shown.Names(), (std::vector<std::wstring>{L"delta", L"alpha", L"Charlie", L"bravo"}));
+    // Each column fits its header and its texts.
+    for (int column = 0; column < 3; ++column)
+    {
+        const int width = static_cast<int>(SendMessageW(shown.list, LVM_GETCOLUMNWIDTH, column, 0));
+        const int text =
+            static_cast<int>(SendMessageW(shown.list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"with\ttab")));
+        EXPECT_GT(width, column == 2 ? text : 20) << column;
+    }
+    struct Click
+    {
+        int column;
+        std::vector<std::wstring> names;
+        std::vector<int> arrows;
+    };
+    const Click clicks[] = {
+        // Text by code: upper case first.
+        {0, {L"Charlie", L"alpha", L"bravo", L"delta"}, {1, 0, 0}},
+        {0, {L"delta", L"bravo", L"alpha", L"Charlie"}, {-1, 0, 0}},
+        {0, {L"Charlie", L"alpha", L"bravo", L"delta"}, {1, 0, 0}},
+        // By number, 9 before 10 before 100; equal values keep table order.
+        {1, {L"alpha", L"bravo", L"delta", L"Charlie"}, {0, 1, 0}},
+        {1, {L"Charlie", L"delta", L"alpha", L"bravo"}, {0, -1, 0}},
+        {2, {L"delta", L"bravo", L"Charlie", L"alpha"}, {0, 0, 1}},
+    };
+    for (const Click& click : clicks)
+    {
+        ClickHeader(shown.list, click.column);
+        EXPECT_EQ(shown.Names(), click.names) << click.column;
+        EXPECT_EQ(SortArrows(shown.list), click.arrows) << click.column;
+    }
+}
+
+TEST(TablePage, SelectAllCopyAndCopyWithColumnNames)
+{
+    CShownTable shown;
+    ClickHeader(shown.list, 1); // by value
+    const std::wstring lines =
+        L"alpha\t9\t\"with\ttab\"\r\n"
+        L"bravo\t9\tplain\r\n"
+        L"delta\t10\tplain\r\n"
+        L"Charlie\t100\t\"say \"\"x\"\"\"\r\n";
+    SetClipboardText(L"left alone");
+    SetFocus(shown.list);
+    Press({VK_CONTROL, 'A'});
+    Press({VK_CONTROL, 'C'});
+    EXPECT_TRUE(WaitFor([] { return ClipboardText() != L"left alone"; }));
+    EXPECT_EQ(ClipboardText(), lines);
+    EXPECT_EQ(SelectedRows(shown.list).size(), 4u);
+
+    // The menu: Copy and Select All first; no names or addresses here.
+    SetClipboardText(L"left alone");
+    SetRowState(shown.list, -1, 0, LVIS_SELECTED);
+    SetRowState(shown.list, 3, LVIS_SELECTED, LVIS_SELECTED);
+    const std::vector<std::wstring> items = UseContextMenu(shown.list, 3, 2);
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"Copy", L"Select All", L"Copy with Column Names"}));
+    EXPECT_EQ(ClipboardText(), L"Name\tValue\tNote\r\nCharlie\t100\t\"say \"\"x\"\"\"\r\n");
+}
+
+TEST(TablePage, FindLooksAtEveryColumn)
+{
+    CShownTable shown;
+    SetRowState(shown.list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+    struct Step
+    {
+        std::wstring text;
+        bool matchCase;
+        int row;          // -1: the box
+        std::wstring box; // its text
+    };
+    const std::wstring longText(150, L'z');
+    const Step steps[] = {
+        {L"TAB", false, 1, L""},
+        {L"100", false, 2, L""},
+        {L"plain", true, 3, L""},
+        {L"PLAIN", true, -1, L"No row contains \"PLAIN\"."},
+        {longText, false, -1, L"No row contains \"" + std::wstring(100, L'z') + L"...\"."},
+    };
+    int current = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(std::string(step.text.begin(), step.text.end()));
+        std::wstring box;
+        {
+            TestSupport::CModalWatcher watcher(L"#32770", [&](HWND dialog) {
+                SetDlgItemTextW(dialog, IDC_FIND_TEXT, step.text.c_str());
+                SendDlgItemMessageW(dialog, IDC_FIND_MATCH_CASE, BM_SETCHECK,
+                                    step.matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
+                PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                if (step.row >= 0)
+                    return;
+                HWND found = nullptr;
+                TestSupport::WaitUntil(
+                    [&] {
+                        std::vector<HWND> dialogs =
+                            TestSupport::VisibleThreadDialogs(GetWindowThreadProcessId(dialog, nullptr));
+                        found = dialogs.empty() || dialogs.front() == dialog ? nullptr : dialogs.front();
+                        return found != nullptr;
+                    },
+                    5000);
+                if (found != nullptr)
+                {
+                    box = TestSupport::TextOf(GetDlgItem(found, 0xFFFF));
+                    PostMessageW(found, WM_COMMAND, IDOK, 0);
+                }
+            });
+            SetFocus(shown.list);
+            Press({VK_CONTROL, 'F'});
+            const int expected = step.row < 0 ? current : step.row;
+            EXPECT_TRUE(WaitFor([&] { return step.row < 0 ? !box.empty() : FocusedRow(shown.list) == expected; }));
+        }
+        ViewsTest::PumpMessages();
+        EXPECT_EQ(box, step.box);
+        if (step.row >= 0)
+            current = step.row;
+        EXPECT_EQ(SelectedRows(shown.list), std::vector<int>{current});
+    }
+}
+
+} // namespace

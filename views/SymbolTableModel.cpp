@@ -1,0 +1,331 @@
+#include "views/SymbolTableModel.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <numeric>
+
+#include "elf/Elf.h"
+#include "elf/SymbolVersions.h"
+#include "framework/Text.h"
+#include "views/Demangle.h"
+#include "views/TableText.h"
+
+namespace {
+
+constexpr uint16_t kMachineArm = 40;
+constexpr uint8_t kTypeFunction = 2;
+
+// Ranks of the sixteen values of a four-bit field by their shown text, so
+// that the sort compares small numbers instead of texts.
+template <typename TextOf>
+std::array<uint8_t, 16> TextRanks(TextOf textOf)
+{
+    std::array<std::wstring, 16> texts;
+    for (unsigned v = 0; v < 16; ++v)
+        texts[v] = textOf(v);
+    std::array<unsigned, 16> byText;
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::stable_sort(byText.begin(), byText.end(), [&](unsigned a, unsigned b) { return texts[a] < texts[b]; });
+    std::array<uint8_t, 16> ranks = {};
+    for (unsigned rank = 0; rank < 16; ++rank)
+    {
+        // Equal texts (none today) share a rank.
+        const unsigned v = byText[rank];
+        ranks[v] =
+            static_cast<uint8_t>(rank > 0 && texts[v] == texts[byText[rank - 1]] ? ranks[byText[rank - 1]] : rank);
+    }
+    return ranks;
+}
+
+template <typename Less>
+void StableSort(std::vector<unsigned>& rows, bool descending, Less less)
+{
+    // The row breaks ties, ascending either way.
+    if (descending)
+        std::sort(rows.begin(), rows.end(),
+                  [&](unsigned a, unsigned b) { return less(b, a) || (!less(a, b) && a < b); });
+    else
+        std::sort(rows.begin(), rows.end(),
+                  [&](unsigned a, unsigned b) { return less(a, b) || (!less(b, a) && a < b); });
+}
+
+// Code by code, each byte the character of its code: the order of the names'
+// wide texts.
+int CompareBytes(const char* a, size_t aLength, const char* b, size_t bLength)
+{
+    const int common = std::memcmp(a, b, std::min(aLength, bLength));
+    if (common != 0)
+        return common;
+    return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
+}
+
+void AppendBytes(const char* data, size_t length, std::wstring& out)
+{
+    // The program's C locale turns each byte into the character of its code
+    // (Framework::ToWide), so the text is made without a narrow copy.
+    const size_t at = out.size();
+    out.resize(at + length);
+    for (size_t i = 0; i < length; ++i)
+        out[at + i] = static_cast<wchar_t>(static_cast<unsigned char>(data[i]));
+}
+
+} // namespace
+
+CSymbolTableModel::CSymbolTableModel(const CELF& elf, const char* tableName)
+    : m_table(elf, tableName)
+    , m_arm(elf.GetHeader()->e_machine == kMachineArm)
+{
+    const int index = tableName != nullptr && std::strcmp(tableName, CSymbolTable::DynamicSymbolTableName) == 0
+                          ? elf.FindSectionIndex(tableName)
+                          : -1;
+    if (index >= 0)
+    {
+        m_versions.reset(new CSymbolVersions(elf, static_cast<unsigned>(index)));
+        if (!m_versions->HasVersions())
+            m_versions.reset();
+    }
+}
+
+CSymbolTableModel::~CSymbolTableModel() = default;
+
+unsigned CSymbolTableModel::GetColumnCount() const
+{
+    return m_versions ? SymbolColumnCount + 1 : SymbolColumnCount;
+}
+
+const wchar_t* CSymbolTableModel::GetColumnHeader(unsigned column) const
+{
+    if (column == SymbolColumnVersion && m_versions)
+        return L"Version";
+    return column < SymbolColumnCount ? SymbolColumnHeaders[column] : L"";
+}
+
+SortKind CSymbolTableModel::GetSortKind(unsigned column) const
+{
+    switch (column)
+    {
+    case SymbolColumnAddress:
+    case SymbolColumnSize:
+    case SymbolColumnSection:
+        return SortKind::Number;
+    default:
+        return SortKind::Text;
+    }
+}
+
+unsigned CSymbolTableModel::GetRowCount() const
+{
+    return m_table.GetCount();
+}
+
+void CSymbolTableModel::AppendName(unsigned row, std::wstring& out) const
+{
+    if (m_demangled && row < m_demangledNames.size() && !m_demangledNames[row].empty())
+    {
+        const std::string& name = m_demangledNames[row];
+        AppendBytes(name.data(), name.size(), out);
+        return;
+    }
+    const char* data = nullptr;
+    size_t length = 0;
+    m_table.GetNameBytes(row, data, length);
+    AppendBytes(data, length, out);
+}
+
+void CSymbolTableModel::AppendCellText(unsigned row, unsigned column, std::wstring& out) const
+{
+    const ELFSYMBOL symbol = m_table.GetSymbol(row);
+    switch (column)
+    {
+    case SymbolColumnName:
+        AppendName(row, out);
+        break;
+    case SymbolColumnAddress:
+        out += L"0x";
+        Framework::AppendHex(out, symbol.st_value, 8);
+        break;
+    case SymbolColumnSize:
+        out += L"0x";
+        Framework::AppendHex(out, symbol.st_size, 8);
+        break;
+    case SymbolColumnType:
+        out += SymbolTypeText(symbol.st_info);
+        break;
+    case SymbolColumnBinding:
+        out += SymbolBindingText(symbol.st_info);
+        break;
+    case SymbolColumnSection:
+        out += SymbolSectionText(symbol.st_shndx);
+        break;
+    case SymbolColumnVersion:
+        if (m_versions && row < GetRowCount())
+        {
+            const std::string suffix = m_versions->GetSuffix(row);
+            AppendBytes(suffix.data(), suffix.size(), out);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+uint64_t CSymbolTableModel::GetSortNumber(unsigned row, unsigned column) const
+{
+    const ELFSYMBOL symbol = m_table.GetSymbol(row);
+    switch (column)
+    {
+    case SymbolColumnAddress:
+        return symbol.st_value;
+    case SymbolColumnSize:
+        return symbol.st_size;
+    case SymbolColumnSection:
+        return symbol.st_shndx;
+    default:
+        return 0;
+    }
+}
+
+std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descending) const
+{
+    std::vector<unsigned> rows(GetRowCount());
+    std::iota(rows.begin(), rows.end(), 0u);
+    switch (column)
+    {
+    case SymbolColumnName: {
+        if (m_demangled)
+            return CTableModel::SortedRows(column, descending);
+        // In place in the string table: no text per row.
+        StableSort(rows, descending, [this](unsigned a, unsigned b) {
+            const char* da = nullptr;
+            const char* db = nullptr;
+            size_t la = 0;
+            size_t lb = 0;
+            m_table.GetNameBytes(a, da, la);
+            m_table.GetNameBytes(b, db, lb);
+            return CompareBytes(da, la, db, lb) < 0;
+        });
+        break;
+    }
+    case SymbolColumnType:
+    case SymbolColumnBinding: {
+        const auto typeRanks = TextRanks([](unsigned v) { return SymbolTypeText(static_cast<uint8_t>(v)); });
+        const auto bindingRanks = TextRanks([](unsigned v) { return SymbolBindingText(static_cast<uint8_t>(v << 4)); });
+        const bool type = column == SymbolColumnType;
+        std::vector<uint8_t> keys(rows.size());
+        for (unsigned row : rows)
+        {
+            const uint8_t info = m_table.GetSymbol(row).st_info;
+            keys[row] = type ? typeRanks[info & 0xF] : bindingRanks[info >> 4];
+        }
+        StableSort(rows, descending, [&](unsigned a, unsigned b) { return keys[a] < keys[b]; });
+        break;
+    }
+    case SymbolColumnVersion:
+        return CTableModel::SortedRows(column, descending);
+    case SymbolColumnAddress:
+    case SymbolColumnSize:
+    case SymbolColumnSection: {
+        std::vector<uint32_t> keys(rows.size());
+        for (unsigned row : rows)
+            keys[row] = static_cast<uint32_t>(GetSortNumber(row, column));
+        StableSort(rows, descending, [&](unsigned a, unsigned b) { return keys[a] < keys[b]; });
+        break;
+    }
+    default:
+        break;
+    }
+    return rows;
+}
+
+bool CSymbolTableModel::CellContains(unsigned row, unsigned column, const std::wstring& text, bool matchCase) const
+{
+    if (column != SymbolColumnName)
+        return CTableModel::CellContains(row, column, text, matchCase);
+    if (m_demangled && row < m_demangledNames.size() && !m_demangledNames[row].empty())
+    {
+        const std::string& name = m_demangledNames[row];
+        return BytesContain(name.data(), name.size(), text, matchCase);
+    }
+    const char* data = nullptr;
+    size_t length = 0;
+    m_table.GetNameBytes(row, data, length);
+    return BytesContain(data, length, text, matchCase);
+}
+
+bool CSymbolTableModel::IsSearched(unsigned column) const
+{
+    return column == SymbolColumnName;
+}
+
+std::wstring CSymbolTableModel::NotFoundMessage(const std::wstring& text) const
+{
+    return L"No symbol name contains \"" + text + L"\".";
+}
+
+bool CSymbolTableModel::GetAddressSpan(unsigned row, AddressSpan& span) const
+{
+    if (row >= GetRowCount())
+        return false;
+    const ELFSYMBOL symbol = m_table.GetSymbol(row);
+    span.start = symbol.st_value;
+    if (m_arm && (symbol.st_info & 0xF) == kTypeFunction)
+        span.start &= ~1u;
+    span.size = symbol.st_size;
+    return true;
+}
+
+std::wstring CSymbolTableModel::GetAddressName(unsigned row) const
+{
+    std::wstring name;
+    AppendName(row, name);
+    return name;
+}
+
+bool CSymbolTableModel::HasMangledName(unsigned row) const
+{
+    const char* data = nullptr;
+    size_t length = 0;
+    m_table.GetNameBytes(row, data, length);
+    return length > 2 && data[0] == '_' && data[1] == 'Z';
+}
+
+bool CSymbolTableModel::SetDemangled(bool demangled)
+{
+    if (demangled == m_demangled)
+        return false;
+    bool changed = false;
+    if (demangled)
+    {
+        std::vector<std::string> names(GetRowCount());
+        for (unsigned row = 0; row < names.size(); ++row)
+        {
+            if (!HasMangledName(row))
+                continue;
+            const std::string name = m_table.GetName(row);
+            std::string readable = DemangleName(name);
+            if (readable != name)
+            {
+                names[row].swap(readable);
+                changed = true;
+            }
+        }
+        m_demangledNames.swap(names);
+    }
+    else
+    {
+        for (const std::string& name : m_demangledNames)
+            changed = changed || !name.empty();
+        std::vector<std::string>().swap(m_demangledNames);
+    }
+    m_demangled = demangled;
+    return changed;
+}
+
+SymbolTexts CSymbolTableModel::GetTexts(unsigned row) const
+{
+    SymbolTexts texts;
+    for (unsigned column = 0; column < SymbolColumnCount; ++column)
+        AppendCellText(row, column, texts[column]);
+    return texts;
+}

@@ -1,0 +1,191 @@
+#include "views/TableText.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+wchar_t Fold(wchar_t c)
+{
+    if ((c >= L'A' && c <= L'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<wchar_t>(c + 0x20);
+    return c;
+}
+
+bool NeedsQuotes(const std::wstring& cell)
+{
+    return cell.find_first_of(L"\t\r\n\"") != std::wstring::npos;
+}
+
+template <typename Key>
+void StableSortBy(std::vector<unsigned>& rows, bool descending, Key key)
+{
+    // The row breaks ties, ascending either way: a total order, so an
+    // unstable sort gives the one stable result.
+    if (descending)
+        std::sort(rows.begin(), rows.end(), [&](unsigned a, unsigned b) {
+            const auto& ka = key(a);
+            const auto& kb = key(b);
+            return kb < ka || (!(ka < kb) && a < b);
+        });
+    else
+        std::sort(rows.begin(), rows.end(), [&](unsigned a, unsigned b) {
+            const auto& ka = key(a);
+            const auto& kb = key(b);
+            return ka < kb || (!(kb < ka) && a < b);
+        });
+}
+
+// The header line or one row, through one scratch cell that keeps its
+// capacity, so that counting and writing make no string per cell.
+template <typename Cell>
+void ForEachLine(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders, Cell cell)
+{
+    const unsigned columns = table.GetColumnCount();
+    std::wstring scratch;
+    if (withHeaders)
+    {
+        for (unsigned column = 0; column < columns; ++column)
+        {
+            scratch.assign(table.GetColumnHeader(column));
+            cell(scratch, column == 0, column + 1 == columns);
+        }
+    }
+    for (unsigned row : rows)
+    {
+        for (unsigned column = 0; column < columns; ++column)
+        {
+            scratch.clear();
+            table.AppendCellText(row, column, scratch);
+            cell(scratch, column == 0, column + 1 == columns);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<unsigned> CTableModel::SortedRows(unsigned column, bool descending) const
+{
+    std::vector<unsigned> rows(GetRowCount());
+    std::iota(rows.begin(), rows.end(), 0u);
+    if (column >= GetColumnCount())
+        return rows;
+    if (GetSortKind(column) == SortKind::Number)
+    {
+        std::vector<uint64_t> keys(rows.size());
+        for (unsigned row : rows)
+            keys[row] = GetSortNumber(row, column);
+        StableSortBy(rows, descending, [&](unsigned row) { return keys[row]; });
+    }
+    else
+    {
+        std::vector<std::wstring> texts(rows.size());
+        for (unsigned row : rows)
+            AppendCellText(row, column, texts[row]);
+        StableSortBy(rows, descending, [&](unsigned row) -> const std::wstring& { return texts[row]; });
+    }
+    return rows;
+}
+
+bool CTableModel::CellContains(unsigned row, unsigned column, const std::wstring& text, bool matchCase) const
+{
+    return TextContains(GetCellText(row, column), text, matchCase);
+}
+
+bool TextContains(const std::wstring& name, const std::wstring& text, bool matchCase)
+{
+    if (matchCase)
+        return name.find(text) != std::wstring::npos;
+    auto same = [](wchar_t a, wchar_t b) { return Fold(a) == Fold(b); };
+    return std::search(name.begin(), name.end(), text.begin(), text.end(), same) != name.end();
+}
+
+bool BytesContain(const char* name, size_t length, const std::wstring& text, bool matchCase)
+{
+    const unsigned char* begin = reinterpret_cast<const unsigned char*>(name);
+    const unsigned char* end = begin + length;
+    auto same = [matchCase](unsigned char a, wchar_t b) {
+        const wchar_t c = static_cast<wchar_t>(a);
+        return matchCase ? c == b : Fold(c) == Fold(b);
+    };
+    return std::search(begin, end, text.begin(), text.end(), same) != end;
+}
+
+int FindRow(const CTableModel& table, const std::vector<unsigned>& order, int from, bool backwards,
+            const std::wstring& text, bool matchCase)
+{
+    const long long rows =
+        order.empty() ? static_cast<long long>(table.GetRowCount()) : static_cast<long long>(order.size());
+    if (text.empty() || rows == 0)
+        return -1;
+    std::vector<unsigned> searched;
+    for (unsigned column = 0; column < table.GetColumnCount(); ++column)
+        if (table.IsSearched(column))
+            searched.push_back(column);
+    long long start = from;
+    if (start < 0 || start >= rows)
+        start = backwards ? 0 : rows - 1; // one step from here is the first row searched
+    for (long long step = 1; step <= rows; ++step)
+    {
+        const long long row = ((backwards ? start - step : start + step) % rows + rows) % rows;
+        const unsigned index = order.empty() ? static_cast<unsigned>(row) : order[static_cast<size_t>(row)];
+        for (unsigned column : searched)
+            if (table.CellContains(index, column, text, matchCase))
+                return static_cast<int>(row);
+    }
+    return -1;
+}
+
+size_t CopiedCellLength(const std::wstring& cell)
+{
+    if (!NeedsQuotes(cell))
+        return cell.size();
+    return cell.size() + 2 + static_cast<size_t>(std::count(cell.begin(), cell.end(), L'"'));
+}
+
+wchar_t* WriteCopiedCell(const std::wstring& cell, wchar_t* out)
+{
+    if (!NeedsQuotes(cell))
+        return std::copy(cell.begin(), cell.end(), out);
+    *out++ = L'"';
+    for (wchar_t c : cell)
+    {
+        if (c == L'"')
+            *out++ = L'"';
+        *out++ = c;
+    }
+    *out++ = L'"';
+    return out;
+}
+
+uint64_t CopiedTextLength(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders)
+{
+    uint64_t length = 0;
+    ForEachLine(table, rows, withHeaders, [&](const std::wstring& cell, bool first, bool last) {
+        length += CopiedCellLength(cell) + (first ? 0 : 1) + (last ? 2 : 0);
+    });
+    return length;
+}
+
+wchar_t* WriteCopiedText(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders, wchar_t* out)
+{
+    ForEachLine(table, rows, withHeaders, [&](const std::wstring& cell, bool first, bool last) {
+        if (!first)
+            *out++ = L'\t';
+        out = WriteCopiedCell(cell, out);
+        if (last)
+        {
+            *out++ = L'\r';
+            *out++ = L'\n';
+        }
+    });
+    return out;
+}
+
+std::wstring CopiedText(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders)
+{
+    std::wstring text(static_cast<size_t>(CopiedTextLength(table, rows, withHeaders)), L'\0');
+    if (!text.empty())
+        WriteCopiedText(table, rows, withHeaders, &text[0]);
+    return text;
+}

@@ -1,0 +1,895 @@
+#include "views/win32/ListCommands.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "framework/Text.h"
+#include "framework/win32/WaitCursor.h"
+#include "views/TableText.h"
+#include "views/win32/NameDisplay.h"
+#include "views/win32/SymbolListResource.h"
+
+#if __has_include("views/win32/GoToAddressDialog.h")
+#include "views/win32/GoToAddressDialog.h"
+#define ZENTREL_GO_TO_ADDRESS 1
+#else
+#define ZENTREL_GO_TO_ADDRESS 0
+#endif
+
+using Framework::Win32::CWaitCursor;
+
+namespace {
+
+// From this many selected rows on, a plain click or arrow key clears the
+// selection in one message before the list handles it: Wine's list view
+// deselects row by row, each one notified and redrawn on its own.
+constexpr LRESULT kManySelected = 1000;
+
+const wchar_t kTitle[] = L"Zentrel";
+const wchar_t kNoMemory[] = L"There is not enough memory to do this. Nothing was changed.";
+
+int g_modalDepth = 0;
+
+// Counts the modal loops that list commands run.
+class CModalScope
+{
+public:
+    CModalScope() { ++g_modalDepth; }
+    ~CModalScope() { --g_modalDepth; }
+    CModalScope(const CModalScope&) = delete;
+    CModalScope& operator=(const CModalScope&) = delete;
+};
+
+// Wine's list view sorts its rows by merging in place, moving row pointers
+// with memmove: a sort costs in proportion to the pairs of rows it swaps
+// (some 6.6e-11 s a pair: a million rows reversed, 5e11 pairs, took 33 s),
+// while writing a row's texts anew costs some 1e-5 s. Past this many pairs
+// a row, the rows are rewritten in the new order instead.
+constexpr uint64_t kSwapsPerRewrittenRow = 150000;
+
+// The pairs out of order in positions (each current row's new position),
+// by merge sort: what LVM_SORTITEMS would swap.
+uint64_t CountInversions(std::vector<unsigned>& positions)
+{
+    std::vector<unsigned> merged(positions.size());
+    uint64_t inversions = 0;
+    for (size_t width = 1; width < positions.size(); width *= 2)
+    {
+        for (size_t left = 0; left < positions.size(); left += 2 * width)
+        {
+            const size_t middle = std::min(left + width, positions.size());
+            const size_t right = std::min(left + 2 * width, positions.size());
+            size_t a = left;
+            size_t b = middle;
+            size_t out = left;
+            while (a < middle && b < right)
+            {
+                if (positions[b] < positions[a])
+                {
+                    inversions += middle - a;
+                    merged[out++] = positions[b++];
+                }
+                else
+                    merged[out++] = positions[a++];
+            }
+            while (a < middle)
+                merged[out++] = positions[a++];
+            while (b < right)
+                merged[out++] = positions[b++];
+        }
+        positions.swap(merged);
+    }
+    return inversions;
+}
+
+int CALLBACK CompareRanks(LPARAM first, LPARAM second, LPARAM ranks)
+{
+    const std::vector<unsigned>& rank = *reinterpret_cast<const std::vector<unsigned>*>(ranks);
+    const size_t a = static_cast<size_t>(first);
+    const size_t b = static_cast<size_t>(second);
+    // Every row's lParam is its model row; a foreign one sorts last.
+    const unsigned ra = a < rank.size() ? rank[a] : ~0u;
+    const unsigned rb = b < rank.size() ? rank[b] : ~0u;
+    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+
+bool KeyDown(int key)
+{
+    return (GetKeyState(key) & 0x8000) != 0;
+}
+
+// Changes of many rows at once: the list does not draw meanwhile, so that
+// each row changed is not invalidated on its own (a server round trip under
+// Wine), and is repainted once at the end.
+class CBulkStateChange
+{
+public:
+    explicit CBulkStateChange(HWND list)
+        : m_list(list)
+    {
+        SendMessageW(m_list, WM_SETREDRAW, FALSE, 0);
+    }
+    ~CBulkStateChange()
+    {
+        SendMessageW(m_list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(m_list, nullptr, TRUE);
+    }
+    CBulkStateChange(const CBulkStateChange&) = delete;
+    CBulkStateChange& operator=(const CBulkStateChange&) = delete;
+
+private:
+    HWND m_list;
+};
+
+struct FindRequest
+{
+    std::wstring text;
+    bool matchCase;
+};
+
+INT_PTR CALLBACK FindDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try
+    {
+        switch (message)
+        {
+        case WM_INITDIALOG: {
+            SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+            const FindRequest* request = reinterpret_cast<const FindRequest*>(lParam);
+            SetDlgItemTextW(dialog, IDC_FIND_TEXT, request->text.c_str());
+            CheckDlgButton(dialog, IDC_FIND_MATCH_CASE, request->matchCase ? BST_CHECKED : BST_UNCHECKED);
+            // The last text, selected, so that typing replaces it.
+            HWND edit = GetDlgItem(dialog, IDC_FIND_TEXT);
+            SendMessageW(edit, EM_SETSEL, 0, -1);
+            SetFocus(edit);
+            return FALSE;
+        }
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK)
+            {
+                FindRequest* request = reinterpret_cast<FindRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
+                HWND edit = GetDlgItem(dialog, IDC_FIND_TEXT);
+                std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+                text.resize(static_cast<size_t>(GetWindowTextW(edit, &text[0], static_cast<int>(text.size()))));
+                request->text.swap(text);
+                request->matchCase = IsDlgButtonChecked(dialog, IDC_FIND_MATCH_CASE) == BST_CHECKED;
+                EndDialog(dialog, IDOK);
+                return TRUE;
+            }
+            if (LOWORD(wParam) == IDCANCEL)
+            {
+                EndDialog(dialog, IDCANCEL);
+                return TRUE;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    catch (...)
+    {
+        // A text that does not fit: as if cancelled.
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+std::wstring CopyFailedMessage(unsigned long long rows)
+{
+    const std::wstring what =
+        rows == 1 ? L"The selected row" : L"The " + Framework::GroupedDecimalText(rows) + L" selected rows";
+    return what + L" could not be copied: there is not enough memory. The clipboard is unchanged.";
+}
+
+} // namespace
+
+bool IsListCommandModal()
+{
+    return g_modalDepth > 0;
+}
+
+CListCommands::CListCommands(HWND list, CTableModel& table, ListKind kind, CNameDisplay* names)
+    : m_list(list)
+    , m_table(table)
+    , m_kind(kind)
+    , m_names(table.HasDemangledNames() ? names : nullptr)
+{
+    if (m_names != nullptr)
+    {
+        // A list that joins a document showing demangled names shows them too.
+        if (m_names->IsDemangled())
+            m_table.SetDemangled(true);
+        m_names->Add(this);
+    }
+    // The list's procedure is replaced directly, the object found through
+    // GWLP_USERDATA (which the list view leaves to its owner): the common
+    // controls' subclassing looks a window property up twice per message,
+    // each a server round trip under Wine.
+    SetWindowLongPtrW(m_list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_previous =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListProcedure)));
+}
+
+CListCommands::~CListCommands()
+{
+    if (IsWindow(m_list))
+    {
+        SetWindowLongPtrW(m_list, GWLP_USERDATA, 0);
+        // Only when nobody replaced it since; else ListProcedure passes
+        // every message on to the class's procedure from now on.
+        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_list, GWLP_WNDPROC)) == &ListProcedure)
+            SetWindowLongPtrW(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previous));
+    }
+    if (m_names != nullptr)
+        m_names->Remove(this);
+}
+
+LRESULT CALLBACK CListCommands::ListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CListCommands* commands = reinterpret_cast<CListCommands*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (commands == nullptr)
+        return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC)), window, message,
+                               wParam, lParam);
+    try
+    {
+        // A context menu asked for from the keyboard comes with no position.
+        if (message == WM_CONTEXTMENU && lParam == -1)
+        {
+            commands->ShowContextMenuAtFocus();
+            return 0;
+        }
+        commands->BeforeListInput(message, wParam);
+    }
+    catch (...)
+    {
+        commands->Tell(kNoMemory, MB_ICONERROR);
+    }
+    return CallWindowProcW(commands->m_previous, window, message, wParam, lParam);
+}
+
+void CListCommands::BeforeListInput(UINT message, WPARAM wParam)
+{
+    bool clears = false;
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
+        clears = (wParam & (MK_SHIFT | MK_CONTROL)) == 0;
+    else if (message == WM_KEYDOWN && !KeyDown(VK_SHIFT) && !KeyDown(VK_CONTROL))
+    {
+        switch (wParam)
+        {
+        case VK_UP:
+        case VK_DOWN:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_HOME:
+        case VK_END:
+        case VK_PRIOR:
+        case VK_NEXT:
+            clears = true;
+            break;
+        default:
+            break;
+        }
+    }
+    // The list then selects the clicked or reached row alone, as it would
+    // have after deselecting the others itself.
+    if (clears && SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0) >= kManySelected)
+        ClearSelection();
+}
+
+unsigned CListCommands::ModelRow(int shown) const
+{
+    if (m_order.empty() || shown < 0 || static_cast<size_t>(shown) >= m_order.size())
+        return static_cast<unsigned>(shown);
+    return m_order[static_cast<size_t>(shown)];
+}
+
+bool CListCommands::IsDemangled() const
+{
+    return m_names != nullptr ? m_names->IsDemangled() : m_ownDemangled;
+}
+
+void CListCommands::Tell(const std::wstring& message, UINT icon) const
+{
+    const CModalScope modal;
+    MessageBoxW(GetAncestor(m_list, GA_ROOT), message.c_str(), kTitle, icon);
+    SetFocus(m_list);
+}
+
+bool CListCommands::OnNotify(const NMHDR* header)
+{
+    if (header == nullptr || header->hwndFrom != m_list)
+        return false;
+    try
+    {
+        switch (header->code)
+        {
+        case LVN_COLUMNCLICK:
+            SortByColumn(reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
+            return true;
+        case LVN_KEYDOWN: {
+            const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(header)->wVKey;
+            const bool control = KeyDown(VK_CONTROL);
+            const bool shift = KeyDown(VK_SHIFT);
+            if (control && !shift && key == 'A')
+                SelectAll();
+            else if (control && !shift && key == 'C')
+                CopySelection();
+            else if (control && !shift && key == 'F')
+                Find();
+            else if (control && !shift && key == 'G' && m_table.HasAddresses() && ZENTREL_GO_TO_ADDRESS)
+                GoToAddress();
+            else if (!control && key == VK_F3)
+                FindNext(shift);
+            else
+                return false;
+            return true;
+        }
+        case NM_RCLICK: {
+            POINT where = {};
+            GetCursorPos(&where);
+            ShowContextMenu(where);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    catch (...)
+    {
+        // Each command keeps its state when it cannot get its memory; what
+        // is left is saying so.
+        Tell(kNoMemory, MB_ICONERROR);
+        return true;
+    }
+}
+
+void CListCommands::SortByColumn(int column)
+{
+    if (column < 0 || static_cast<unsigned>(column) >= m_table.GetColumnCount())
+        return;
+    const bool descending = column == m_sortColumn ? !m_descending : false;
+    const unsigned rows = m_table.GetRowCount();
+    const CWaitCursor wait;
+    try
+    {
+        std::vector<unsigned> order = m_table.SortedRows(static_cast<unsigned>(column), descending);
+        if (m_kind == ListKind::Ordinary)
+        {
+            std::vector<unsigned> rank(order.size());
+            for (size_t position = 0; position < order.size(); ++position)
+                rank[order[position]] = static_cast<unsigned>(position);
+            std::vector<unsigned> moves(order.size());
+            for (size_t row = 0; row < moves.size(); ++row)
+                moves[row] = rank[ModelRow(static_cast<int>(row))];
+            if (CountInversions(moves) > static_cast<uint64_t>(rows) * kSwapsPerRewrittenRow)
+            {
+                std::vector<unsigned>().swap(moves);
+                RewriteRows(order, rank);
+            }
+            else
+            {
+                // The list compares ranks: whatever order the rows are in
+                // now, the result is the one computed here. Selection and
+                // focus move with their rows.
+                SendMessageW(m_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rank),
+                             reinterpret_cast<LPARAM>(&CompareRanks));
+            }
+        }
+        else
+        {
+            // Rows are positions: the selected and focused model rows are
+            // found again at their new positions.
+            const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
+            const bool all = selected == static_cast<LRESULT>(rows);
+            std::vector<unsigned> chosen = all ? std::vector<unsigned>() : SelectedRows();
+            const LRESULT focusedRow =
+                SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0));
+            const unsigned focused = focusedRow >= 0 ? ModelRow(static_cast<int>(focusedRow)) : ~0u;
+            std::vector<unsigned> position(order.size());
+            for (size_t at = 0; at < order.size(); ++at)
+                position[order[at]] = static_cast<unsigned>(at);
+            const CBulkStateChange bulk(m_list);
+            if (!all)
+                ClearSelection();
+            LVITEMW item = {};
+            item.stateMask = LVIS_SELECTED;
+            item.state = LVIS_SELECTED;
+            for (unsigned row : chosen)
+                if (row < position.size())
+                    SendMessageW(m_list, LVM_SETITEMSTATE, position[row], reinterpret_cast<LPARAM>(&item));
+            if (focused < position.size())
+            {
+                item.stateMask = LVIS_FOCUSED;
+                item.state = LVIS_FOCUSED;
+                SendMessageW(m_list, LVM_SETITEMSTATE, position[focused], reinterpret_cast<LPARAM>(&item));
+            }
+        }
+        m_order.swap(order);
+        m_sortColumn = column;
+        m_descending = descending;
+    }
+    catch (const std::bad_alloc&)
+    {
+        Tell(L"The rows could not be sorted: there is not enough memory. Their order is unchanged.", MB_ICONERROR);
+        return;
+    }
+    ShowSortArrows();
+    if (m_kind == ListKind::OwnerData)
+        InvalidateRect(m_list, nullptr, TRUE);
+}
+
+void CListCommands::ShowSortArrows()
+{
+    HWND header = reinterpret_cast<HWND>(SendMessageW(m_list, LVM_GETHEADER, 0, 0));
+    if (header == nullptr)
+        return;
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+    {
+        HDITEMW item = {};
+        item.mask = HDI_FORMAT;
+        if (!SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
+            continue;
+        int format = item.fmt & ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (i == m_sortColumn)
+            format |= m_descending ? HDF_SORTDOWN : HDF_SORTUP;
+        if (format == item.fmt)
+            continue;
+        item.fmt = format;
+        SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+void CListCommands::SelectAll()
+{
+    const CBulkStateChange bulk(m_list);
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+}
+
+void CListCommands::ClearSelection()
+{
+    const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
+    if (selected <= 0)
+        return;
+    const CBulkStateChange bulk(m_list);
+    LVITEMW none = {};
+    none.stateMask = LVIS_SELECTED;
+    // A few rows: the list's search for selected rows reads every row before
+    // them, so the rows this list selects itself (the focused row, the
+    // selection mark) are tried first, and each is deselected alone; a find
+    // among a million rows then touches none of the others.
+    if (selected <= 2)
+    {
+        const int focused = static_cast<int>(
+            SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+        const int mark = static_cast<int>(SendMessageW(m_list, LVM_GETSELECTIONMARK, 0, 0));
+        int found[2] = {-1, -1};
+        int count = 0;
+        for (int row : {focused, mark})
+        {
+            if (row >= 0 && row != found[0] &&
+                (SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED))
+                found[count++] = row;
+        }
+        if (count == selected)
+        {
+            for (int i = 0; i < count; ++i)
+                SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(found[i]), reinterpret_cast<LPARAM>(&none));
+            return;
+        }
+    }
+    SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+}
+
+std::vector<int> CListCommands::SelectedPositions() const
+{
+    std::vector<int> rows;
+    const int count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+    const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
+    if (selected <= 0)
+        return rows;
+    rows.reserve(static_cast<size_t>(selected));
+    if (selected == count)
+    {
+        // All of them: no walk over the list.
+        for (int row = 0; row < count; ++row)
+            rows.push_back(row);
+        return rows;
+    }
+    int row = -1;
+    while ((row = static_cast<int>(
+                SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), MAKELPARAM(LVNI_SELECTED, 0)))) >= 0 &&
+           row < count)
+    {
+        rows.push_back(row);
+        if (rows.size() > static_cast<size_t>(count))
+            break; // a list that answers in circles
+    }
+    return rows;
+}
+
+std::vector<unsigned> CListCommands::SelectedRows() const
+{
+    const std::vector<int> shown = SelectedPositions();
+    std::vector<unsigned> rows;
+    rows.reserve(shown.size());
+    for (int row : shown)
+        rows.push_back(ModelRow(row));
+    return rows;
+}
+
+bool CListCommands::CopySelection(bool withHeaders)
+{
+    const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
+    if (selected <= 0)
+        return false;
+    std::vector<unsigned> rows;
+    uint64_t length = 0;
+    HGLOBAL memory = nullptr;
+    try
+    {
+        const CWaitCursor wait;
+        rows = SelectedRows();
+        // Counted first, so that the clipboard's memory is had once and
+        // filled in place: the text is never held twice.
+        length = CopiedTextLength(m_table, rows, withHeaders) + 1;
+        const uint64_t bytes = length * sizeof(wchar_t);
+        if (bytes / sizeof(wchar_t) == length && bytes <= static_cast<uint64_t>(SIZE_MAX))
+            memory = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(bytes));
+    }
+    catch (const std::bad_alloc&)
+    {
+        memory = nullptr;
+    }
+    if (memory == nullptr)
+    {
+        Tell(CopyFailedMessage(static_cast<unsigned long long>(selected)), MB_ICONERROR);
+        return false;
+    }
+    wchar_t* target = static_cast<wchar_t*>(GlobalLock(memory));
+    if (target == nullptr)
+    {
+        GlobalFree(memory);
+        return false;
+    }
+    try
+    {
+        wchar_t* end = WriteCopiedText(m_table, rows, withHeaders, target);
+        *end = L'\0';
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A cell's text that did not fit while the text was written.
+        GlobalUnlock(memory);
+        GlobalFree(memory);
+        Tell(CopyFailedMessage(static_cast<unsigned long long>(selected)), MB_ICONERROR);
+        return false;
+    }
+    GlobalUnlock(memory);
+
+    if (!OpenClipboard(m_list))
+    {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    const bool placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    // The clipboard owns the memory once it took it.
+    if (!placed)
+        GlobalFree(memory);
+    return placed;
+}
+
+void CListCommands::Find()
+{
+    FindRequest request = {m_findText, m_matchCase};
+    INT_PTR result = IDCANCEL;
+    {
+        const CModalScope modal;
+        result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FIND_SYMBOL), m_list, &FindDialogProc,
+                                 reinterpret_cast<LPARAM>(&request));
+    }
+    SetFocus(m_list);
+    if (result != IDOK || request.text.empty())
+        return;
+    m_findText.swap(request.text);
+    m_matchCase = request.matchCase;
+    Search(false);
+}
+
+void CListCommands::FindNext(bool backwards)
+{
+    if (m_findText.empty())
+    {
+        Find();
+        return;
+    }
+    Search(backwards);
+}
+
+void CListCommands::Search(bool backwards)
+{
+    const int focused =
+        static_cast<int>(SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+    int row = -1;
+    try
+    {
+        // From the focused row straight over the table: nothing is built per
+        // search, so F3 to a nearby match costs only the rows in between.
+        row = FindRow(m_table, m_order, focused, backwards, m_findText, m_matchCase);
+    }
+    catch (const std::bad_alloc&)
+    {
+        Tell(L"The rows could not be searched: there is not enough memory.", MB_ICONERROR);
+        return;
+    }
+    if (row < 0)
+    {
+        Tell(m_table.NotFoundMessage(Framework::ShortenedForMessage(m_findText)), MB_ICONINFORMATION);
+        return;
+    }
+    SelectOnly(row);
+}
+
+void CListCommands::SelectOnly(int row)
+{
+    ClearSelection();
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(m_list, LVM_SETSELECTIONMARK, 0, row);
+    SendMessageW(m_list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+}
+
+void CListCommands::GoToAddress()
+{
+#if ZENTREL_GO_TO_ADDRESS
+    if (!m_table.HasAddresses())
+        return;
+    int row = -1;
+    bool found = false;
+    {
+        const CModalScope modal;
+        found = ShowGoToAddressDialog(m_list, m_table, m_order, row);
+    }
+    SetFocus(m_list);
+    if (found && row >= 0 && row < static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0)))
+        SelectOnly(row);
+#endif
+}
+
+void CListCommands::Rewrite(unsigned column)
+{
+    if (m_kind == ListKind::OwnerData)
+    {
+        InvalidateRect(m_list, nullptr, TRUE);
+        return;
+    }
+    const CBulkStateChange bulk(m_list);
+    const int count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
+    // Straight to the list view's own procedure, as the fill does.
+    const WNDPROC procedure = m_previous;
+    std::wstring text;
+    for (int row = 0; row < count; ++row)
+    {
+        text.clear();
+        m_table.AppendCellText(ModelRow(row), column, text);
+        LVITEMW entry = {};
+        entry.iSubItem = static_cast<int>(column);
+        entry.pszText = const_cast<wchar_t*>(text.c_str());
+        if (!CallWindowProcW(procedure, m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
+                             reinterpret_cast<LPARAM>(&entry)))
+            throw std::bad_alloc();
+    }
+}
+
+void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& position)
+{
+    // Selection and focus go with their model rows.
+    const LRESULT count = SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0);
+    if (count != static_cast<LRESULT>(order.size()))
+        throw std::bad_alloc(); // a list that lost rows: leave it as it is
+    const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
+    const bool all = selected == count;
+    // Where they are now, should the rows have to go back.
+    const std::vector<int> shownRows = all ? std::vector<int>() : SelectedPositions();
+    std::vector<unsigned> chosen;
+    chosen.reserve(shownRows.size());
+    for (int row : shownRows)
+        chosen.push_back(ModelRow(row));
+    const LRESULT focusedRow =
+        SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0));
+    const unsigned focused = focusedRow >= 0 ? ModelRow(static_cast<int>(focusedRow)) : ~0u;
+
+    const CBulkStateChange bulk(m_list);
+    if (!all)
+        ClearSelection();
+    const unsigned columns = m_table.GetColumnCount();
+    std::wstring text;
+    std::wstring shown;
+    // Row row becomes model row to (from model row from); false when the
+    // list could not keep a text.
+    auto write = [&](int row, unsigned to, unsigned from) {
+        for (unsigned column = 0; column < columns; ++column)
+        {
+            text.clear();
+            m_table.AppendCellText(to, column, text);
+            if (column > 0)
+            {
+                shown.clear();
+                m_table.AppendCellText(from, column, shown);
+                if (shown == text)
+                    continue;
+            }
+            LVITEMW item = {};
+            item.mask = LVIF_TEXT | (column == 0 ? LVIF_PARAM : 0);
+            item.iItem = row;
+            item.iSubItem = static_cast<int>(column);
+            item.pszText = const_cast<wchar_t*>(text.c_str());
+            item.lParam = static_cast<LPARAM>(to);
+            if (!CallWindowProcW(m_previous, m_list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+                return false;
+        }
+        return true;
+    };
+    for (size_t row = 0; row < order.size(); ++row)
+    {
+        const unsigned was = ModelRow(static_cast<int>(row));
+        if (order[row] == was || write(static_cast<int>(row), order[row], was))
+            continue;
+        // Back to the rows as they were, as far as they fit again, with
+        // their selection and focus.
+        for (size_t back = 0; back <= row; ++back)
+            write(static_cast<int>(back), ModelRow(static_cast<int>(back)), order[back]);
+        LVITEMW state = {};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        for (int shown : shownRows)
+            SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(shown), reinterpret_cast<LPARAM>(&state));
+        if (focusedRow >= 0)
+        {
+            state.stateMask = LVIS_FOCUSED;
+            state.state = LVIS_FOCUSED;
+            SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(focusedRow), reinterpret_cast<LPARAM>(&state));
+        }
+        throw std::bad_alloc();
+    }
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    for (unsigned row : chosen)
+        if (row < position.size())
+            CallWindowProcW(m_previous, m_list, LVM_SETITEMSTATE, position[row], reinterpret_cast<LPARAM>(&item));
+    if (focused < position.size())
+    {
+        item.stateMask = LVIS_FOCUSED;
+        item.state = LVIS_FOCUSED;
+        CallWindowProcW(m_previous, m_list, LVM_SETITEMSTATE, position[focused], reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+void CListCommands::ApplyDemangled(bool demangled)
+{
+    if (!m_table.SetDemangled(demangled))
+        return;
+    try
+    {
+        // The names are the first column of every table that has them.
+        Rewrite(0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Back to the names the list showed, as far as they fit again.
+        m_table.SetDemangled(!demangled);
+        try
+        {
+            Rewrite(0);
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        throw;
+    }
+}
+
+bool CListCommands::SetDemangled(bool demangled)
+{
+    if (!m_table.HasDemangledNames() || demangled == IsDemangled())
+        return true;
+    const std::vector<CListCommands*> lists =
+        m_names != nullptr ? m_names->GetLists() : std::vector<CListCommands*>{this};
+    const CWaitCursor wait;
+    size_t done = 0;
+    try
+    {
+        for (; done < lists.size(); ++done)
+            lists[done]->ApplyDemangled(demangled);
+    }
+    catch (const std::bad_alloc&)
+    {
+        for (size_t i = 0; i < done; ++i)
+        {
+            try
+            {
+                lists[i]->ApplyDemangled(!demangled);
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+        }
+        Tell(L"The names could not be switched: there is not enough memory. They are shown as they were.",
+             MB_ICONERROR);
+        return false;
+    }
+    if (m_names != nullptr)
+        m_names->Set(demangled);
+    else
+        m_ownDemangled = demangled;
+    return true;
+}
+
+void CListCommands::ShowContextMenuAtFocus()
+{
+    // Below the focused row's name, or at the list's corner without one.
+    POINT where = {0, 0};
+    const LRESULT focused = SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0));
+    RECT row = {};
+    row.left = LVIR_LABEL;
+    if (focused >= 0 &&
+        SendMessageW(m_list, LVM_GETITEMRECT, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&row)))
+        where = {row.left, row.bottom};
+    ClientToScreen(m_list, &where);
+    ShowContextMenu(where);
+}
+
+void CListCommands::ShowContextMenu(POINT screen)
+{
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr)
+        return;
+    const bool anySelected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0) > 0;
+    const UINT grayed = anySelected ? 0 : MF_GRAYED;
+    AppendMenuW(menu, MF_STRING | grayed, ID_SYMBOLS_COPY, L"Copy");
+    AppendMenuW(menu, MF_STRING, ID_SYMBOLS_SELECT_ALL, L"Select All");
+    AppendMenuW(menu, MF_STRING | grayed, ID_LIST_COPY_WITH_NAMES, L"Copy with Column Names");
+    if (m_table.HasDemangledNames())
+        AppendMenuW(menu, MF_STRING | (IsDemangled() ? MF_CHECKED : 0), ID_LIST_DEMANGLE, L"Show Demangled Names");
+    if (m_table.HasAddresses() && ZENTREL_GO_TO_ADDRESS)
+        AppendMenuW(menu, MF_STRING, ID_LIST_GO_TO_ADDRESS, L"Go to Address...");
+    UINT command = 0;
+    {
+        const CModalScope modal;
+        command = static_cast<UINT>(
+            TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_list, nullptr));
+    }
+    DestroyMenu(menu);
+    switch (command)
+    {
+    case ID_SYMBOLS_COPY:
+        CopySelection();
+        break;
+    case ID_SYMBOLS_SELECT_ALL:
+        SelectAll();
+        break;
+    case ID_LIST_COPY_WITH_NAMES:
+        CopySelection(true);
+        break;
+    case ID_LIST_DEMANGLE:
+        SetDemangled(!IsDemangled());
+        break;
+    case ID_LIST_GO_TO_ADDRESS:
+        GoToAddress();
+        break;
+    default:
+        break;
+    }
+}

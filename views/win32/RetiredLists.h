@@ -1,0 +1,24 @@
+// Lists whose page has gone. Wine's list view frees its rows in time
+// quadratic in their count (some 7 s for 200,000 rows), so a page that goes
+// leaves its ordinary list behind, hidden and out of the window tree, and a
+// timer empties it a slice at a time while no input is waiting, then
+// destroys it. Should the process end first, the system frees the list.
+#pragma once
+
+#include <windows.h>
+
+// Takes list over: hidden, moved out of the window tree and emptied in the
+// background. A list that cannot get its timer is destroyed at once.
+void RetireList(HWND list);
+
+// Rows that retired lists still hold, over all of them.
+unsigned long long RetiredRowCount();
+
+// Empties and destroys retired lists at once until they hold at most
+// maxRows rows in total (0: every one), the largest first. For a load,
+// which needs the memory they hold.
+void FinishRetiredLists(unsigned long long maxRows = 0);
+
+// The rows retired lists may keep while another file is loaded: beyond it
+// FinishRetiredLists runs first. 50,000 rows cost some 0.5 s to free here.
+constexpr unsigned long long kRetiredRowsKeptOnLoad = 50000;

@@ -1,0 +1,146 @@
+#include "views/win32/TablePage.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "framework/win32/Controls.h"
+#include "views/TableModel.h"
+#include "views/win32/ListCommands.h"
+#include "views/win32/NameDisplay.h"
+#include "views/win32/PageSupport.h"
+
+using namespace Framework::Win32;
+
+namespace {
+
+const wchar_t kClassName[] = L"CTablePage";
+
+// Room around a text in a header item and in a cell, beyond its width.
+constexpr int kHeaderPadding = 24;
+constexpr int kCellPadding = 16;
+
+} // namespace
+
+CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDisplay* names)
+    : m_table(std::move(table))
+{
+    RegisterPageClass(kClassName);
+    CreatePageWindow(*this, kClassName, parent);
+    try
+    {
+        if (names != nullptr && names->IsDemangled())
+            m_table->SetDemangled(true);
+        const RECT initial = {0, 0, 1, 1};
+        m_listView.reset(new CListView(hwnd, initial, LVS_REPORT | LVS_OWNERDATA, WS_EX_CLIENTEDGE));
+        m_listView->SetExtendedListViewStyle(m_listView->GetExtendedListViewStyle() | LVS_EX_FULLROWSELECT);
+        for (unsigned i = 0; i < m_table->GetColumnCount(); ++i)
+        {
+            LVCOLUMNW column = LVCOLUMNW();
+            column.mask = LVCF_TEXT;
+            column.pszText = const_cast<wchar_t*>(m_table->GetColumnHeader(i));
+            m_listView->InsertColumn(static_cast<int>(i), &column);
+        }
+        if (!SendMessageW(m_listView->hwnd, LVM_SETITEMCOUNT, m_table->GetRowCount(), LVSICF_NOINVALIDATEALL))
+            throw std::bad_alloc();
+        FitColumns();
+        ArrangeToParent();
+        m_commands.reset(new CListCommands(m_listView->hwnd, *m_table, ListKind::OwnerData, names));
+    }
+    catch (...)
+    {
+        // The destructor does not run for a constructor that throws.
+        m_commands.reset();
+        Destroy();
+        throw;
+    }
+}
+
+CTablePage::~CTablePage()
+{
+    Destroy();
+    m_commands.reset();
+}
+
+HWND CTablePage::GetList() const
+{
+    return m_listView ? m_listView->hwnd : nullptr;
+}
+
+int CTablePage::OnSize(unsigned int, unsigned int, unsigned int)
+{
+    ArrangeToParent();
+    return 0;
+}
+
+int CTablePage::OnDestroy()
+{
+    m_commands.reset();
+    return CWindow::OnDestroy();
+}
+
+int CTablePage::OnNotify(WPARAM, NMHDR* header)
+{
+    if (header == nullptr || !m_listView || header->hwndFrom != m_listView->hwnd)
+        return 0;
+    switch (header->code)
+    {
+    case LVN_GETDISPINFOW: {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+        if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0)
+            return 0;
+        item.pszText[0] = L'\0';
+        if (item.iItem < 0 || static_cast<unsigned>(item.iItem) >= m_table->GetRowCount() || item.iSubItem < 0)
+            return 0;
+        try
+        {
+            const unsigned row = m_commands ? m_commands->ModelRow(item.iItem) : static_cast<unsigned>(item.iItem);
+            const std::wstring text = m_table->GetCellText(row, static_cast<unsigned>(item.iSubItem));
+            const size_t length = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
+            std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), item.pszText);
+            item.pszText[length] = L'\0';
+        }
+        catch (...)
+        {
+            // A cell that does not fit is drawn empty.
+        }
+        return 0;
+    }
+    case LVN_ODFINDITEMW:
+        // Typing in the list finds nothing: Ctrl+F does.
+        return -1;
+    default:
+        return m_commands && m_commands->OnNotify(header) ? 1 : 0;
+    }
+}
+
+void CTablePage::ArrangeToParent()
+{
+    const RECT r = FitToParent(*this);
+    const int width = r.right - 20;
+    const int height = r.bottom - 20;
+    m_listView->SetPosition(10, 10);
+    m_listView->SetSize(width > 0 ? width : 0, height > 0 ? height : 0);
+}
+
+void CTablePage::FitColumns()
+{
+    HWND list = m_listView->hwnd;
+    const unsigned rows = std::min(m_table->GetRowCount(), kFittedRows);
+    std::wstring text;
+    for (unsigned column = 0; column < m_table->GetColumnCount(); ++column)
+    {
+        int width = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                  reinterpret_cast<LPARAM>(m_table->GetColumnHeader(column)))) +
+                    kHeaderPadding;
+        for (unsigned row = 0; row < rows; ++row)
+        {
+            text.clear();
+            m_table->AppendCellText(row, column, text);
+            const int cell =
+                static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+            width = std::max(width, cell + kCellPadding);
+        }
+        m_listView->SetColumnWidth(static_cast<int>(column), width);
+    }
+}

@@ -1,0 +1,51 @@
+// A page that shows a CTableModel: an owner-data report list (the texts are
+// asked for as rows are drawn, so the list holds no text), full-row select,
+// columns fitted to their header and the first rows' texts, and the list
+// commands of every list page (views/win32/ListCommands.h).
+#pragma once
+
+#include <memory>
+
+#include "framework/win32/Window.h"
+
+class CListCommands;
+class CNameDisplay;
+class CTableModel;
+
+namespace Framework {
+namespace Win32 {
+class CListView;
+}
+} // namespace Framework
+
+class CTablePage : public Framework::Win32::CWindow
+{
+public:
+    // Hidden and disabled like every page. names: the document's "Show
+    // Demangled Names" state for a table with names, or null for one of the
+    // page's own.
+    CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDisplay* names = nullptr);
+    ~CTablePage() override;
+
+    int OnSize(unsigned int sizeType, unsigned int width, unsigned int height) override;
+    // The texts the list draws, and the commands' notifications.
+    int OnNotify(WPARAM controlId, NMHDR* header) override;
+    // The commands let go of the list before it goes.
+    int OnDestroy() override;
+
+    CListCommands* GetCommands() const { return m_commands.get(); }
+    const CTableModel& GetTable() const { return *m_table; }
+    HWND GetList() const;
+
+    void ArrangeToParent();
+
+    // Rows whose texts decide the columns' widths.
+    static constexpr unsigned kFittedRows = 100;
+
+private:
+    void FitColumns();
+
+    std::unique_ptr<CTableModel> m_table;
+    std::unique_ptr<Framework::Win32::CListView> m_listView;
+    std::unique_ptr<CListCommands> m_commands;
+};
