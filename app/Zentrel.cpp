@@ -10,6 +10,8 @@
 #include "views/win32/ELFSectionView.h"
 #include "views/SymbolTable.h"
 #include "views/win32/ELFSymbolView.h"
+#include "views/win32/TablePage.h"
+#include "views/Tables.h"
 
 namespace {
 
@@ -72,6 +74,11 @@ void CZentrel::SetFile(CELF* image)
     m_programView = new CELFProgramView(pageArea, m_image);
     if (HasDynamicSymbols(*m_image))
         m_dynamicSymbolView = new CELFSymbolView(pageArea, m_image, CSymbolTable::DynamicSymbolTableName, &m_names);
+    // Each table the file has; none of them costs a file without it anything.
+    const std::vector<ElfTable> tables = GetTables(*m_image);
+    m_tablePages.reserve(tables.size());
+    for (ElfTable table : tables)
+        m_tablePages.push_back({table, new CTablePage(pageArea, MakeTable(*m_image, table), &m_names)});
 
     BuildTree();
     GetTreeView()->SelectItem(GetTreeView()->GetRoot());
@@ -81,6 +88,9 @@ void CZentrel::DeletePages()
 {
     if (m_image != nullptr)
     {
+        for (auto it = m_tablePages.rbegin(); it != m_tablePages.rend(); ++it)
+            delete it->page;
+        m_tablePages.clear();
         delete m_dynamicSymbolView;
         m_dynamicSymbolView = nullptr;
         delete m_programView;
@@ -138,6 +148,8 @@ void CZentrel::BuildTree()
         insert(nullptr, L"Symbols", m_symbolView->hwnd);
     if (m_dynamicSymbolView != nullptr)
         insert(nullptr, L"Dynamic Symbols", m_dynamicSymbolView->hwnd);
+    for (const TablePage& table : m_tablePages)
+        insert(nullptr, GetTableTitle(table.table), table.page->hwnd);
 }
 
 CZentrelEx::CZentrelEx(HWND parent)

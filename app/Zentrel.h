@@ -3,9 +3,11 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 #include "app/OptionWnd.h"
 #include "framework/win32/MDI.h"
+#include "views/Tables.h"
 #include "views/win32/NameDisplay.h"
 
 class CELF;
@@ -14,14 +16,15 @@ class CELFHeaderView;
 class CELFProgramView;
 class CELFSectionView;
 class CELFSymbolView;
+class CTablePage;
 
 namespace Framework {
 class CStream;
 }
 
 // Shows an image that it does not own: the four pages (five with a dynamic
-// symbol table), the tree, and the routing of a selection to the section or
-// segment page.
+// symbol table), a table page for each table the file has, the tree, and the
+// routing of a selection to the section or segment page.
 class CZentrel : public COptionWnd<Framework::Win32::CMDIChild>
 {
 public:
@@ -42,6 +45,15 @@ public:
 
     // The page of "Dynamic Symbols", or null when the tree has no such item.
     CELFSymbolView* GetDynamicSymbolView() const { return m_dynamicSymbolView; }
+    // The page of a table ("Section Table" ... "Notes"), or null when the
+    // file has no such table.
+    CTablePage* GetTablePage(ElfTable table) const
+    {
+        for (const TablePage& page : m_tablePages)
+            if (page.table == table)
+                return page.page;
+        return nullptr;
+    }
 
 private:
     void DeletePages();
@@ -54,6 +66,13 @@ private:
     CELFProgramView* m_programView = nullptr;
     // Only for a file with both ".dynsym" and ".dynstr"; null otherwise.
     CELFSymbolView* m_dynamicSymbolView = nullptr;
+    // The table pages, in tree order, after the symbol pages.
+    struct TablePage
+    {
+        ElfTable table;
+        CTablePage* page;
+    };
+    std::vector<TablePage> m_tablePages;
     std::unordered_map<HTREEITEM, unsigned> m_sectionItems;
     std::unordered_map<HTREEITEM, unsigned> m_segmentItems;
     // One state for every list of the document that has names.

@@ -132,6 +132,35 @@ bool HasSection(const TestSupport::ReadelfReport& report, const std::string& nam
     return false;
 }
 
+bool HasSectionOfType(const TestSupport::ReadelfReport& report, const std::string& type)
+{
+    for (const auto& section : report.sections)
+    {
+        if (section.typeText == type)
+            return true;
+    }
+    return false;
+}
+
+// The table items after the symbol items, as readelf's report implies them.
+std::vector<std::wstring> ReadelfTableItems(const TestSupport::ReadelfReport& report)
+{
+    std::vector<std::wstring> items;
+    if (!report.sections.empty())
+        items.push_back(L"Section Table");
+    if (!report.segments.empty())
+        items.push_back(L"Segment Table");
+    if (HasSectionOfType(report, "DYNAMIC"))
+        items.push_back(L"Dynamic Section");
+    if (HasSectionOfType(report, "REL") || HasSectionOfType(report, "RELA"))
+        items.push_back(L"Relocations");
+    const bool noteSegment = std::any_of(report.segments.begin(), report.segments.end(),
+                                         [](const TestSupport::ReadelfSegment& s) { return s.typeText == "NOTE"; });
+    if (HasSectionOfType(report, "NOTE") || noteSegment)
+        items.push_back(L"Notes");
+    return items;
+}
+
 struct FixtureCase
 {
     const char* file;
@@ -172,9 +201,13 @@ TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
             top.push_back(L"Symbols");
         if (fixture.dynamicSymbols)
             top.push_back(L"Dynamic Symbols");
+        const std::vector<std::wstring> tables = ReadelfTableItems(report);
+        top.insert(top.end(), tables.begin(), tables.end());
         EXPECT_EQ(top, TextsOf(items));
-        // One page of each kind, and the dynamic one only with its item.
-        EXPECT_EQ(fixture.dynamicSymbols ? 5u : 4u, ChildrenOf(frame->GetDocument()->GetPageArea()->hwnd).size());
+        // One page of each kind, the dynamic one only with its item, and one
+        // for each table.
+        EXPECT_EQ((fixture.dynamicSymbols ? 5u : 4u) + tables.size(),
+                  ChildrenOf(frame->GetDocument()->GetPageArea()->hwnd).size());
 
         const TreeItem* header = FindItem(items, L"Header");
         const TreeItem* sections = FindItem(items, L"Sections");
@@ -441,7 +474,7 @@ Bytes DynamicImage(bool dynsym, bool dynstr, bool symtab)
     return builder.Build().bytes;
 }
 
-TEST_F(FrameTest, DynamicSymbolsItemNeedsBothSectionsAndComesLast)
+TEST_F(FrameTest, DynamicSymbolsItemNeedsBothSectionsAndComesAfterSymbols)
 {
     CTempFolder folder(L"zentrel-app-dynamic");
     struct Case
@@ -450,12 +483,12 @@ TEST_F(FrameTest, DynamicSymbolsItemNeedsBothSectionsAndComesLast)
         Bytes image;
         std::vector<std::wstring> top;
     } cases[] = {
-        {".dynsym alone", DynamicImage(true, false, false), {L"Header", L"Sections"}},
-        {".dynstr alone", DynamicImage(false, true, false), {L"Header", L"Sections"}},
-        {"both", DynamicImage(true, true, false), {L"Header", L"Sections", L"Dynamic Symbols"}},
+        {".dynsym alone", DynamicImage(true, false, false), {L"Header", L"Sections", L"Section Table"}},
+        {".dynstr alone", DynamicImage(false, true, false), {L"Header", L"Sections", L"Section Table"}},
+        {"both", DynamicImage(true, true, false), {L"Header", L"Sections", L"Dynamic Symbols", L"Section Table"}},
         {"both, and a .symtab",
          DynamicImage(true, true, true),
-         {L"Header", L"Sections", L"Symbols", L"Dynamic Symbols"}},
+         {L"Header", L"Sections", L"Symbols", L"Dynamic Symbols", L"Section Table"}},
     };
     for (const Case& test : cases)
     {
@@ -604,7 +637,8 @@ TEST_F(FrameTest, ClosedDocumentsSymbolListsAreDestroyedAfterwards)
     Load(TestSupport::FixturePath("shared.so"));
     ASSERT_NE(nullptr, Document());
     std::vector<HWND> lists;
-    for (HWND page : ChildrenOf(frame->GetDocument()->GetPageArea()->hwnd))
+    // The table pages' lists hold no rows: they go with their pages.
+    for (HWND page : ChildrenOf(frame->GetDocument()->GetPageArea()->hwnd, L"CELFSymbolView"))
         for (HWND list : ChildrenOf(page, L"SysListView32"))
             lists.push_back(list);
     ASSERT_EQ(2u, lists.size()); // "Symbols" and "Dynamic Symbols"

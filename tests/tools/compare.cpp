@@ -285,6 +285,23 @@ public:
             expectedTop += "Symbols|";
         if (dynstr && dynsym)
             expectedTop += "Dynamic Symbols|";
+        // The tables after them, each when the file has what it shows.
+        const auto sectionOfType = [&](const char* type) {
+            return std::any_of(reference.sections.begin(), reference.sections.end(),
+                               [type](const ReadelfSection& section) { return section.typeText == type; });
+        };
+        const bool noteSegment = std::any_of(reference.segments.begin(), reference.segments.end(),
+                                             [](const ReadelfSegment& segment) { return segment.typeText == "NOTE"; });
+        if (!reference.sections.empty())
+            expectedTop += "Section Table|";
+        if (!reference.segments.empty())
+            expectedTop += "Segment Table|";
+        if (sectionOfType("DYNAMIC"))
+            expectedTop += "Dynamic Section|";
+        if (sectionOfType("REL") || sectionOfType("RELA"))
+            expectedTop += "Relocations|";
+        if (sectionOfType("NOTE") || noteSegment)
+            expectedTop += "Notes|";
         std::string shownTop;
         for (const Item* item : top)
             shownTop += item->text + "|";
