@@ -7,7 +7,7 @@
 # virtual display, waits until the document is shown, saves a screenshot to
 # build/screenshot.png and closes the viewer again. There,
 # ZENTREL_BEFORE_SCREENSHOT names a command that is run with the frame's X
-# window id before the screenshot is taken (scripts/screenshot-dynamic-symbols.sh
+# window id before the screenshot is taken (scripts/screenshot-page.sh
 # uses it to pick a page); the viewer itself knows nothing of it.
 set -euo pipefail
 

@@ -160,6 +160,10 @@ void CZentrelFrame::Load(const std::string& path)
     // The rows of closed documents' lists are memory this load may need.
     if (RetiredRowCount() > kRetiredRowsKeptOnLoad)
         FinishRetiredLists(kRetiredRowsKeptOnLoad);
+    // A second attempt only when closed documents still hold rows: without
+    // them it would fail the same way, after freeing its own first try's
+    // lists row by row.
+    const bool retryable = RetiredRowCount() > 0;
     for (int attempt = 0;; ++attempt)
     {
         try
@@ -175,7 +179,7 @@ void CZentrelFrame::Load(const std::string& path)
         catch (const std::bad_alloc& error)
         {
             CloseDocument();
-            if (attempt == 0)
+            if (attempt == 0 && retryable)
             {
                 // Every retired list freed, the failed document's included.
                 FinishRetiredLists();

@@ -11,6 +11,9 @@
 #   memory    65,535 symbols sharing one 4,095-byte name (a 1 MB file):
 #             private bytes beyond the start after the load, after a search
 #             of every name, and at the peak after copying every row
+#   relocations  1,000,000 relocations: the "Relocations" page made and
+#             shown, sorts by Type and by Offset, copying every row, beside
+#             `readelf -r -W` and `readelf -r -W | sort`
 # Prints Markdown tables.
 #
 # usage: scripts/benchmark-list.sh [--build DIR]
@@ -20,9 +23,10 @@ build=$root/build/windows
 if [ "${1:-}" = --build ]; then build=$(cd "$2" && pwd); fi
 
 bench=$build/tests/bench/proof_list_bench.exe
-if [ ! -x "$bench" ]; then
+maker=$build/tests/tools/proof_make_hostile.exe
+if [ ! -x "$bench" ] || [ ! -x "$maker" ]; then
   cmake --preset windows -B "$build" >/dev/null
-  cmake --build "$build" --target proof_list_bench -j 6 >/dev/null
+  cmake --build "$build" --target proof_list_bench proof_make_hostile -j 6 >/dev/null
 fi
 run() { "$root/cmake/wine-run.sh" "$build/wineprefix" "$@"; }
 
@@ -33,6 +37,7 @@ generate symbols-200000-shuffled.elf shuffled
 generate symbols-1000000-shuffled.elf million
 generate symbols-200000-mangled.elf mangled
 generate symbols-65535-shared-name.elf shared
+[ -f "$data/relocations-1000000.elf" ] || run "$maker" --relocations 1000000 "Z:$data/relocations-1000000.elf"
 files=()
 [ -f "$data/symbols-200000.elf" ] && files+=("$data/symbols-200000.elf")
 files+=("$data/symbols-200000-shuffled.elf" "$data/symbols-1000000-shuffled.elf")
@@ -75,4 +80,13 @@ file=$data/symbols-65535-shared-name.elf
 result=$(figures "$file" memory)
 if [ -n "$result" ]; then
   echo "| $(basename "$file") | $(field rows "$result") | $(mib "$(field private_loaded "$result")") | $(mib "$(field private_found "$result")") | $(mib "$(field private_peak_copy "$result")") | $(field copy_all "$result"), $(field copied "$result") |"
+fi
+
+echo
+echo "| file | rows | \"Relocations\" shown (s) | readelf -r -W (s) | sort by Type, up / down (s) | by Offset, up / down (s) | copy all (s) | readelf -r -W \\| sort (s) |"
+echo "|---|---|---|---|---|---|---|---|"
+file=$data/relocations-1000000.elf
+result=$(run "$bench" --relocations "Z:$file" | grep '^RESULT' || echo "benchmark-list: no figures for $file" >&2)
+if [ -n "$result" ]; then
+  echo "| $(basename "$file") | $(field rows "$result") | $(field shown "$result") | $(best_of_three readelf -r -W "$file") | $(field sort_type_up "$result") / $(field sort_type_down "$result") | $(field sort_offset_up "$result") / $(field sort_offset_down "$result") | $(field copy_all "$result") | $(best_of_three bash -c "readelf -r -W '$file' | sort") |"
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Performance figures of the real program under Wine, beside readelf on the
 # same files: generated large files (1,000,000 and 200,000 symbols, and
-# 50,000 to show how that cost grows; one 256 MiB section; 65,535 sections),
+# 50,000 to show how that cost grows; one 256 MiB section; 65,535 sections;
+# 1,000,000 relocations),
 # the largest 32-bit LSB ELF file installed here and a small real executable.
 # Not a test: it prints the tables and keeps them in docs/performance.md.
 #
@@ -66,8 +67,12 @@ done < <(find /usr/lib/i386-linux-gnu /usr/lib32 /usr/arm-linux-gnueabihf/lib /u
               -type f -printf '%s %p\n' 2>/dev/null | sort -rn | head -n 50)
 small=$build/fixtures/prog.elf
 
+# A million relocations: their table's page beside readelf -r.
+maker=$build/tests/tools/proof_make_hostile.exe
+[ -x "$maker" ] || cmake --build "$build" --target proof_make_hostile -j "$(nproc)" >/dev/null
+[ -f "$data/relocations-1000000.elf" ] || run "$maker" --relocations 1000000 "Z:$data/relocations-1000000.elf"
 files=("$data/symbols-50000.elf" "$data/symbols-200000.elf" "$data/symbols-1000000.elf"
-       "$data/progbits-256MiB.elf" "$data/sections-65535.elf")
+       "$data/progbits-256MiB.elf" "$data/sections-65535.elf" "$data/relocations-1000000.elf")
 [ -n "$largest" ] && files+=("$largest")
 [ -f "$small" ] && files+=("$small")
 
@@ -211,7 +216,10 @@ if [ "$write_doc" = 1 ]; then
     echo "cost some 1.6 us a row."
     echo
     echo "Each click starts from the order the click before it left, in the order of"
-    echo "the table's columns."
+    echo "the table's columns. Then Show Demangled Names on 200,000 C++ names; the"
+    echo "memory of 65,535 rows sharing one 4,095-byte name; and the \"Relocations\""
+    echo "page of a million relocations (an owner-data list: a sort is a new order"
+    echo "and a repaint), beside \`readelf -r -W\`."
     echo
     echo "$list_table"
   } >>"$doc"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,8 @@ public:
                 continue;
             Part part;
             part.section = i;
+            // Once per section, not once per row.
+            AppendWide(part.name, elf.GetSectionName(i));
             part.rela = section.sh_type == SectionRela;
             part.entries = elf.GetSectionBytes(i);
             const unsigned entrySize = part.rela ? 12 : 8;
@@ -106,7 +109,7 @@ public:
         switch (column)
         {
         case RelocationSection:
-            AppendWide(out, m_elf.GetSectionName(part->section));
+            out += part->name;
             break;
         case RelocationOffset:
             AppendHex8(out, entry.offset);
@@ -204,6 +207,7 @@ private:
     struct Part
     {
         unsigned section = 0;
+        std::wstring name;
         bool rela = false;
         CByteRange entries;
         uint32_t firstRow = 0;

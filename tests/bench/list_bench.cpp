@@ -13,6 +13,11 @@
 //       "copy" copying every row to the clipboard; "find" F3 to a nearby
 //       name, right after Ctrl+A and then from the row found; "demangle" Show Demangled Names on and off; "memory"
 //       private bytes after the load, after a search of every name and at the peak after a copy of every row
+//   proof_list_bench --relocations FILE
+//       shows FILE's "Relocations" table page and prints one RESULT line:
+//       the table and its page made and painted, sorts by Type and by
+//       Offset (a first click ascending, a second descending), copying
+//       every row
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +37,8 @@
 #include "elf/ElfFile.h"
 #include "framework/StdStream.h"
 #include "views/win32/ELFSymbolView.h"
+#include "views/win32/TablePage.h"
+#include "views/Tables.h"
 #include "views/SymbolTableModel.h"
 #include "views/TableText.h"
 #include "views/win32/ListCommands.h"
@@ -381,6 +388,53 @@ int Measure(const std::string& path, const std::string& figures)
     return 0;
 }
 
+int MeasureRelocations(const std::string& path)
+{
+    Framework::CStdStream stream(path, "rb");
+    CElfFile file(stream);
+    HWND host = CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    double start = CounterSeconds();
+    std::unique_ptr<CTablePage> page(new CTablePage(host, MakeRelocationTable(file)));
+    EnableWindow(page->hwnd, TRUE);
+    ShowWindow(page->hwnd, SW_SHOW);
+    UpdateWindow(page->GetList());
+    PumpMessages();
+    const double shown = CounterSeconds() - start;
+    CListCommands& commands = *page->GetCommands();
+    const CBoxCloser boxes;
+    char field[96];
+    std::string result = "RESULT rows=" + std::to_string(page->GetTable().GetRowCount());
+    std::snprintf(field, sizeof(field), " shown=%.4f", shown);
+    result += field;
+    // Type, then Offset: each ascending, then descending, repainted.
+    const struct
+    {
+        const char* name;
+        int column;
+    } sorts[] = {{"type", 3}, {"offset", 1}};
+    for (const auto& sort : sorts)
+    {
+        for (const char* direction : {"up", "down"})
+        {
+            start = CounterSeconds();
+            commands.SortByColumn(sort.column);
+            UpdateWindow(page->GetList());
+            std::snprintf(field, sizeof(field), " sort_%s_%s=%.4f", sort.name, direction, CounterSeconds() - start);
+            result += field;
+        }
+    }
+    commands.SelectAll();
+    start = CounterSeconds();
+    const bool copied = commands.CopySelection();
+    std::snprintf(field, sizeof(field), " copy_all=%.4f copied=%d", CounterSeconds() - start, copied ? 1 : 0);
+    result += field;
+    std::printf("%s\n", result.c_str());
+    page.reset();
+    DestroyWindow(host);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -392,6 +446,8 @@ int main(int argc, char** argv)
             Generate(argv[2], argc == 4 ? argv[3] : "shuffled");
             return 0;
         }
+        if (argc == 3 && std::string(argv[1]) == "--relocations")
+            return MeasureRelocations(argv[2]);
         if (argc == 2 || argc == 3)
             return Measure(argv[1], argc == 3 ? argv[2] : "sort,select,copy");
     }
@@ -400,6 +456,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "proof_list_bench: %s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: proof_list_bench --generate FILE [KIND] | FILE [FIGURES]\n");
+    std::fprintf(stderr, "usage: proof_list_bench --generate FILE [KIND] | FILE [FIGURES] | --relocations FILE\n");
     return 2;
 }
