@@ -21,28 +21,6 @@ using namespace TestSupport;
 
 namespace {
 
-// Real key presses: the keys of chord go down in order and up in reverse.
-void Press(const std::vector<WORD>& chord)
-{
-    std::vector<INPUT> inputs;
-    for (WORD key : chord)
-    {
-        INPUT input = {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        inputs.push_back(input);
-    }
-    for (auto key = chord.rbegin(); key != chord.rend(); ++key)
-    {
-        INPUT input = {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = *key;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
 bool FocusBecomes(HWND window)
 {
     return WaitUntil([&] { return GetFocus() == window; }, 10000);

@@ -2,6 +2,7 @@
 // real windows, its menu, the keyboard and the open-file dialog.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include <shlobj.h>
 
 #include "app/Resource.h"
+#include "views/SymbolTable.h"
 #include "views/win32/SymbolListResource.h"
 #include "tests/common/Program.h"
 #include "tests/common/TempFile.h"
@@ -777,6 +779,50 @@ TEST_F(ModalDropTest, DropWhileTheListsContextMenuIsUpOpensNothing)
     ASSERT_TRUE(Alive());
     EXPECT_EQ(hello, viewer->DocumentCaption());
     EXPECT_EQ(std::vector<HWND>{document}, viewer->Documents());
+}
+
+// Big and small files dropped one after another, each as soon as the one
+// before is shown: the closed documents' lists are retired, and loads free
+// them beyond their bound, so no load runs out of memory or reports one.
+TEST(ViewerProcess, BigAndSmallFilesDroppedInTurnAllOpen)
+{
+    CTempFolder folder(L"zentrel-process-rounds");
+    TestSupport::CStringTable names;
+    const uint32_t name = names.Add("a_symbol_of_the_big_file");
+    // More rows than retired lists may keep while another file loads.
+    const unsigned count = 60000;
+    Bytes entries(count * 16u, 0);
+    for (unsigned i = 1; i < count; ++i)
+    {
+        std::memcpy(&entries[i * 16u], &name, sizeof(name));
+        std::memcpy(&entries[i * 16u + 4], &i, sizeof(i));
+        entries[i * 16u + 12] = 0x12;
+    }
+    CElfBuilder builder;
+    const unsigned strtab = builder.AddSection(".strtab", 3, names.GetBytes());
+    const unsigned symtab = builder.AddSection(CSymbolTable::SymbolTableName, 2, entries);
+    builder.Section(symtab).sh_link = strtab;
+    const std::wstring big = folder.Write(L"big.elf", builder.Build().bytes);
+    const std::wstring small = WindowsPath(TestSupport::FixturePath("hello.elf"));
+
+    CViewer viewer(L"\"" + small + L"\"");
+    ASSERT_TRUE(viewer.Started());
+    ASSERT_NE(nullptr, viewer.WaitForVisibleFrame());
+    ASSERT_TRUE(WaitUntil([&] { return viewer.DocumentCaption() == small; }));
+    for (int round = 0; round < 15; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const std::wstring& path : {big, small})
+        {
+            DropOn(viewer, {path});
+            ASSERT_TRUE(WaitUntil(
+                [&] { return viewer.DocumentCaption() == path || !VisibleDialogs(viewer.Id()).empty(); }, 60000));
+            ASSERT_TRUE(VisibleDialogs(viewer.Id()).empty()) << TextOf(VisibleDialogs(viewer.Id()).front());
+        }
+    }
+    EXPECT_EQ(small, viewer.DocumentCaption());
+    EXPECT_EQ(1u, viewer.Documents().size());
+    EXPECT_EQ(0u, viewer.Quit());
 }
 
 } // namespace

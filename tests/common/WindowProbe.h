@@ -36,6 +36,10 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className = nu
 std::vector<HWND> VisibleDialogs(DWORD processId);
 std::vector<HWND> VisibleThreadDialogs(DWORD threadId);
 
+// Real key presses, as the keyboard makes them, to the window with the
+// focus: the keys of chord go down in order and up in reverse.
+void Press(const std::vector<WORD>& chord);
+
 // Polls until found returns true or the time is up; messages of this thread
 // are dispatched meanwhile.
 bool WaitUntil(const std::function<bool()>& found, DWORD milliseconds = 20000);

@@ -94,28 +94,6 @@ bool WaitFor(const std::function<bool()>& done)
     return TestSupport::WaitUntil(done, 10000);
 }
 
-// Real key presses: the keys of chord go down in order and up in reverse.
-void Press(const std::vector<WORD>& chord)
-{
-    std::vector<INPUT> inputs;
-    for (WORD key : chord)
-    {
-        INPUT input = {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        inputs.push_back(input);
-    }
-    for (auto key = chord.rbegin(); key != chord.rend(); ++key)
-    {
-        INPUT input = {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = *key;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
 std::wstring ClipboardText()
 {
     std::wstring text;
