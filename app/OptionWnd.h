@@ -48,15 +48,17 @@ struct Registration
     HWND tree;
 };
 
+// Never destroyed: an option window destroyed at process exit, after the
+// static objects, still unregisters.
 inline std::vector<Registration>& Registered()
 {
-    thread_local std::vector<Registration> registered;
-    return registered;
+    static std::vector<Registration>* const registered = new std::vector<Registration>();
+    return *registered;
 }
 
 inline HHOOK& Hook()
 {
-    thread_local HHOOK hook = nullptr;
+    static HHOOK hook = nullptr;
     return hook;
 }
 

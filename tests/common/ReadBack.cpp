@@ -134,7 +134,13 @@ void ReadHexView(HWND window, ItemView& view)
     }
 }
 
-void ReadList(HWND list, ItemView& view)
+// rowLimit non-zero: only the first and last rowLimit rows.
+bool IsTablePage(HWND page)
+{
+    return ClassOf(page) == L"CTablePage";
+}
+
+void ReadList(HWND list, ItemView& view, unsigned rowLimit)
 {
     const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
@@ -153,6 +159,8 @@ void ReadList(HWND list, ItemView& view)
     view.rows.reserve(rows);
     for (int r = 0; r < rows; ++r)
     {
+        if (rowLimit != 0 && static_cast<unsigned>(r) == rowLimit && static_cast<unsigned>(rows) > 2 * rowLimit)
+            r = rows - static_cast<int>(rowLimit);
         std::vector<std::wstring> cells;
         for (int c = 0; c < columns; ++c)
         {
@@ -168,7 +176,9 @@ void ReadList(HWND list, ItemView& view)
     }
 }
 
-void ReadPage(HWND page, ItemView& view)
+// A table page's list may have millions of rows, its texts made as they are
+// asked for: with selectLimit non-zero only its first and last rows are read.
+void ReadPage(HWND page, ItemView& view, unsigned selectLimit)
 {
     struct Control
     {
@@ -187,7 +197,7 @@ void ReadPage(HWND page, ItemView& view)
         else if (IsClass(child, L"CMemoryView"))
             ReadHexView(child, view);
         else if (IsClass(child, WC_LISTVIEWW))
-            ReadList(child, view);
+            ReadList(child, view, IsTablePage(page) ? selectLimit * 16 : 0);
     }
     std::sort(edits.begin(), edits.end(), [](const Control& a, const Control& b) {
         return a.rect.top != b.rect.top ? a.rect.top < b.rect.top : a.rect.left < b.rect.left;
@@ -331,7 +341,7 @@ Inspection CInspector::Inspect(const std::string& path, unsigned selectLimit)
             if (!view.page.empty())
                 view.page += L"+";
             view.page += ClassOf(page);
-            ReadPage(page, view);
+            ReadPage(page, view, selectLimit);
         }
         result.items.push_back(std::move(view));
     }

@@ -11,11 +11,13 @@ constexpr UINT_PTR kRetireTimer = 1;
 constexpr UINT kRetireIntervalMs = 10;
 constexpr DWORD kRetireSliceMs = 15;
 
-// The program's thread alone retires lists.
+// The program's thread alone retires lists. Never destroyed: windows that
+// outlive the static objects (an owner destroyed at process exit) still
+// retire their lists into it.
 std::vector<HWND>& Retired()
 {
-    static std::vector<HWND> lists;
-    return lists;
+    static std::vector<HWND>* const lists = new std::vector<HWND>();
+    return *lists;
 }
 
 unsigned long long RowsOf(HWND list)
