@@ -36,6 +36,11 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className = nu
 std::vector<HWND> VisibleDialogs(DWORD processId);
 std::vector<HWND> VisibleThreadDialogs(DWORD threadId);
 
+// The clipboard's text ("<clipboard busy>" when it cannot be opened), and
+// text put there; false when the clipboard cannot be opened.
+std::wstring ReadClipboardText();
+bool PutClipboardText(const std::wstring& text);
+
 // Real key presses, as the keyboard makes them, to the window with the
 // focus: the keys of chord go down in order and up in reverse.
 void Press(const std::vector<WORD>& chord);

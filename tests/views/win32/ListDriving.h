@@ -25,32 +25,12 @@ inline bool WaitFor(const std::function<bool()>& done)
 
 inline std::wstring ClipboardText()
 {
-    std::wstring text;
-    if (!OpenClipboard(nullptr))
-        return L"<clipboard busy>";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
-    {
-        if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(data)))
-        {
-            text = p;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
+    return TestSupport::ReadClipboardText();
 }
 
 inline void SetClipboardText(const std::wstring& text)
 {
-    if (!OpenClipboard(nullptr))
-        return;
-    EmptyClipboard();
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    memcpy(GlobalLock(memory), text.c_str(), bytes);
-    GlobalUnlock(memory);
-    SetClipboardData(CF_UNICODETEXT, memory);
-    CloseClipboard();
+    TestSupport::PutClipboardText(text);
 }
 
 inline std::vector<int> SelectedRows(HWND list)

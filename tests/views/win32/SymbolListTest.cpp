@@ -96,31 +96,12 @@ bool WaitFor(const std::function<bool()>& done)
 
 std::wstring ClipboardText()
 {
-    std::wstring text;
-    if (!OpenClipboard(nullptr))
-        return L"<clipboard busy>";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
-    {
-        if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(data)))
-        {
-            text = p;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
+    return ReadClipboardText();
 }
 
 void SetClipboardText(const std::wstring& text)
 {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    memcpy(GlobalLock(memory), text.c_str(), bytes);
-    GlobalUnlock(memory);
-    SetClipboardData(CF_UNICODETEXT, memory);
-    CloseClipboard();
+    ASSERT_TRUE(PutClipboardText(text));
 }
 
 // A symbol page shown and enabled as the option window shows it, its list
