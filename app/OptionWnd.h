@@ -180,11 +180,14 @@ public:
     int OnSetFocus() override;
 
     // Called after the old page is hidden and before the new one is sized and
-    // shown, also for items without a page.
+    // shown, also for items without a page. It may give the item its page
+    // (SetItemPage): the page is read after it returns.
     virtual void OnItemSelected(HTREEITEM item);
 
     // Appends an item under parent (null: top level) that shows page (may be null).
     HTREEITEM InsertPage(HTREEITEM parent, const wchar_t* text, HWND page);
+    // For a page made when its item is first selected.
+    bool SetItemPage(HTREEITEM item, HWND page);
     bool ClearTree();
 
     Framework::Win32::CTreeView* GetTreeView() const { return m_treeView; }
@@ -199,6 +202,7 @@ public:
 
 private:
     void FitPage(HWND page);
+    HWND PageOf(HTREEITEM item) const;
     void SwitchPage(const TVITEMW& newItem, const TVITEMW& oldItem);
     void OnTreeKey(WORD key);
 
@@ -277,14 +281,19 @@ void COptionWnd<Base>::OnTreeKey(WORD key)
 }
 
 template <typename Base>
+HWND COptionWnd<Base>::PageOf(HTREEITEM item) const
+{
+    TVITEMW read = {};
+    read.mask = TVIF_PARAM;
+    if (item == nullptr || !m_treeView->GetItem(&read, item))
+        return nullptr;
+    return reinterpret_cast<HWND>(read.lParam);
+}
+
+template <typename Base>
 bool COptionWnd<Base>::FocusPage()
 {
-    HTREEITEM selected = m_treeView->GetSelection();
-    TVITEMW item = {};
-    item.mask = TVIF_PARAM;
-    if (selected == nullptr || !m_treeView->GetItem(&item, selected))
-        return false;
-    HWND page = reinterpret_cast<HWND>(item.lParam);
+    HWND page = PageOf(m_treeView->GetSelection());
     if (page == nullptr)
         return false;
     HWND target = OptionKeys::FirstFocusable(page);
@@ -324,6 +333,16 @@ HTREEITEM COptionWnd<Base>::InsertPage(HTREEITEM parent, const wchar_t* text, HW
 }
 
 template <typename Base>
+bool COptionWnd<Base>::SetItemPage(HTREEITEM item, HWND page)
+{
+    TVITEMW change = {};
+    change.mask = TVIF_PARAM;
+    change.hItem = item;
+    change.lParam = reinterpret_cast<LPARAM>(page);
+    return SendMessageW(m_treeView->hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change)) != 0;
+}
+
+template <typename Base>
 bool COptionWnd<Base>::ClearTree()
 {
     return m_treeView->DeleteAllItems();
@@ -339,13 +358,7 @@ void COptionWnd<Base>::RefreshLayout()
     m_layout->SetRect(client.left, client.top, client.right, client.bottom);
     m_layout->RefreshGeometry();
 
-    if (HTREEITEM selected = m_treeView->GetSelection())
-    {
-        TVITEMW item = {};
-        item.mask = TVIF_PARAM;
-        if (m_treeView->GetItem(&item, selected))
-            FitPage(reinterpret_cast<HWND>(item.lParam));
-    }
+    FitPage(PageOf(m_treeView->GetSelection()));
     this->Redraw();
 }
 
@@ -368,7 +381,7 @@ void COptionWnd<Base>::SwitchPage(const TVITEMW& newItem, const TVITEMW& oldItem
         EnableWindow(oldPage, FALSE);
     }
     OnItemSelected(newItem.hItem);
-    if (HWND newPage = reinterpret_cast<HWND>(newItem.lParam))
+    if (HWND newPage = newItem.hItem != nullptr ? PageOf(newItem.hItem) : nullptr)
     {
         FitPage(newPage);
         EnableWindow(newPage, TRUE);

@@ -1,10 +1,14 @@
 #include "app/Zentrel.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "elf/Elf.h"
 #include "elf/ElfFile.h"
 #include "framework/Text.h"
+#include "framework/win32/WaitCursor.h"
 #include "views/win32/ELFHeaderView.h"
 #include "views/win32/ELFProgramView.h"
 #include "views/win32/ELFSectionView.h"
@@ -47,6 +51,7 @@ int CZentrel::OnSysCommand(WPARAM command, LPARAM)
 
 void CZentrel::OnItemSelected(HTREEITEM item)
 {
+    MakeTablePage(item);
     auto section = m_sectionItems.find(item);
     if (section != m_sectionItems.end())
     {
@@ -78,7 +83,7 @@ void CZentrel::SetFile(CELF* image)
     const std::vector<ElfTable> tables = GetTables(*m_image);
     m_tablePages.reserve(tables.size());
     for (ElfTable table : tables)
-        m_tablePages.push_back({table, new CTablePage(pageArea, MakeTable(*m_image, table), &m_names)});
+        m_tablePages.push_back({table, nullptr, nullptr});
 
     BuildTree();
     GetTreeView()->SelectItem(GetTreeView()->GetRoot());
@@ -148,8 +153,32 @@ void CZentrel::BuildTree()
         insert(nullptr, L"Symbols", m_symbolView->hwnd);
     if (m_dynamicSymbolView != nullptr)
         insert(nullptr, L"Dynamic Symbols", m_dynamicSymbolView->hwnd);
-    for (const TablePage& table : m_tablePages)
-        insert(nullptr, GetTableTitle(table.table), table.page->hwnd);
+    for (TablePage& table : m_tablePages)
+        table.item = insert(nullptr, GetTableTitle(table.table), nullptr);
+}
+
+void CZentrel::MakeTablePage(HTREEITEM item)
+{
+    auto table = std::find_if(m_tablePages.begin(), m_tablePages.end(),
+                              [item](const TablePage& page) { return page.item == item; });
+    if (item == nullptr || table == m_tablePages.end() || table->page != nullptr)
+        return;
+    Framework::Win32::CWaitCursor wait;
+    try
+    {
+        std::unique_ptr<CTablePage> page(
+            new CTablePage(GetPageArea()->hwnd, MakeTable(*m_image, table->table), &m_names));
+        if (!SetItemPage(item, page->hwnd))
+            throw std::bad_alloc();
+        table->page = page.release();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The item stays without a page; selecting it again tries again.
+        const std::wstring message =
+            std::wstring(L"There is not enough memory to show \"") + GetTableTitle(table->table) + L"\".";
+        MessageBoxW(GetAncestor(hwnd, GA_ROOT), message.c_str(), L"Zentrel", MB_ICONERROR);
+    }
 }
 
 CZentrelEx::CZentrelEx(HWND parent)

@@ -46,7 +46,7 @@ public:
     // The page of "Dynamic Symbols", or null when the tree has no such item.
     CELFSymbolView* GetDynamicSymbolView() const { return m_dynamicSymbolView; }
     // The page of a table ("Section Table" ... "Notes"), or null when the
-    // file has no such table.
+    // file has no such table or its item was never selected.
     CTablePage* GetTablePage(ElfTable table) const
     {
         for (const TablePage& page : m_tablePages)
@@ -58,6 +58,7 @@ public:
 private:
     void DeletePages();
     void BuildTree();
+    void MakeTablePage(HTREEITEM item);
 
     CELF* m_image = nullptr;
     CELFHeaderView* m_headerView = nullptr;
@@ -66,10 +67,13 @@ private:
     CELFProgramView* m_programView = nullptr;
     // Only for a file with both ".dynsym" and ".dynstr"; null otherwise.
     CELFSymbolView* m_dynamicSymbolView = nullptr;
-    // The table pages, in tree order, after the symbol pages.
+    // The tables, in tree order, after the symbol pages. A table's page is
+    // made when its item is first selected: a document pays nothing for the
+    // tables nobody opens, neither to load nor to close.
     struct TablePage
     {
         ElfTable table;
+        HTREEITEM item;
         CTablePage* page;
     };
     std::vector<TablePage> m_tablePages;

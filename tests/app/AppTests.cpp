@@ -204,10 +204,11 @@ TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
         const std::vector<std::wstring> tables = ReadelfTableItems(report);
         top.insert(top.end(), tables.begin(), tables.end());
         EXPECT_EQ(top, TextsOf(items));
-        // One page of each kind, the dynamic one only with its item, and one
-        // for each table.
-        EXPECT_EQ((fixture.dynamicSymbols ? 5u : 4u) + tables.size(),
-                  ChildrenOf(frame->GetDocument()->GetPageArea()->hwnd).size());
+        // One page of each kind, the dynamic one only with its item; a table
+        // has no page until its item is selected.
+        const HWND pageArea = frame->GetDocument()->GetPageArea()->hwnd;
+        const size_t kinds = fixture.dynamicSymbols ? 5u : 4u;
+        EXPECT_EQ(kinds, ChildrenOf(pageArea).size());
 
         const TreeItem* header = FindItem(items, L"Header");
         const TreeItem* sections = FindItem(items, L"Sections");
@@ -242,6 +243,33 @@ TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
         EXPECT_EQ(header->handle, reinterpret_cast<HTREEITEM>(SendMessageW(Tree(), TVM_GETNEXTITEM, TVGN_CARET, 0)));
         EXPECT_EQ(L"CELFHeaderView", ClassOf(header->page));
         EXPECT_EQ(std::vector<HWND>{header->page}, VisiblePages());
+
+        // Each table's item gets its page when selected, once: coming back
+        // to it shows the same page.
+        std::vector<HWND> tablePages;
+        for (const std::wstring& title : tables)
+        {
+            SCOPED_TRACE(title);
+            const TreeItem* table = FindItem(items, title);
+            ASSERT_TRUE(table != nullptr);
+            EXPECT_EQ(nullptr, table->page);
+            SendMessageW(Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(table->handle));
+            const std::vector<TreeItem> now = Items();
+            const TreeItem* selected = FindItem(now, title);
+            ASSERT_TRUE(selected != nullptr);
+            EXPECT_EQ(L"CTablePage", ClassOf(selected->page));
+            EXPECT_EQ(std::vector<HWND>{selected->page}, VisiblePages());
+            tablePages.push_back(selected->page);
+        }
+        EXPECT_EQ(kinds + tables.size(), ChildrenOf(pageArea).size());
+        for (size_t t = 0; t < tables.size(); ++t)
+        {
+            SendMessageW(Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(header->handle));
+            SendMessageW(Tree(), TVM_SELECTITEM, TVGN_CARET,
+                         reinterpret_cast<LPARAM>(FindItem(items, tables[t])->handle));
+            EXPECT_EQ(std::vector<HWND>{tablePages[t]}, VisiblePages());
+        }
+        EXPECT_EQ(kinds + tables.size(), ChildrenOf(pageArea).size());
     }
 }
 
