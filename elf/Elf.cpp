@@ -111,14 +111,21 @@ CByteRange CELF::GetFileBytes(uint32_t offset, uint32_t size) const
 
 std::string CELF::GetString(unsigned sectionIndex, uint32_t offset) const
 {
+    const CByteRange bytes = GetStringBytes(sectionIndex, offset);
+    return std::string(reinterpret_cast<const char*>(bytes.data), bytes.size);
+}
+
+CByteRange CELF::GetStringBytes(unsigned sectionIndex, uint32_t offset) const
+{
+    CByteRange bytes;
     const uint32_t size = GetSectionFileSize(sectionIndex);
     if (offset >= size)
-        return std::string();
-    const char* start = reinterpret_cast<const char*>(GetSectionData(sectionIndex)) + offset;
+        return bytes;
+    bytes.data = GetSectionData(sectionIndex) + offset;
     const uint32_t available = size - offset < MaxStringLength ? size - offset : MaxStringLength;
-    const void* nul = std::memchr(start, 0, available);
-    const std::size_t length = nul ? static_cast<const char*>(nul) - start : available;
-    return std::string(start, length);
+    const void* nul = std::memchr(bytes.data, 0, available);
+    bytes.size = nul ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - bytes.data) : available;
+    return bytes;
 }
 
 std::string CELF::GetSectionName(unsigned index) const

@@ -72,6 +72,8 @@ public:
     // when no NUL follows, and cut after MaxStringLength bytes. Empty when
     // sectionIndex >= e_shnum.
     std::string GetString(unsigned sectionIndex, uint32_t offset) const;
+    // The bytes GetString copies, in place, without the NUL.
+    CByteRange GetStringBytes(unsigned sectionIndex, uint32_t offset) const;
     // Name of section index from the section-name table (e_shstrndx) by the
     // GetString rule; empty when e_shstrndx >= e_shnum or index >= e_shnum.
     std::string GetSectionName(unsigned index) const;

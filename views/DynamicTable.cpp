@@ -29,7 +29,7 @@ const TableColumn DynamicColumns[] = {
 
 void AppendAscii(std::wstring& out, const char* text)
 {
-    out.append(text, text + std::strlen(text));
+    AppendWide(out, text, std::strlen(text));
 }
 
 // readelf's addresses and other plain values: "0x" and lower-case digits.

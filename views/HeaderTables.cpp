@@ -61,7 +61,7 @@ public:
             break;
         case SectionType:
             if (const char* name = SectionTypeName(header.e_machine, section->sh_type))
-                out.append(name, name + std::char_traits<char>::length(name));
+                AppendWide(out, name, std::char_traits<char>::length(name));
             else
                 AppendHex8(out, section->sh_type);
             break;
@@ -175,7 +175,7 @@ public:
             break;
         case SegmentType:
             if (const char* name = SegmentTypeName(m_elf.GetHeader()->e_machine, segment->p_type))
-                out.append(name, name + std::char_traits<char>::length(name));
+                AppendWide(out, name, std::char_traits<char>::length(name));
             else
                 AppendHex8(out, segment->p_type);
             break;

@@ -85,7 +85,7 @@ bool StartsWith(const std::string& text, const char* prefix)
 
 void AppendAscii(std::wstring& out, const char* text)
 {
-    out.append(text, text + std::strlen(text));
+    AppendWide(out, text, std::strlen(text));
 }
 
 void AppendHexByte(std::wstring& out, uint8_t byte)

@@ -270,7 +270,7 @@ private:
     {
         const uint32_t type = entry.info & 0xFF;
         if (const char* name = RelocationTypeName(m_elf.GetHeader()->e_machine, type))
-            out.append(name, name + std::strlen(name));
+            AppendWide(out, name, std::strlen(name));
         else
             AppendDecimal(out, type);
     }
@@ -306,8 +306,17 @@ private:
             out += L'>';
             return;
         }
-        const std::string name = SymbolName(part, symbol);
-        AppendWide(out, m_demangled ? DemangleName(name) : name);
+        if (m_demangled || (symbol.st_info & 0xF) == SymbolTypeSection)
+        {
+            const std::string name = SymbolName(part, symbol);
+            AppendWide(out, m_demangled ? DemangleName(name) : name);
+        }
+        else
+        {
+            // Read in place: a copy takes as long as the rest of the row.
+            const CByteRange name = m_elf.GetStringBytes(part.strings, symbol.st_name);
+            AppendWide(out, reinterpret_cast<const char*>(name.data), name.size);
+        }
         // As readelf shows a dynamic symbol: its version after the name.
         if (part.versions != nullptr && (symbol.st_info & 0xF) != SymbolTypeSection)
             AppendWide(out, part.versions->GetSuffix(index));

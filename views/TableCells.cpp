@@ -4,8 +4,12 @@
 
 void AppendHex8(std::wstring& out, uint32_t value)
 {
-    out += L"0x";
-    Framework::AppendHex(out, value, 8);
+    // One append a cell: tables write these by the million.
+    static const wchar_t Digits[] = L"0123456789ABCDEF";
+    wchar_t text[10] = {L'0', L'x'};
+    for (unsigned i = 0; i < 8; ++i)
+        text[9 - i] = Digits[(value >> (4 * i)) & 0xF];
+    out.append(text, 10);
 }
 
 void AppendHexShort(std::wstring& out, uint32_t value)
@@ -33,19 +37,33 @@ void AppendDecimal(std::wstring& out, uint64_t value)
         digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (count != 0)
-        out += digits[--count];
+    wchar_t text[20];
+    for (unsigned i = 0; i < count; ++i)
+        text[i] = digits[count - 1 - i];
+    out.append(text, count);
 }
 
 void AppendWide(std::wstring& out, const std::string& text)
 {
+    AppendWide(out, text.data(), text.size());
+}
+
+void AppendWide(std::wstring& out, const char* text, size_t length)
+{
     bool plain = true;
-    for (const char c : text)
-        plain = plain && static_cast<unsigned char>(c) < 0x80;
+    for (size_t i = 0; i < length && plain; ++i)
+        plain = static_cast<unsigned char>(text[i]) < 0x80;
     // ASCII converts to itself in every locale the program runs in; the
     // common case then costs no conversion buffer.
     if (plain)
-        out.append(text.begin(), text.end());
+    {
+        // Widened in place: append() of a char range would build a
+        // temporary wide string first.
+        const size_t at = out.size();
+        out.resize(at + length);
+        for (size_t i = 0; i < length; ++i)
+            out[at + i] = static_cast<wchar_t>(text[i]);
+    }
     else
-        out += Framework::ToWide(text);
+        out += Framework::ToWide(std::string(text, length));
 }

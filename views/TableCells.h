@@ -54,3 +54,4 @@ void AppendHexLower(std::wstring& out, uint32_t value);
 void AppendDecimal(std::wstring& out, uint64_t value);
 // Narrow text as Framework::ToWide converts it.
 void AppendWide(std::wstring& out, const std::string& text);
+void AppendWide(std::wstring& out, const char* text, size_t length);

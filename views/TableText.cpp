@@ -14,7 +14,22 @@ wchar_t Fold(wchar_t c)
 
 bool NeedsQuotes(const std::wstring& cell)
 {
-    return cell.find_first_of(L"\t\r\n\"") != std::wstring::npos;
+    // One test a character: copying calls this twice for every cell.
+    for (wchar_t c : cell)
+        if (c == L'\t' || c == L'\r' || c == L'\n' || c == L'"')
+            return true;
+    return false;
+}
+
+// One comparison of two texts, not two.
+int Compare(const std::wstring& a, const std::wstring& b)
+{
+    return a.compare(b);
+}
+
+int Compare(uint64_t a, uint64_t b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 template <typename Key>
@@ -24,15 +39,13 @@ void StableSortBy(std::vector<unsigned>& rows, bool descending, Key key)
     // unstable sort gives the one stable result.
     if (descending)
         std::sort(rows.begin(), rows.end(), [&](unsigned a, unsigned b) {
-            const auto& ka = key(a);
-            const auto& kb = key(b);
-            return kb < ka || (!(ka < kb) && a < b);
+            const int order = Compare(key(b), key(a));
+            return order < 0 || (order == 0 && a < b);
         });
     else
         std::sort(rows.begin(), rows.end(), [&](unsigned a, unsigned b) {
-            const auto& ka = key(a);
-            const auto& kb = key(b);
-            return ka < kb || (!(kb < ka) && a < b);
+            const int order = Compare(key(a), key(b));
+            return order < 0 || (order == 0 && a < b);
         });
 }
 
