@@ -124,6 +124,25 @@ void CZentrel::BuildTree()
     const ELFHEADER* header = m_image->GetHeader();
     Framework::Win32::CTreeView* tree = GetTreeView();
 
+    // Shown again when whole: a visible tree taller than its window redraws
+    // its scroll bar for every item added at the top level.
+    struct CHiddenWhileBuilt
+    {
+        HWND window;
+        bool visible;
+        explicit CHiddenWhileBuilt(HWND w)
+            : window(w)
+            , visible(IsWindowVisible(w) != FALSE)
+        {
+            if (visible)
+                ShowWindow(window, SW_HIDE);
+        }
+        ~CHiddenWhileBuilt()
+        {
+            if (visible)
+                ShowWindow(window, SW_SHOWNA);
+        }
+    } hidden(tree->hwnd);
     insert(nullptr, L"Header", m_headerView->hwnd);
 
     HTREEITEM sections = insert(nullptr, L"Sections", nullptr);

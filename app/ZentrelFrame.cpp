@@ -202,6 +202,10 @@ void CZentrelFrame::CloseDocument()
     if (m_document == nullptr)
         return;
     m_document->Show(SW_HIDE);
+    // Emptied in one message while hidden: a tree destroyed with its items
+    // removes them one at a time, which made closing a small file take
+    // twice as long.
+    m_document->ClearTree();
     // Each symbol page retires its own list as its window goes.
     GetClient()->DestroyChild(m_document->hwnd);
     m_document->Destroy();

@@ -38,16 +38,28 @@ std::array<uint8_t, 16> TextRanks(TextOf textOf)
     return ranks;
 }
 
-template <typename Less>
-void StableSort(std::vector<unsigned>& rows, bool descending, Less less)
+// order(a, b) is negative, zero or positive: one call a comparison, however
+// dear the keys.
+template <typename Order>
+void StableSort(std::vector<unsigned>& rows, bool descending, Order order)
 {
     // The row breaks ties, ascending either way.
     if (descending)
-        std::sort(rows.begin(), rows.end(),
-                  [&](unsigned a, unsigned b) { return less(b, a) || (!less(a, b) && a < b); });
+        std::sort(rows.begin(), rows.end(), [&](unsigned a, unsigned b) {
+            const int result = order(b, a);
+            return result < 0 || (result == 0 && a < b);
+        });
     else
-        std::sort(rows.begin(), rows.end(),
-                  [&](unsigned a, unsigned b) { return less(a, b) || (!less(b, a) && a < b); });
+        std::sort(rows.begin(), rows.end(), [&](unsigned a, unsigned b) {
+            const int result = order(a, b);
+            return result < 0 || (result == 0 && a < b);
+        });
+}
+
+template <typename Key>
+int Order(Key a, Key b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 // Code by code, each byte the character of its code: the order of the names'
@@ -195,15 +207,18 @@ std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descen
     case SymbolColumnName: {
         if (m_demangled)
             return CTableModel::SortedRows(column, descending);
-        // In place in the string table: no text per row.
-        StableSort(rows, descending, [this](unsigned a, unsigned b) {
-            const char* da = nullptr;
-            const char* db = nullptr;
-            size_t la = 0;
-            size_t lb = 0;
-            m_table.GetNameBytes(a, da, la);
-            m_table.GetNameBytes(b, db, lb);
-            return CompareBytes(da, la, db, lb) < 0;
+        // In place in the string table: no text per row, each name's
+        // bytes found once rather than at every comparison.
+        struct Name
+        {
+            const char* data;
+            size_t length;
+        };
+        std::vector<Name> names(rows.size());
+        for (unsigned row : rows)
+            m_table.GetNameBytes(row, names[row].data, names[row].length);
+        StableSort(rows, descending, [&](unsigned a, unsigned b) {
+            return CompareBytes(names[a].data, names[a].length, names[b].data, names[b].length);
         });
         break;
     }
@@ -218,7 +233,7 @@ std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descen
             const uint8_t info = m_table.GetSymbol(row).st_info;
             keys[row] = type ? typeRanks[info & 0xF] : bindingRanks[info >> 4];
         }
-        StableSort(rows, descending, [&](unsigned a, unsigned b) { return keys[a] < keys[b]; });
+        StableSort(rows, descending, [&](unsigned a, unsigned b) { return Order(keys[a], keys[b]); });
         break;
     }
     case SymbolColumnVersion:
@@ -229,7 +244,7 @@ std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descen
         std::vector<uint32_t> keys(rows.size());
         for (unsigned row : rows)
             keys[row] = static_cast<uint32_t>(GetSortNumber(row, column));
-        StableSort(rows, descending, [&](unsigned a, unsigned b) { return keys[a] < keys[b]; });
+        StableSort(rows, descending, [&](unsigned a, unsigned b) { return Order(keys[a], keys[b]); });
         break;
     }
     default:

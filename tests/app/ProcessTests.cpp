@@ -385,33 +385,10 @@ TEST_F(OpenDialogTest, PathThatNarrowTextCannotNameIsReportedAndNothingOpens)
     }
 }
 
-// Drops paths on the viewer's frame as the shell hands files over: a
-// DROPFILES block with the wide paths, each ended by a NUL, and one more NUL.
-// A posted message carries only the handle, and Wine does not copy the block
-// to the receiver, so it is written into the viewer's own memory: the handle
-// of fixed global memory is its address, which DragQueryFileW there reads.
-// DragFinish cannot free it; it goes with the viewer.
+// Drops paths on the viewer's frame as the shell hands files over.
 void DropOn(const CViewer& viewer, const std::vector<std::wstring>& paths)
 {
-    std::vector<wchar_t> text;
-    for (const std::wstring& path : paths)
-    {
-        text.insert(text.end(), path.begin(), path.end());
-        text.push_back(L'\0');
-    }
-    text.push_back(L'\0');
-    DROPFILES header = {};
-    header.pFiles = sizeof(DROPFILES);
-    header.fWide = TRUE;
-    std::vector<char> block(sizeof(header) + text.size() * sizeof(wchar_t));
-    std::copy_n(reinterpret_cast<const char*>(&header), sizeof(header), block.begin());
-    std::copy_n(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t),
-                block.begin() + sizeof(header));
-
-    void* remote = VirtualAllocEx(viewer.Process(), nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    ASSERT_NE(nullptr, remote);
-    ASSERT_TRUE(WriteProcessMemory(viewer.Process(), remote, block.data(), block.size(), nullptr));
-    ASSERT_TRUE(PostMessageW(viewer.Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0));
+    ASSERT_TRUE(TestSupport::PostDroppedFiles(viewer.Process(), viewer.Frame(), paths));
 }
 
 // How a path reaches the viewer.

@@ -6,10 +6,20 @@
 //          and the frame answers a message (its message loop runs)
 //   quit   File > Quit posted to the frame until the process has ended
 // An error box, or no document within the bound, is a failure (exit 1).
+//   proof_watch --rounds COUNT PROGRAM BIG SMALL
+// Starts PROGRAM with SMALL, then drops BIG and SMALL on it in turn, COUNT
+// rounds, each as soon as the one before is shown, and prints one RESULT
+// line: the rounds done, their time, an error box's text if one came, and
+// the process's working set, private bytes and peak working set after the
+// last round.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <windows.h>
+
+#include <psapi.h>
 
 #include "tests/common/Program.h"
 #include "tests/common/Win32Support.h"
@@ -31,13 +41,95 @@ bool DocumentShown(HWND frame)
     return false;
 }
 
+std::wstring DocumentCaption(HWND frame)
+{
+    std::vector<HWND> documents;
+    for (HWND client : TestSupport::ChildrenOf(frame, L"MDIClient"))
+        for (HWND child : TestSupport::ChildrenOf(client, L"OptionWindow"))
+            documents.push_back(child);
+    return documents.size() == 1 && IsWindowVisible(documents.front()) ? TestSupport::TextOf(documents.front())
+                                                                       : std::wstring();
+}
+
+HWND VisibleFrame(DWORD process)
+{
+    for (HWND window : TestSupport::TopLevelWindows(process, L"ZentrelFrame"))
+        if (IsWindowVisible(window))
+            return window;
+    return nullptr;
+}
+
+// Until frame shows path and answers a message; false on an error box, the
+// process's end or the time limit, with the box's text in error.
+bool WaitForDocument(const TestSupport::CProgram& program, const std::wstring& path, std::wstring& error)
+{
+    const double start = CounterSeconds();
+    while (CounterSeconds() - start < TimeLimitSeconds && !program.WaitForExit(5))
+    {
+        const std::vector<HWND> boxes = TestSupport::VisibleDialogs(program.Id());
+        if (!boxes.empty())
+        {
+            for (HWND text : TestSupport::ChildrenOf(boxes.front(), L"Static"))
+                error += TestSupport::TextOf(text);
+            return false;
+        }
+        HWND frame = VisibleFrame(program.Id());
+        DWORD_PTR answer = 0;
+        if (frame != nullptr && DocumentCaption(frame) == path &&
+            SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_NORMAL, 100, &answer) != 0)
+            return true;
+    }
+    error = L"no document";
+    return false;
+}
+
+int Rounds(int count, const std::wstring& programPath, const std::wstring& big, const std::wstring& small)
+{
+    TestSupport::CProgram program(programPath, L"\"" + small + L"\"");
+    std::wstring error;
+    if (!program.Started() || !WaitForDocument(program, small, error))
+    {
+        std::fprintf(stderr, "proof_watch: the program did not show %ls\n", small.c_str());
+        return 1;
+    }
+    const double start = CounterSeconds();
+    int done = 0;
+    for (; done < count && error.empty(); ++done)
+    {
+        for (const std::wstring& path : {big, small})
+        {
+            if (!TestSupport::PostDroppedFiles(program.Process(), VisibleFrame(program.Id()), {path}) ||
+                !WaitForDocument(program, path, error))
+                break;
+        }
+    }
+    if (!error.empty())
+        --done;
+    const double seconds = CounterSeconds() - start;
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof(memory);
+    GetProcessMemoryInfo(program.Process(), &memory, sizeof(memory));
+    std::string box;
+    for (wchar_t c : error)
+        box += c == L' ' ? '_' : (c >= 0x21 && c < 0x7F ? static_cast<char>(c) : '?');
+    std::printf("RESULT rounds=%d seconds=%.2f working_set=%lu private=%lu peak_ws=%lu box=%s\n", done, seconds,
+                static_cast<unsigned long>(memory.WorkingSetSize), static_cast<unsigned long>(memory.PagefileUsage),
+                static_cast<unsigned long>(memory.PeakWorkingSetSize), box.empty() ? "none" : box.c_str());
+    program.Kill(0);
+    return error.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 6 && std::string(argv[1]) == "--rounds")
+        return Rounds(std::atoi(argv[2]), Widen(argv[3]), Widen(argv[4]), Widen(argv[5]));
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: proof_watch PROGRAM FILE\n");
+        std::fprintf(stderr,
+                     "usage: proof_watch PROGRAM FILE\n"
+                     "       proof_watch --rounds COUNT PROGRAM BIG SMALL\n");
         return 2;
     }
     const double start = CounterSeconds();

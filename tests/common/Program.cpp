@@ -1,6 +1,9 @@
 #include "tests/common/Program.h"
 
+#include <algorithm>
 #include <vector>
+
+#include <shlobj.h>
 
 namespace TestSupport {
 
@@ -41,6 +44,28 @@ void CProgram::Kill(UINT exitCode)
         return;
     TerminateProcess(m_process.hProcess, exitCode);
     WaitForSingleObject(m_process.hProcess, 10000);
+}
+
+bool PostDroppedFiles(HANDLE process, HWND window, const std::vector<std::wstring>& paths)
+{
+    std::vector<wchar_t> text;
+    for (const std::wstring& path : paths)
+    {
+        text.insert(text.end(), path.begin(), path.end());
+        text.push_back(L'\0');
+    }
+    text.push_back(L'\0');
+    DROPFILES header = {};
+    header.pFiles = sizeof(DROPFILES);
+    header.fWide = TRUE;
+    std::vector<char> block(sizeof(header) + text.size() * sizeof(wchar_t));
+    std::copy_n(reinterpret_cast<const char*>(&header), sizeof(header), block.begin());
+    std::copy_n(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t),
+                block.begin() + sizeof(header));
+
+    void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    return remote != nullptr && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr) &&
+           PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
 }
 
 } // namespace TestSupport

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -38,5 +39,14 @@ private:
     DWORD m_startError = 0;
     PROCESS_INFORMATION m_process = {};
 };
+
+// Drops paths on window, a window of process, as the shell hands files
+// over: a DROPFILES block with the wide paths, each ended by a NUL, and one
+// more NUL. A posted message carries only the handle, and Wine does not copy
+// the block to the receiver, so it is written into the process's own memory:
+// the handle of fixed global memory is its address, which DragQueryFileW
+// there reads. DragFinish cannot free it; it goes with the process. False
+// when the block could not be written or the message posted.
+bool PostDroppedFiles(HANDLE process, HWND window, const std::vector<std::wstring>& paths);
 
 } // namespace TestSupport
