@@ -13,6 +13,8 @@
 #   user     what a user waits for: the real Zentrel.exe started with the file
 #            until the document is shown and answers, and File > Quit until
 #            the process has ended (proof_watch)
+# Then 15 rounds of the 200,000-symbol file and the small one dropped in turn
+# on the real program (proof_watch --rounds), and its memory afterwards.
 #
 # usage: scripts/benchmark.sh [--build DIR] [--program EXE] [--no-doc]
 #   --build DIR    a Windows build tree (default build/windows; configured and
@@ -163,6 +165,23 @@ for file in "${ordered[@]}"; do
   done
 done
 
+# Files opened in turn by drops, each as soon as the one before is shown:
+# what closed documents leave behind.
+rounds_table="| rounds of symbols-200000.elf and prog.elf | time (s) | working set after (MiB) | private bytes after (MiB) | peak working set (MiB) | error box |
+|---|---|---|---|---|---|"
+winpath() { sed 's|/|\\|g; s|^|Z:|' <<<"$1"; }
+result=$(run "$watch" --rounds 15 "$(winpath "$program")" "$(winpath "$data/symbols-200000.elf")" "$(winpath "$small")" |
+         grep '^RESULT' || true)
+if [ -n "$result" ]; then
+  rounds_table+=$'\n'$(awk -v r="$(field rounds "$result")" -v t="$(field seconds "$result")" \
+      -v ws="$(field working_set "$result")" -v pr="$(field private "$result")" -v pk="$(field peak_ws "$result")" \
+      -v box="$(field box "$result")" 'BEGIN { printf "| %d | %.1f | %.0f | %.0f | %.0f | %s |", r, t, ws / 1048576,
+      pr / 1048576, pk / 1048576, box }')
+else
+  echo "benchmark: no figures for the rounds" >&2
+fi
+echo "$rounds_table"
+
 exe_size=$(stat -c %s "$program")
 machine="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(wine --version), readelf $(readelf --version | head -n1 | awk '{print $NF}')"
 echo
@@ -172,6 +191,8 @@ for kind in "${tables[@]}"; do
   echo
   echo "${output[$kind]}"
 done
+echo
+echo "$rounds_table"
 
 if [ "$write_doc" = 1 ]; then
   # Everything above "## Last run" is kept; that section is rewritten.
@@ -187,6 +208,8 @@ if [ "$write_doc" = 1 ]; then
       echo
       echo "${output[$kind]}"
     done
+    echo
+    echo "$rounds_table"
   } >"$doc"
   echo
   echo "benchmark: written to docs/performance.md"

@@ -657,6 +657,22 @@ TEST_F(FrameTest, SecondLoadReplacesTheFirst)
     EXPECT_EQ(ReadelfSectionTexts(report), TextsOf(FindItem(items, L"Sections")->children));
 }
 
+// The windows told of a row of g_deleteWatched deleted.
+std::vector<HWND> g_deleteNotified;
+HWND g_deleteWatched = nullptr;
+
+LRESULT CALLBACK RecordDeleteNotifications(int code, WPARAM sent, LPARAM message)
+{
+    const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(message);
+    if (code == HC_ACTION && call->message == WM_NOTIFY)
+    {
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(call->lParam);
+        if (header->hwndFrom == g_deleteWatched && header->code == LVN_DELETEITEM)
+            g_deleteNotified.push_back(call->hwnd);
+    }
+    return CallNextHookEx(nullptr, code, sent, message);
+}
+
 // A closed document's symbol lists leave the window tree at once, still
 // alive (destroyed there, their rows would be freed one by one while the user
 // waits), and are destroyed later, while the program is idle.
@@ -685,6 +701,21 @@ TEST_F(FrameTest, ClosedDocumentsSymbolListsAreDestroyedAfterwards)
         EXPECT_FALSE(IsChild(frame->hwnd, list));
         EXPECT_FALSE(IsWindowVisible(list));
     }
+
+    // A retired list still tells a live window of each row it deletes, not
+    // its destroyed page: a message to a window that is gone costs Wine a
+    // server round trip, which made freeing rows twenty times slower. A
+    // message to no window never reaches this thread's hook.
+    g_deleteNotified.clear();
+    g_deleteWatched = lists[0];
+    const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &RecordDeleteNotifications, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    const bool deleted = SendMessageW(lists[0], LVM_DELETEITEM, 0, 0) != FALSE;
+    UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(deleted);
+    ASSERT_EQ(1u, g_deleteNotified.size());
+    EXPECT_TRUE(IsWindow(g_deleteNotified[0]));
+    EXPECT_FALSE(IsChild(frame->hwnd, g_deleteNotified[0]));
 
     for (HWND list : lists)
         EXPECT_TRUE(WaitUntil([list] { return !IsWindow(list); }));

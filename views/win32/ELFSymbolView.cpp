@@ -49,7 +49,12 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
     m_elf = elf;
 
     const RECT initial = {0, 0, 1, 1};
-    m_listView.reset(new CListView(hwnd, initial, LVS_REPORT, WS_EX_CLIENTEDGE));
+    // Made under the window that passes its notifications on, then moved
+    // here: freed fast once retired (views/win32/RetiredLists.h).
+    const HWND notified = ListNotificationWindow();
+    m_listView.reset(new CListView(notified != nullptr ? notified : hwnd, initial, LVS_REPORT, WS_EX_CLIENTEDGE));
+    if (m_listView->hwnd != nullptr && notified != nullptr)
+        ::SetParent(m_listView->hwnd, hwnd);
     m_listView->SetExtendedListViewStyle(m_listView->GetExtendedListViewStyle() | LVS_EX_FULLROWSELECT);
 
     try

@@ -32,39 +32,102 @@ void Forget(HWND list)
     lists.erase(std::remove(lists.begin(), lists.end(), list), lists.end());
 }
 
+// Deleted row by row from the first: half the time of the list's own
+// freeing when it is destroyed full (200,000 rows: 2.9 s against 5.8 s).
+LRESULT DeleteRows(HWND list, DWORD sliceMs)
+{
+    const DWORD start = GetTickCount();
+    LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    for (; rows > 0 && (sliceMs == 0 || GetTickCount() - start < sliceMs); --rows)
+        SendMessageW(list, LVM_DELETEITEM, 0, 0);
+    return rows;
+}
+
 void Finish(HWND list)
 {
     KillTimer(list, kRetireTimer);
-    Forget(list);
+    // Still retired while its rows go, so that their notifications stop at
+    // the window that passes them on.
+    DeleteRows(list, 0);
     DestroyWindow(list);
+    Forget(list);
 }
 
 VOID CALLBACK EmptyRetiredList(HWND list, UINT, UINT_PTR, DWORD)
 {
-    const DWORD start = GetTickCount();
-    // From the first row: a quarter less work than from the last.
-    LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-    for (; rows > 0 && GetTickCount() - start < kRetireSliceMs; --rows)
-        SendMessageW(list, LVM_DELETEITEM, 0, 0);
-    if (rows <= 0)
+    if (DeleteRows(list, kRetireSliceMs) <= 0)
         Finish(list);
 }
 
+bool IsRetired(HWND list)
+{
+    const std::vector<HWND>& lists = Retired();
+    return std::find(lists.begin(), lists.end(), list) != lists.end();
+}
+
+WNDPROC& StaticProcedure()
+{
+    static WNDPROC procedure = nullptr;
+    return procedure;
+}
+
+LRESULT CALLBACK PassNotificationsOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_NOTIFYFORMAT:
+        return NFR_UNICODE;
+    case WM_NOTIFY: {
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header == nullptr)
+            return 0;
+        if (IsRetired(header->hwndFrom))
+            // Nobody wants a retired list's rows one by one.
+            return header->code == LVN_DELETEALLITEMS ? TRUE : 0;
+        // Only to a page of this thread: never across to a window of the
+        // system's (the message-only windows' parent).
+        const HWND parent = GetParent(header->hwndFrom);
+        if (parent == nullptr || parent == window || GetWindowThreadProcessId(parent, nullptr) != GetCurrentThreadId())
+            return 0;
+        return SendMessageW(parent, WM_NOTIFY, wParam, lParam);
+    }
+    default:
+        return CallWindowProcW(StaticProcedure(), window, message, wParam, lParam);
+    }
+}
+
 } // namespace
+
+HWND ListNotificationWindow()
+{
+    // A system class, subclassed: no class of its own. Made by the
+    // program's thread, which alone makes lists.
+    static HWND window = nullptr;
+    if (window == nullptr || !IsWindow(window))
+    {
+        window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                                 nullptr);
+        if (window != nullptr)
+            StaticProcedure() = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PassNotificationsOn)));
+    }
+    return window;
+}
 
 void RetireList(HWND list)
 {
     if (list == nullptr || !IsWindow(list))
         return;
+    // Listed first: from here on its notifications go nowhere.
+    Retired().push_back(list);
     ShowWindow(list, SW_HIDE);
     SetParent(list, HWND_MESSAGE);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     if (SetTimer(list, kRetireTimer, kRetireIntervalMs, &EmptyRetiredList) == 0)
     {
+        Forget(list);
         DestroyWindow(list);
-        return;
     }
-    Retired().push_back(list);
 }
 
 unsigned long long RetiredRowCount()

@@ -1,11 +1,20 @@
-// Lists whose page has gone. Wine's list view frees its rows in time
-// quadratic in their count (some 7 s for 200,000 rows), so a page that goes
-// leaves its ordinary list behind, hidden and out of the window tree, and a
-// timer empties it a slice at a time while no input is waiting, then
-// destroys it. Should the process end first, the system frees the list.
+// Lists whose page has gone. Wine's list view frees its rows in time that
+// grows faster than their count (50,000 rows 0.5 s, 200,000 rows 4.7 s), so
+// a page that goes leaves its ordinary list behind, hidden and out of the
+// window tree, and a timer empties it a slice at a time while no input is
+// waiting, then destroys it. Should the process end first, the system frees the list.
 #pragma once
 
 #include <windows.h>
+
+// The window to create a list under that may be retired, before it is moved
+// to its page. A list view sends its notifications all its life to the
+// window it was created under; once that is a destroyed page, each one
+// (a retired list sends one for every row it deletes) is looked up in
+// Wine's server in vain: 20,000 rows took 1.7 s to free instead of 0.07 s.
+// This window lives as long as the process and passes each notification on
+// to the list's parent, unchanged, until the list is retired.
+HWND ListNotificationWindow();
 
 // Takes list over: hidden, moved out of the window tree and emptied in the
 // background. A list that cannot get its timer is destroyed at once.
