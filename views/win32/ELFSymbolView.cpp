@@ -108,6 +108,8 @@ int CELFSymbolView::OnSize(unsigned int, unsigned int, unsigned int)
 
 int CELFSymbolView::OnNotify(WPARAM, NMHDR* header)
 {
+    // The list's rows' own notifications do not come here: the window the
+    // list is created under answers them (views/win32/RetiredLists.h).
     // Non-zero for a handled right-click: no context menu message follows.
     // Every other notification keeps the result it always had.
     if (m_commands != nullptr && m_commands->OnNotify(header))

@@ -84,6 +84,19 @@ LRESULT CALLBACK PassNotificationsOn(HWND window, UINT message, WPARAM wParam, L
         if (IsRetired(header->hwndFrom))
             // Nobody wants a retired list's rows one by one.
             return header->code == LVN_DELETEALLITEMS ? TRUE : 0;
+        switch (header->code)
+        {
+        case LVN_INSERTITEM:
+        case LVN_ITEMCHANGING:
+        case LVN_ITEMCHANGED:
+        case LVN_DELETEITEM:
+            // Sent for every row that a fill, Ctrl+A or a sort touches, and
+            // the symbol page acts on none of them: passed on, they doubled
+            // the time of Ctrl+A. 0 lets each change happen.
+            return 0;
+        default:
+            break;
+        }
         // Only to a page of this thread: never across to a window of the
         // system's (the message-only windows' parent).
         const HWND parent = GetParent(header->hwndFrom);
