@@ -244,9 +244,13 @@ private:
     {
         if (row >= m_rows)
             return nullptr;
+        // A row's cells, and a copy's rows, come one after another.
+        if (m_lastPart != nullptr && row - m_lastPart->firstRow < m_lastPart->count)
+            return m_lastPart;
         const auto after = std::upper_bound(m_parts.begin(), m_parts.end(), row,
                                             [](unsigned r, const Part& part) { return r < part.firstRow; });
-        return &*(after - 1);
+        m_lastPart = &*(after - 1);
+        return m_lastPart;
     }
 
     static Entry ReadEntry(const Part& part, unsigned row)
@@ -338,6 +342,7 @@ private:
     }
 
     std::vector<Part> m_parts;
+    mutable const Part* m_lastPart = nullptr;
     std::vector<std::pair<unsigned, std::unique_ptr<CSymbolVersions>>> m_versions;
     unsigned m_rows = 0;
     bool m_demangled = false;
