@@ -381,7 +381,7 @@ void COptionWnd<Base>::SwitchPage(const TVITEMW& newItem, const TVITEMW& oldItem
         EnableWindow(oldPage, FALSE);
     }
     OnItemSelected(newItem.hItem);
-    if (HWND newPage = newItem.hItem != nullptr ? PageOf(newItem.hItem) : nullptr)
+    if (HWND newPage = PageOf(newItem.hItem))
     {
         FitPage(newPage);
         EnableWindow(newPage, TRUE);

@@ -23,8 +23,9 @@ class CStream;
 }
 
 // Shows an image that it does not own: the four pages (five with a dynamic
-// symbol table), a table page for each table the file has, the tree, and the
-// routing of a selection to the section or segment page.
+// symbol table), a table page for each table the file has (made when its
+// item is first selected), the tree, and the routing of a selection to the
+// section or segment page.
 class CZentrel : public COptionWnd<Framework::Win32::CMDIChild>
 {
 public:

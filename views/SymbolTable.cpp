@@ -55,14 +55,11 @@ void CSymbolTable::GetNameBytes(unsigned index, const char*& data, size_t& lengt
     length = 0;
     if (index >= m_count)
         return;
-    const uint32_t offset = GetSymbol(index).st_name;
-    const uint32_t size = m_elf.GetSectionFileSize(m_stringSection);
-    if (offset >= size)
+    const CByteRange name = m_elf.GetStringBytes(m_stringSection, GetSymbol(index).st_name);
+    if (name.data == nullptr)
         return;
-    data = reinterpret_cast<const char*>(m_elf.GetSectionData(m_stringSection)) + offset;
-    const uint32_t available = size - offset < CELF::MaxStringLength ? size - offset : CELF::MaxStringLength;
-    const void* nul = std::memchr(data, 0, available);
-    length = nul ? static_cast<const char*>(nul) - data : available;
+    data = reinterpret_cast<const char*>(name.data);
+    length = name.size;
 }
 
 SymbolTexts CSymbolTable::GetTexts(unsigned index) const

@@ -251,7 +251,8 @@ TEST(ViewerProcess, LoadErrorsAreShownBeforeTheFrame)
     }
 }
 
-class OpenDialogTest : public ::testing::Test
+// A viewer started with hello.elf and showing it; quit at the end.
+class ShownViewerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -274,6 +275,10 @@ protected:
     const std::wstring prog = WindowsPath(TestSupport::FixturePath("prog.elf"));
     std::unique_ptr<CViewer> viewer;
     HWND frame = nullptr;
+};
+
+class OpenDialogTest : public ShownViewerTest
+{
 };
 
 TEST_F(OpenDialogTest, CtrlODoesNothingButTheMenuKeysOpen)
@@ -510,26 +515,10 @@ TEST(ViewerProcess, NamesTheCodePageCannotSpellAreRefusedEveryWay)
     }
 }
 
-// A viewer showing hello.elf, for drops while one of its modal windows is up.
-class ModalDropTest : public ::testing::Test
+// For drops while one of the viewer's modal windows is up.
+class ModalDropTest : public ShownViewerTest
 {
 protected:
-    void SetUp() override
-    {
-        viewer.reset(new CViewer(L"\"" + hello + L"\""));
-        ASSERT_TRUE(viewer->Started());
-        frame = viewer->WaitForVisibleFrame();
-        ASSERT_NE(nullptr, frame);
-        ASSERT_TRUE(WaitUntil([&] { return viewer->DocumentCaption() == hello; }));
-    }
-    void TearDown() override
-    {
-        if (viewer && viewer->Frame() != nullptr)
-        {
-            EXPECT_EQ(0u, viewer->Quit());
-        }
-    }
-
     bool Alive() const { return WaitForSingleObject(viewer->Process(), 0) == WAIT_TIMEOUT; }
 
     // The modal window that comes up, set up, other than the ones given.
@@ -556,11 +545,6 @@ protected:
         PostMessageW(modal, WM_COMMAND, command, 0);
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(modal) || !IsWindowVisible(modal); }));
     }
-
-    const std::wstring hello = WindowsPath(TestSupport::FixturePath("hello.elf"));
-    const std::wstring prog = WindowsPath(TestSupport::FixturePath("prog.elf"));
-    std::unique_ptr<CViewer> viewer;
-    HWND frame = nullptr;
 };
 
 // The drop is checked to open prog.elf when nothing modal is up; under each

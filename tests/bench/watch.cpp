@@ -32,21 +32,27 @@ namespace {
 
 constexpr double TimeLimitSeconds = 1200;
 
-bool DocumentShown(HWND frame)
-{
-    for (HWND client : TestSupport::ChildrenOf(frame, L"MDIClient"))
-        for (HWND child : TestSupport::ChildrenOf(client, L"OptionWindow"))
-            if (IsWindowVisible(child))
-                return true;
-    return false;
-}
-
-std::wstring DocumentCaption(HWND frame)
+std::vector<HWND> Documents(HWND frame)
 {
     std::vector<HWND> documents;
     for (HWND client : TestSupport::ChildrenOf(frame, L"MDIClient"))
         for (HWND child : TestSupport::ChildrenOf(client, L"OptionWindow"))
             documents.push_back(child);
+    return documents;
+}
+
+bool DocumentShown(HWND frame)
+{
+    for (HWND document : Documents(frame))
+        if (IsWindowVisible(document))
+            return true;
+    return false;
+}
+
+// The one document's caption once it is shown; empty before.
+std::wstring DocumentCaption(HWND frame)
+{
+    const std::vector<HWND> documents = Documents(frame);
     return documents.size() == 1 && IsWindowVisible(documents.front()) ? TestSupport::TextOf(documents.front())
                                                                        : std::wstring();
 }
