@@ -60,7 +60,7 @@ export ZENTREL_UNMANAGED=1
 setsid cmake/wine-run.sh "$prefix" "$exe" "$winfile" &
 viewer=$!
 stop_viewer() { kill -- -"$viewer" 2>/dev/null || true; }
-trap 'stop_viewer; kill "${_zentrel_xvfb:-}" 2>/dev/null || true' EXIT
+trap 'stop_viewer; zentrel_stop_display' EXIT
 
 # A maximised document puts its caption into the frame's: "Zentrel - [path]".
 # The first run also creates the Wine prefix, which takes a while.

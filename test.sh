@@ -21,7 +21,7 @@ ctest --preset native
 # The fuzz targets run beside the Windows tests, which mostly wait on Wine:
 # their output is kept and shown after them.
 fuzz_log=$(mktemp)
-trap 'rm -f "$fuzz_log"' EXIT
+trap 'rm -f "$fuzz_log"; zentrel_stop_display' EXIT
 (
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs"
