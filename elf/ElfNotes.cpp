@@ -4,8 +4,6 @@
 
 namespace {
 
-const uint32_t NoteHeaderSize = 12;
-
 uint32_t Read32(const uint8_t* at)
 {
     uint32_t value;
@@ -30,10 +28,10 @@ CElfNotes::CElfNotes(CByteRange bytes, uint32_t alignment)
     uint64_t at = 0;
     // Sizes are added in 64 bits: namesz and descsz near 0xFFFFFFFF must not
     // wrap into a short step.
-    while (at + NoteHeaderSize <= bytes.size)
+    while (at + ElfNoteHeaderSize <= bytes.size)
     {
         const uint8_t* note = bytes.data + at;
-        const uint64_t descOffset = AlignUp(at + NoteHeaderSize + Read32(note), m_alignment == 8 ? 8 : 4);
+        const uint64_t descOffset = AlignUp(at + ElfNoteHeaderSize + Read32(note), m_alignment == 8 ? 8 : 4);
         const uint64_t descEnd = descOffset + Read32(note + 4);
         if (descEnd > bytes.size)
             break;
@@ -48,13 +46,13 @@ CElfNotes::CElfNotes(CByteRange bytes, uint32_t alignment)
 ElfNote CElfNotes::Read(uint32_t offset) const
 {
     ElfNote note;
-    if (offset > m_bytes.size || m_bytes.size - offset < NoteHeaderSize)
+    if (offset > m_bytes.size || m_bytes.size - offset < ElfNoteHeaderSize)
         return note;
     const uint8_t* header = m_bytes.data + offset;
     const uint32_t nameSize = Read32(header);
     const uint32_t descSize = Read32(header + 4);
     note.type = Read32(header + 8);
-    const uint64_t nameOffset = static_cast<uint64_t>(offset) + NoteHeaderSize;
+    const uint64_t nameOffset = static_cast<uint64_t>(offset) + ElfNoteHeaderSize;
     const uint64_t descOffset = AlignUp(nameOffset + nameSize, m_alignment == 8 ? 8 : 4);
     if (descOffset + descSize > m_bytes.size)
         return note;

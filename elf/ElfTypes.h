@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "elf/ElfConstants.h"
+
 #pragma pack(push, 1)
 
 struct ELFHEADER
@@ -72,16 +74,3 @@ static_assert(sizeof(ELFPROGRAMHEADER) == 32, "program header is 32 bytes");
 static_assert(sizeof(ELFSYMBOL) == 16, "symbol is 16 bytes");
 static_assert(offsetof(ELFHEADER, e_shstrndx) == 50, "ELF header layout");
 static_assert(offsetof(ELFSYMBOL, st_shndx) == 14, "symbol layout");
-
-// Identification bytes. Named apart from <elf.h>'s macros so both can be
-// included together.
-constexpr uint8_t ElfMagic[4] = {0x7F, 0x45, 0x4C, 0x46};
-constexpr unsigned ElfIdentClass = 4;
-constexpr unsigned ElfIdentData = 5;
-constexpr uint8_t ElfClass32 = 1;
-constexpr uint8_t ElfDataLsb = 1;
-
-// Section types the model and its users look at.
-constexpr uint32_t ElfSectionSymbolTable = 2; // SHT_SYMTAB
-constexpr uint32_t ElfSectionStringTable = 3; // SHT_STRTAB
-constexpr uint32_t ElfSectionNoBits = 8;      // SHT_NOBITS: no bytes in the file

@@ -1,41 +1,23 @@
 #include "elf/SegmentSections.h"
 
-namespace {
-
-const uint32_t SegmentLoad = 1;
-const uint32_t SegmentDynamic = 2;
-const uint32_t SegmentNote = 4;
-const uint32_t SegmentPhdr = 6;
-const uint32_t SegmentTls = 7;
-const uint32_t SegmentGnuEhFrame = 0x6474E550;
-const uint32_t SegmentGnuStack = 0x6474E551;
-const uint32_t SegmentGnuRelro = 0x6474E552;
-const uint32_t SegmentGnuSframe = 0x6474E554;
-const uint32_t SegmentGnuMbindLow = 0x6474E555;
-const uint32_t SegmentGnuMbindHigh = SegmentGnuMbindLow + 0xFFF;
-const uint32_t FlagAlloc = 0x2;
-const uint32_t FlagTls = 0x400;
-
-} // namespace
-
 bool SegmentHoldsSection(const ELFPROGRAMHEADER& segment, const ELFSECTIONHEADER& section)
 {
-    const bool tls = (section.sh_flags & FlagTls) != 0;
-    const bool alloc = (section.sh_flags & FlagAlloc) != 0;
+    const bool tls = (section.sh_flags & ElfSectionFlagTls) != 0;
+    const bool alloc = (section.sh_flags & ElfSectionFlagAlloc) != 0;
     const bool nobits = section.sh_type == ElfSectionNoBits;
     const uint32_t type = segment.p_type;
 
-    if (tls ? !(type == SegmentTls || type == SegmentGnuRelro || type == SegmentLoad)
-            : (type == SegmentTls || type == SegmentPhdr))
+    if (tls ? !(type == ElfSegmentTls || type == ElfSegmentGnuRelro || type == ElfSegmentLoad)
+            : (type == ElfSegmentTls || type == ElfSegmentProgramHeaders))
         return false;
-    if (!alloc && (type == SegmentLoad || type == SegmentDynamic || type == SegmentGnuEhFrame ||
-                   type == SegmentGnuStack || type == SegmentGnuRelro || type == SegmentGnuSframe ||
-                   (type >= SegmentGnuMbindLow && type <= SegmentGnuMbindHigh)))
+    if (!alloc && (type == ElfSegmentLoad || type == ElfSegmentDynamic || type == ElfSegmentGnuEhFrame ||
+                   type == ElfSegmentGnuStack || type == ElfSegmentGnuRelro || type == ElfSegmentGnuSframe ||
+                   (type >= ElfSegmentGnuMbindLow && type <= ElfSegmentGnuMbindHigh)))
         return false;
 
     // A .tbss occupies memory only in the TLS template, and is listed there
     // alone.
-    if (tls && nobits && type != SegmentTls)
+    if (tls && nobits && type != ElfSegmentTls)
         return false;
     const uint64_t size = section.sh_size;
     // In 64 bits: "size - 1" of an empty segment is then larger than any
@@ -59,7 +41,7 @@ bool SegmentHoldsSection(const ELFPROGRAMHEADER& segment, const ELFSECTIONHEADER
             return false;
     }
     // No empty section at either edge of a DYNAMIC or NOTE segment.
-    if ((type == SegmentDynamic || type == SegmentNote) && section.sh_size == 0 && memorySize != 0)
+    if ((type == ElfSegmentDynamic || type == ElfSegmentNote) && section.sh_size == 0 && memorySize != 0)
     {
         const bool insideFile =
             nobits || (section.sh_offset > segment.p_offset && section.sh_offset - segment.p_offset < fileSize);

@@ -4,21 +4,11 @@
 
 namespace {
 
-constexpr uint32_t SectionVersionDefinitions = 0x6FFFFFFD; // SHT_GNU_verdef
-constexpr uint32_t SectionVersionNeeds = 0x6FFFFFFE;       // SHT_GNU_verneed
-constexpr uint32_t SectionVersionSymbols = 0x6FFFFFFF;     // SHT_GNU_versym
-
-constexpr uint16_t VersionHidden = 0x8000;
-constexpr uint16_t VersionIndexMask = 0x7FFF;
-constexpr uint16_t VersionGlobal = 1;
-constexpr uint16_t VersionFlagBase = 1;
-
 // Record sizes: Elf32_Verdef, Elf32_Verdaux, Elf32_Verneed, Elf32_Vernaux.
 constexpr uint32_t DefinitionSize = 20;
 constexpr uint32_t DefinitionAuxSize = 8;
 constexpr uint32_t NeedSize = 16;
 constexpr uint32_t NeedAuxSize = 16;
-constexpr uint32_t SymbolSize = 16;
 
 uint16_t Read16(const uint8_t* at)
 {
@@ -57,7 +47,7 @@ CSymbolVersions::CSymbolVersions(const CELF& elf, unsigned dynsymIndex)
     const ELFSECTIONHEADER* dynsym = elf.GetSectionHeader(dynsymIndex);
     if (dynsym == nullptr)
         return;
-    const int versym = FindSectionOfType(elf, SectionVersionSymbols, static_cast<int>(dynsymIndex));
+    const int versym = FindSectionOfType(elf, ElfSectionVersionSymbols, static_cast<int>(dynsymIndex));
     if (versym < 0)
         return;
     m_hasVersions = true;
@@ -88,7 +78,7 @@ CSymbolVersions::CSymbolVersions(const CELF& elf, unsigned dynsymIndex)
     // chain ends at a zero step, at an entry outside its section, or once it
     // has read as many entries as the section's bytes hold: a well-formed
     // section never shares bytes between its entries.
-    const int verdef = FindSectionOfType(elf, SectionVersionDefinitions, -1);
+    const int verdef = FindSectionOfType(elf, ElfSectionVersionDefinitions, -1);
     if (verdef >= 0)
     {
         m_hasDefinitions = true;
@@ -108,7 +98,7 @@ CSymbolVersions::CSymbolVersions(const CELF& elf, unsigned dynsymIndex)
             // name its parents.
             if (Fits(bytes, aux, DefinitionAuxSize))
                 version = makeVersion(index, m_definitionStrings, Read32(bytes.data + aux));
-            version.base = index == VersionGlobal && flags == VersionFlagBase;
+            version.base = index == ElfVersionGlobal && flags == ElfVersionFlagBase;
             m_definitions.push_back(version);
             if (next == 0)
                 break;
@@ -117,7 +107,7 @@ CSymbolVersions::CSymbolVersions(const CELF& elf, unsigned dynsymIndex)
         keepFirstOfEach(m_definitions);
     }
 
-    const int verneed = FindSectionOfType(elf, SectionVersionNeeds, -1);
+    const int verneed = FindSectionOfType(elf, ElfSectionVersionNeeds, -1);
     if (verneed >= 0)
     {
         m_hasNeeds = true;
@@ -176,27 +166,27 @@ bool CSymbolVersions::IsVersionSymbol(const Version& definition, uint32_t symbol
 
 std::string CSymbolVersions::GetSuffix(unsigned symbol) const
 {
-    if (symbol >= m_versym.size / 2 || symbol >= m_symbols.size / SymbolSize)
+    if (symbol >= m_versym.size / 2 || symbol >= m_symbols.size / ElfSymbolEntrySize)
         return std::string();
     const uint16_t version = Read16(m_versym.data + static_cast<size_t>(symbol) * 2);
     if (version == 0)
         return std::string();
-    const uint8_t* entry = m_symbols.data + static_cast<size_t>(symbol) * SymbolSize;
+    const uint8_t* entry = m_symbols.data + static_cast<size_t>(symbol) * ElfSymbolEntrySize;
     const uint32_t name = Read32(entry);
     const uint16_t sectionIndex = Read16(entry + 14);
 
     // A defined symbol looks for its version among the definitions first; a
     // copy-relocated variable is defined here yet names a needed version, so
     // a definition that does not answer falls through to the needs.
-    if (sectionIndex != 0 && version != (VersionHidden | VersionGlobal) && m_hasDefinitions)
+    if (sectionIndex != 0 && version != (ElfVersionHidden | ElfVersionGlobal) && m_hasDefinitions)
     {
-        const Version* definition = Find(m_definitions, version & VersionIndexMask);
+        const Version* definition = Find(m_definitions, version & ElfVersionIndexMask);
         if (definition != nullptr)
         {
             if (definition->base)
                 return std::string();
             if (definition->named && !IsVersionSymbol(*definition, name))
-                return ((version & VersionHidden) != 0 ? "@" : "@@") + definition->name;
+                return ((version & ElfVersionHidden) != 0 ? "@" : "@@") + definition->name;
         }
     }
     // Needed versions are matched on the whole value, hidden bit included.

@@ -83,10 +83,10 @@ if [ -n "$result" ]; then
 fi
 
 echo
-echo "| file | rows | \"Relocations\" shown (s) | readelf -r -W (s) | sort by Type, up / down (s) | by Offset, up / down (s) | copy all (s) | readelf -r -W \\| sort (s) |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| file | rows | \"Relocations\" shown (s) | readelf -r -W (s) | sort by Type, up / down (s) | by Offset, up / down (s) | copy all (s) | Find, no match (s) | readelf -r -W \\| sort (s) |"
+echo "|---|---|---|---|---|---|---|---|---|"
 file=$data/relocations-1000000.elf
 result=$(run "$bench" --relocations "Z:$file" | grep '^RESULT' || echo "benchmark-list: no figures for $file" >&2)
 if [ -n "$result" ]; then
-  echo "| $(basename "$file") | $(field rows "$result") | $(field shown "$result") | $(best_of_three readelf -r -W "$file") | $(field sort_type_up "$result") / $(field sort_type_down "$result") | $(field sort_offset_up "$result") / $(field sort_offset_down "$result") | $(field copy_all "$result") | $(best_of_three bash -c "readelf -r -W '$file' | sort") |"
+  echo "| $(basename "$file") | $(field rows "$result") | $(field shown "$result") | $(best_of_three readelf -r -W "$file") | $(field sort_type_up "$result") / $(field sort_type_down "$result") | $(field sort_offset_up "$result") / $(field sort_offset_down "$result") | $(field copy_all "$result") | $(field find_absent "$result") | $(best_of_three bash -c "readelf -r -W '$file' | sort") |"
 fi

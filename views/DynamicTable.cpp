@@ -4,15 +4,12 @@
 #include <memory>
 
 #include "elf/Elf.h"
+#include "elf/ElfConstants.h"
 #include "views/ElfNames.h"
 #include "views/TableCells.h"
 #include "views/Tables.h"
 
 namespace {
-
-const uint32_t SectionDynamic = 6;
-const unsigned EntrySize = 8;
-const uint16_t MachineMips = 8;
 
 enum DynamicColumn
 {
@@ -139,14 +136,14 @@ public:
         for (unsigned i = 0; i < header.e_shnum; ++i)
         {
             const ELFSECTIONHEADER& section = *elf.GetSectionHeader(i);
-            if (section.sh_type != SectionDynamic)
+            if (section.sh_type != ElfSectionDynamic)
                 continue;
             m_entries = elf.GetSectionBytes(i);
             m_strings = section.sh_link;
             break;
         }
         // Up to and including the first DT_NULL: one pass over the tags.
-        const unsigned whole = m_entries.size / EntrySize;
+        const unsigned whole = m_entries.size / ElfDynamicEntrySize;
         while (m_count < whole)
             if (Read(m_count++, 0) == 0)
                 break;
@@ -189,7 +186,7 @@ private:
     uint32_t Read(unsigned row, unsigned field) const
     {
         uint32_t value;
-        std::memcpy(&value, m_entries.data + static_cast<size_t>(row) * EntrySize + field, sizeof(value));
+        std::memcpy(&value, m_entries.data + static_cast<size_t>(row) * ElfDynamicEntrySize + field, sizeof(value));
         return value;
     }
 
@@ -209,38 +206,38 @@ private:
         bool labelWithoutName = false;
         switch (tag)
         {
-        case 1: // DT_NEEDED
+        case ElfDynamicNeeded:
             label = "Shared library: ";
             break;
-        case 14: // DT_SONAME
+        case ElfDynamicSoName:
             label = "Library soname: ";
             break;
-        case 15: // DT_RPATH
+        case ElfDynamicRPath:
             label = "Library rpath: ";
             break;
-        case 29: // DT_RUNPATH
+        case ElfDynamicRunPath:
             label = "Library runpath: ";
             break;
-        case 0x7FFFFFFE: // DT_USED
+        case ElfDynamicUsed:
             label = "Not needed object: ";
             break;
-        case 0x7FFFFFFD: // DT_AUXILIARY
+        case ElfDynamicAuxiliary:
             label = "Auxiliary library: ";
             labelWithoutName = true;
             break;
-        case 0x7FFFFFFF: // DT_FILTER
+        case ElfDynamicFilter:
             label = "Filter library: ";
             labelWithoutName = true;
             break;
-        case 0x6FFFFEFA: // DT_CONFIG
+        case ElfDynamicConfig:
             label = "Configuration file: ";
             labelWithoutName = true;
             break;
-        case 0x6FFFFEFB: // DT_DEPAUDIT
+        case ElfDynamicDependencyAudit:
             label = "Dependency audit library: ";
             labelWithoutName = true;
             break;
-        case 0x6FFFFEFC: // DT_AUDIT
+        case ElfDynamicAudit:
             label = "Audit library: ";
             labelWithoutName = true;
             break;
@@ -262,63 +259,63 @@ private:
             }
             return;
         }
-        if (machine == MachineMips && tag >= 0x70000000 && tag <= 0x7FFFFFFF)
+        if (machine == ElfMachineMips && tag >= ElfDynamicProcessorLow && tag <= ElfDynamicProcessorHigh)
         {
             AppendMipsValue(tag, value, out);
             return;
         }
         switch (tag)
         {
-        case 2:          // DT_PLTRELSZ
-        case 8:          // DT_RELASZ
-        case 9:          // DT_RELAENT
-        case 10:         // DT_STRSZ
-        case 11:         // DT_SYMENT
-        case 18:         // DT_RELSZ
-        case 19:         // DT_RELENT
-        case 27:         // DT_INIT_ARRAYSZ
-        case 28:         // DT_FINI_ARRAYSZ
-        case 33:         // DT_PREINIT_ARRAYSZ
-        case 35:         // DT_RELRSZ
-        case 37:         // DT_RELRENT
-        case 0x6FFFFDF6: // DT_GNU_CONFLICTSZ
-        case 0x6FFFFDF7: // DT_GNU_LIBLISTSZ
-        case 0x6FFFFDF9: // DT_PLTPADSZ
-        case 0x6FFFFDFA: // DT_MOVEENT
-        case 0x6FFFFDFB: // DT_MOVESZ
+        case ElfDynamicPltRelSize:
+        case ElfDynamicRelaSize:
+        case ElfDynamicRelaEntry:
+        case ElfDynamicStringSize:
+        case ElfDynamicSymbolEntry:
+        case ElfDynamicRelSize:
+        case ElfDynamicRelEntry:
+        case ElfDynamicInitArraySize:
+        case ElfDynamicFiniArraySize:
+        case ElfDynamicPreinitArraySize:
+        case ElfDynamicRelrSize:
+        case ElfDynamicRelrEntry:
+        case ElfDynamicGnuConflictSize:
+        case ElfDynamicGnuLiblistSize:
+        case ElfDynamicPltPadSize:
+        case ElfDynamicMoveEntry:
+        case ElfDynamicMoveSize:
             AppendDecimal(out, value);
             out += L" (bytes)";
             break;
-        case 0x6FFFFFF9: // DT_RELACOUNT
-        case 0x6FFFFFFA: // DT_RELCOUNT
-        case 0x6FFFFFFD: // DT_VERDEFNUM
-        case 0x6FFFFFFF: // DT_VERNEEDNUM
+        case ElfDynamicRelaCount:
+        case ElfDynamicRelCount:
+        case ElfDynamicVersionDefinitionCount:
+        case ElfDynamicVersionNeedCount:
             AppendDecimal(out, value);
             break;
-        case 20: // DT_PLTREL: the tag it names
+        case ElfDynamicPltRel: // the tag it names
             if (const char* name = DynamicTagName(machine, value))
                 AppendAscii(out, name);
             else
                 AppendUnknownTag(value, out);
             break;
-        case 24: // DT_BIND_NOW: readelf writes no value
+        case ElfDynamicBindNow: // readelf writes no value
             break;
-        case 30: // DT_FLAGS
+        case ElfDynamicFlags:
             AppendFlagNames(out, value, Flags, 5, false);
             break;
-        case 0x6FFFFFFB: // DT_FLAGS_1
+        case ElfDynamicFlags1:
             AppendFlagsLine(out, value, Flags1, 31);
             break;
-        case 0x6FFFFDFC: // DT_FEATURE
+        case ElfDynamicFeature:
             AppendFlagsLine(out, value, Feature, 2);
             break;
-        case 0x6FFFFDFD: // DT_POSFLAG_1
+        case ElfDynamicPositionFlags1:
             AppendFlagsLine(out, value, PositionFlags, 2);
             break;
-        case 0x6FFFFDF4: // DT_GNU_FLAGS_1
+        case ElfDynamicGnuFlags1:
             AppendFlagsLine(out, value, GnuFlags1, 1);
             break;
-        case 0x6FFFFDF5: // DT_GNU_PRELINKED
+        case ElfDynamicGnuPrelinked:
             AppendTime(out, value);
             break;
         default:
@@ -339,9 +336,9 @@ private:
     // readelf's text for a tag it has no name for.
     static void AppendUnknownTag(uint32_t tag, std::wstring& out)
     {
-        if (tag >= 0x70000000 && tag <= 0x7FFFFFFF)
+        if (tag >= ElfDynamicProcessorLow && tag <= ElfDynamicProcessorHigh)
             out += L"Processor Specific: ";
-        else if (tag >= 0x6000000D && tag <= 0x6FFFF000)
+        else if (tag >= ElfDynamicOsLow && tag <= ElfDynamicOsHigh)
             out += L"Operating System specific: ";
         else
             out += L"<unknown>: ";
@@ -352,13 +349,13 @@ private:
     {
         switch (tag)
         {
-        case 0x70000005: // DT_MIPS_FLAGS
+        case ElfDynamicMipsFlags:
             if (value == 0)
                 out += L"NONE";
             else
                 AppendMipsFlags(value, out);
             break;
-        case 0x70000004: // DT_MIPS_IVERSION
+        case ElfDynamicMipsInterfaceVersion:
             out += L"Interface Version: ";
             if (ValidName(value))
                 AppendWide(out, m_elf.GetString(m_strings, value));
@@ -369,23 +366,23 @@ private:
                 out += L'>';
             }
             break;
-        case 0x70000002: // DT_MIPS_TIME_STAMP
+        case ElfDynamicMipsTimeStamp:
             out += L"Time Stamp: ";
             AppendTime(out, value);
             break;
-        case 0x70000001: // DT_MIPS_RLD_VERSION
-        case 0x7000000A: // DT_MIPS_LOCAL_GOTNO
-        case 0x7000000B: // DT_MIPS_CONFLICTNO
-        case 0x70000010: // DT_MIPS_LIBLISTNO
-        case 0x70000011: // DT_MIPS_SYMTABNO
-        case 0x70000012: // DT_MIPS_UNREFEXTNO
-        case 0x70000014: // DT_MIPS_HIPAGENO
-        case 0x70000018: // DT_MIPS_DELTA_CLASS_NO
-        case 0x7000001A: // DT_MIPS_DELTA_INSTANCE_NO
-        case 0x7000001C: // DT_MIPS_DELTA_RELOC_NO
-        case 0x7000001E: // DT_MIPS_DELTA_SYM_NO
-        case 0x70000021: // DT_MIPS_DELTA_CLASSSYM_NO
-        case 0x7000002F: // DT_MIPS_COMPACT_SIZE
+        case ElfDynamicMipsRldVersion:
+        case ElfDynamicMipsLocalGotCount:
+        case ElfDynamicMipsConflictCount:
+        case ElfDynamicMipsLiblistCount:
+        case ElfDynamicMipsSymbolCount:
+        case ElfDynamicMipsUnrefExternCount:
+        case ElfDynamicMipsHiPageCount:
+        case ElfDynamicMipsDeltaClassCount:
+        case ElfDynamicMipsDeltaInstanceCount:
+        case ElfDynamicMipsDeltaRelocCount:
+        case ElfDynamicMipsDeltaSymbolCount:
+        case ElfDynamicMipsDeltaClassSymbolCount:
+        case ElfDynamicMipsCompactSize:
             AppendDecimal(out, value);
             break;
         default:

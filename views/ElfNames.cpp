@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "elf/ElfConstants.h"
+
 namespace {
 
 struct NamedValue
@@ -822,17 +824,6 @@ const char* Lookup(const MachineNames (&machines)[MachineCount], const NamedValu
     return found ? found->name : nullptr;
 }
 
-const uint16_t MachineArm = 40;
-const uint16_t MachinePowerPc = 20;
-const uint16_t MachineX8664 = 62;
-const uint16_t MachineL1om = 180;
-const uint16_t MachineK1om = 181;
-const uint8_t OsAbiNone = 0;
-const uint8_t OsAbiGnu = 3;
-const uint8_t OsAbiFreeBsd = 9;
-const uint32_t OsMask = 0x0FF00000;
-const uint32_t ProcessorMask = 0xF0000000;
-
 } // namespace
 
 const char* SectionTypeName(uint16_t machine, uint32_t type)
@@ -878,28 +869,29 @@ std::wstring SectionFlagLetters(uint16_t machine, uint8_t osabi, uint32_t flags)
             letters += Known[bit];
         else if (flag == 0x80000000)
             letters += L'E';
-        else if (flag == 0x10000000 && (machine == MachineX8664 || machine == MachineL1om || machine == MachineK1om))
+        else if (flag == 0x10000000 &&
+                 (machine == ElfMachineX8664 || machine == ElfMachineL1om || machine == ElfMachineK1om))
             letters += L'l';
-        else if (flag == 0x20000000 && machine == MachineArm)
+        else if (flag == 0x20000000 && machine == ElfMachineArm)
             letters += L'y';
-        else if (flag == 0x10000000 && machine == MachinePowerPc)
+        else if (flag == 0x10000000 && machine == ElfMachinePowerPc)
             letters += L'v';
-        else if ((flag & OsMask) != 0)
+        else if ((flag & ElfSectionFlagOsMask) != 0)
         {
-            if (flag == 0x00200000 && (osabi == OsAbiGnu || osabi == OsAbiFreeBsd))
+            if (flag == 0x00200000 && (osabi == ElfOsAbiGnu || osabi == ElfOsAbiFreeBsd))
                 letters += L'R';
-            else if (flag == 0x01000000 && (osabi == OsAbiNone || osabi == OsAbiGnu || osabi == OsAbiFreeBsd))
+            else if (flag == 0x01000000 && (osabi == ElfOsAbiNone || osabi == ElfOsAbiGnu || osabi == ElfOsAbiFreeBsd))
                 letters += L'D';
             else
             {
                 letters += L'o';
-                flags &= ~OsMask;
+                flags &= ~ElfSectionFlagOsMask;
             }
         }
-        else if ((flag & ProcessorMask) != 0)
+        else if ((flag & ElfSectionFlagProcessorMask) != 0)
         {
             letters += L'p';
-            flags &= ~ProcessorMask;
+            flags &= ~ElfSectionFlagProcessorMask;
         }
         else
             letters += L'x';

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "elf/Elf.h"
+#include "elf/ElfConstants.h"
 #include "elf/SegmentSections.h"
 #include "views/ElfNames.h"
 #include "views/TableCells.h"
 #include "views/Tables.h"
 
 namespace {
-
-const uint32_t FlagAlloc = 0x2;
 
 enum SectionColumn
 {
@@ -72,7 +71,7 @@ public:
             AppendHex8(out, static_cast<uint32_t>(GetSortNumber(row, column)));
             break;
         case SectionFlags:
-            out += SectionFlagLetters(header.e_machine, header.e_ident[7], section->sh_flags);
+            out += SectionFlagLetters(header.e_machine, header.e_ident[ElfIdentOsAbi], section->sh_flags);
             break;
         case SectionNr:
         case SectionLink:
@@ -117,7 +116,7 @@ public:
     bool GetAddressSpan(unsigned row, AddressSpan& span) const override
     {
         const ELFSECTIONHEADER* section = m_elf.GetSectionHeader(row);
-        if (section == nullptr || (section->sh_flags & FlagAlloc) == 0)
+        if (section == nullptr || (section->sh_flags & ElfSectionFlagAlloc) == 0)
             return false;
         span.start = section->sh_addr;
         span.size = section->sh_size;
@@ -187,9 +186,9 @@ public:
             AppendHex8(out, static_cast<uint32_t>(GetSortNumber(row, column)));
             break;
         case SegmentFlags:
-            out += (segment->p_flags & 4) ? L'R' : L' ';
-            out += (segment->p_flags & 2) ? L'W' : L' ';
-            out += (segment->p_flags & 1) ? L'E' : L' ';
+            out += (segment->p_flags & ElfSegmentFlagRead) ? L'R' : L' ';
+            out += (segment->p_flags & ElfSegmentFlagWrite) ? L'W' : L' ';
+            out += (segment->p_flags & ElfSegmentFlagExecute) ? L'E' : L' ';
             break;
         case SegmentAlignment:
             AppendHexShort(out, segment->p_align);
@@ -266,7 +265,7 @@ private:
             const ELFSECTIONHEADER& section = *m_elf.GetSectionHeader(i);
             if (section.sh_type != ElfSectionNoBits)
                 m_byOffset.push_back({section.sh_offset, i});
-            else if ((section.sh_flags & FlagAlloc) != 0)
+            else if ((section.sh_flags & ElfSectionFlagAlloc) != 0)
                 m_byAddress.push_back({section.sh_addr, i});
             else
                 m_unplaced.push_back(i); // checked against every segment

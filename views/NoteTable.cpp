@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "elf/Elf.h"
+#include "elf/ElfConstants.h"
 #include "elf/ElfNotes.h"
 #include "views/TableCells.h"
 #include "views/Tables.h"
 
 namespace {
 
-const uint32_t SectionNote = 7;
-const uint32_t SegmentNote = 4;
 // The longest descriptor shown in hexadecimal, so that one cell of a
 // hostile note does not grow to gigabytes; longer ones end in "...".
 const uint32_t MaxDescriptorBytes = 0x10000;
@@ -158,41 +157,41 @@ bool AppendProperties(std::wstring& out, CByteRange bytes)
         const char* none = "<None>";
         switch (type)
         {
-        case 1: // GNU_PROPERTY_STACK_SIZE
+        case ElfPropertyStackSize:
             if (size != 4)
                 return false;
             text += L"stack size: ";
             text += L"0x";
             AppendHexLower(text, Read32(data));
             break;
-        case 2: // GNU_PROPERTY_NO_COPY_ON_PROTECTED
+        case ElfPropertyNoCopyOnProtected:
             if (size != 0)
                 return false;
             text += L"no copy on protected ";
             break;
-        case 0xC0000002: // GNU_PROPERTY_X86_FEATURE_1_AND
+        case ElfPropertyX86Feature1And:
             label = "x86 feature: ";
             names = X86Feature1;
             count = 4;
             break;
-        case 0xC0008002: // GNU_PROPERTY_X86_ISA_1_NEEDED
+        case ElfPropertyX86IsaNeeded:
             label = "x86 ISA needed: ";
             names = X86Isa;
             count = 4;
             none = "";
             break;
-        case 0xC0010002: // GNU_PROPERTY_X86_ISA_1_USED
+        case ElfPropertyX86IsaUsed:
             label = "x86 ISA used: ";
             names = X86Isa;
             count = 4;
             none = "";
             break;
-        case 0xC0008001: // GNU_PROPERTY_X86_FEATURE_2_NEEDED
+        case ElfPropertyX86Feature2Needed:
             label = "x86 feature needed: ";
             names = X86Feature2;
             count = 12;
             break;
-        case 0xC0010001: // GNU_PROPERTY_X86_FEATURE_2_USED
+        case ElfPropertyX86Feature2Used:
             label = "x86 feature used: ";
             names = X86Feature2;
             count = 12;
@@ -227,7 +226,7 @@ public:
         for (unsigned i = 0; i < header.e_shnum; ++i)
         {
             const ELFSECTIONHEADER& section = *elf.GetSectionHeader(i);
-            if (section.sh_type == SectionNote)
+            if (section.sh_type == ElfSectionNote)
                 AddSource(i, false, elf.GetSectionBytes(i), section.sh_addralign);
         }
         if (!m_sources.empty())
@@ -235,7 +234,7 @@ public:
         for (unsigned i = 0; i < header.e_phnum; ++i)
         {
             const ELFPROGRAMHEADER& segment = *elf.GetProgramHeader(i);
-            if (segment.p_type == SegmentNote)
+            if (segment.p_type == ElfSegmentNote)
                 AddSource(i, true, GetSegmentBytes(elf, i), segment.p_align);
         }
     }
@@ -345,11 +344,11 @@ private:
         {
             switch (note.type)
             {
-            case 3: // NT_GNU_BUILD_ID
+            case ElfNoteGnuBuildId:
                 for (uint32_t i = 0; i < bytes.size && i < MaxDescriptorBytes; ++i)
                     AppendHexByte(out, bytes.data[i]);
                 return;
-            case 1: // NT_GNU_ABI_TAG
+            case ElfNoteGnuAbiTag:
                 if (bytes.size >= 16)
                 {
                     static const char* const Systems[] = {"Linux",  "Hurd",     "Solaris", "FreeBSD",
@@ -366,7 +365,7 @@ private:
                     return;
                 }
                 break;
-            case 4: // NT_GNU_GOLD_VERSION: the text up to its NUL
+            case ElfNoteGnuGoldVersion: // the text up to its NUL
             {
                 const char* text = reinterpret_cast<const char*>(bytes.data);
                 const uint32_t limit = bytes.size < MaxDescriptorBytes ? bytes.size : MaxDescriptorBytes;
@@ -375,7 +374,7 @@ private:
                     AppendWide(out, std::string(text, nul ? static_cast<const char*>(nul) - text : limit));
                 return;
             }
-            case 5: // NT_GNU_PROPERTY_TYPE_0
+            case ElfNoteGnuProperties:
                 if (bytes.size != 0 && AppendProperties(out, bytes))
                     return;
                 break;

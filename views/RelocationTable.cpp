@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "elf/Elf.h"
+#include "elf/ElfConstants.h"
 #include "elf/SymbolVersions.h"
 #include "views/Demangle.h"
 #include "views/ElfNames.h"
@@ -19,14 +20,6 @@
 
 namespace {
 
-const uint32_t SectionRela = 4;
-const uint32_t SectionRel = 9;
-const uint32_t SectionDynamicSymbols = 11;
-const uint8_t SymbolTypeSection = 3;
-const uint16_t IndexUndefined = 0;
-const uint16_t IndexAbsolute = 0xFFF1;
-const uint16_t IndexCommon = 0xFFF2;
-const unsigned SymbolSize = sizeof(ELFSYMBOL);
 // Rows are numbered in 32 bits; sections that claim more (overlapping
 // copies of one large run of bytes) are cut there.
 const uint64_t MaxRows = 0xFFFFFFFEu;
@@ -66,13 +59,13 @@ public:
         for (unsigned i = 0; i < header.e_shnum && rows < MaxRows; ++i)
         {
             const ELFSECTIONHEADER& section = *elf.GetSectionHeader(i);
-            if (section.sh_type != SectionRel && section.sh_type != SectionRela)
+            if (section.sh_type != ElfSectionRel && section.sh_type != ElfSectionRela)
                 continue;
             Part part;
             part.section = i;
             // Once per section, not once per row.
             AppendWide(part.name, elf.GetSectionName(i));
-            part.rela = section.sh_type == SectionRela;
+            part.rela = section.sh_type == ElfSectionRela;
             part.entries = elf.GetSectionBytes(i);
             const unsigned entrySize = part.rela ? 12 : 8;
             const uint64_t count = std::min<uint64_t>(part.entries.size / entrySize, MaxRows - rows);
@@ -84,12 +77,12 @@ public:
             // table empty, so every symbol index reads as outside it.
             const ELFSECTIONHEADER* symbols = elf.GetSectionHeader(section.sh_link);
             if (symbols != nullptr &&
-                (symbols->sh_type == ElfSectionSymbolTable || symbols->sh_type == SectionDynamicSymbols))
+                (symbols->sh_type == ElfSectionSymbolTable || symbols->sh_type == ElfSectionDynamicSymbols))
             {
                 part.symbols = elf.GetSectionBytes(section.sh_link);
-                part.symbolCount = part.symbols.size / SymbolSize;
+                part.symbolCount = part.symbols.size / ElfSymbolEntrySize;
                 part.strings = symbols->sh_link;
-                if (symbols->sh_type == SectionDynamicSymbols)
+                if (symbols->sh_type == ElfSectionDynamicSymbols)
                     part.versions = VersionsOf(section.sh_link);
             }
             m_parts.push_back(part);
@@ -263,16 +256,16 @@ private:
     // False for symbol index 0 and for an index outside the table.
     static bool ReadSymbol(const Part& part, const Entry& entry, ELFSYMBOL& symbol)
     {
-        const uint32_t index = entry.info >> 8;
+        const uint32_t index = ElfRelocationSymbol(entry.info);
         if (index == 0 || index >= part.symbolCount)
             return false;
-        std::memcpy(&symbol, part.symbols.data + static_cast<size_t>(index) * SymbolSize, SymbolSize);
+        std::memcpy(&symbol, part.symbols.data + static_cast<size_t>(index) * ElfSymbolEntrySize, ElfSymbolEntrySize);
         return true;
     }
 
     void AppendType(const Entry& entry, std::wstring& out) const
     {
-        const uint32_t type = entry.info & 0xFF;
+        const uint32_t type = ElfRelocationType(entry.info);
         if (const char* name = RelocationTypeName(m_elf.GetHeader()->e_machine, type))
             AppendWide(out, name, std::strlen(name));
         else
@@ -282,13 +275,13 @@ private:
     // A section symbol shows its section's name, as readelf shows it.
     std::string SymbolName(const Part& part, const ELFSYMBOL& symbol) const
     {
-        if ((symbol.st_info & 0xF) != SymbolTypeSection)
+        if (ElfSymbolType(symbol.st_info) != ElfSymbolTypeSection)
             return m_elf.GetString(part.strings, symbol.st_name);
-        if (symbol.st_shndx == IndexUndefined)
+        if (symbol.st_shndx == ElfSectionIndexUndefined)
             return "UND";
-        if (symbol.st_shndx == IndexAbsolute)
+        if (symbol.st_shndx == ElfSectionIndexAbsolute)
             return "ABS";
-        if (symbol.st_shndx == IndexCommon)
+        if (symbol.st_shndx == ElfSectionIndexCommon)
             return "COMMON";
         if (symbol.st_shndx < m_elf.GetHeader()->e_shnum)
             return m_elf.GetSectionName(symbol.st_shndx);
@@ -299,7 +292,7 @@ private:
 
     void AppendSymbolName(const Part& part, const Entry& entry, std::wstring& out) const
     {
-        const uint32_t index = entry.info >> 8;
+        const uint32_t index = ElfRelocationSymbol(entry.info);
         if (index == 0)
             return;
         ELFSYMBOL symbol;
@@ -310,7 +303,7 @@ private:
             out += L'>';
             return;
         }
-        if (m_demangled || (symbol.st_info & 0xF) == SymbolTypeSection)
+        if (m_demangled || ElfSymbolType(symbol.st_info) == ElfSymbolTypeSection)
         {
             const std::string name = SymbolName(part, symbol);
             AppendWide(out, m_demangled ? DemangleName(name) : name);
@@ -322,7 +315,7 @@ private:
             AppendWide(out, reinterpret_cast<const char*>(name.data), name.size);
         }
         // As readelf shows a dynamic symbol: its version after the name.
-        if (part.versions != nullptr && (symbol.st_info & 0xF) != SymbolTypeSection)
+        if (part.versions != nullptr && ElfSymbolType(symbol.st_info) != ElfSymbolTypeSection)
             AppendWide(out, part.versions->GetSuffix(index));
     }
 

@@ -6,15 +6,13 @@
 #include <numeric>
 
 #include "elf/Elf.h"
+#include "elf/ElfConstants.h"
 #include "elf/SymbolVersions.h"
 #include "framework/Text.h"
 #include "views/Demangle.h"
 #include "views/TableText.h"
 
 namespace {
-
-constexpr uint16_t kMachineArm = 40;
-constexpr uint8_t kTypeFunction = 2;
 
 // Ranks of the sixteen values of a four-bit field by their shown text, so
 // that the sort compares small numbers instead of texts.
@@ -86,7 +84,7 @@ void AppendBytes(const char* data, size_t length, std::wstring& out)
 
 CSymbolTableModel::CSymbolTableModel(const CELF& elf, const char* tableName)
     : m_table(elf, tableName)
-    , m_arm(elf.GetHeader()->e_machine == kMachineArm)
+    , m_arm(elf.GetHeader()->e_machine == ElfMachineArm)
 {
     const int index = tableName != nullptr && std::strcmp(tableName, CSymbolTable::DynamicSymbolTableName) == 0
                           ? elf.FindSectionIndex(tableName)
@@ -284,7 +282,7 @@ bool CSymbolTableModel::GetAddressSpan(unsigned row, AddressSpan& span) const
         return false;
     const ELFSYMBOL symbol = m_table.GetSymbol(row);
     span.start = symbol.st_value;
-    if (m_arm && (symbol.st_info & 0xF) == kTypeFunction)
+    if (m_arm && ElfSymbolType(symbol.st_info) == ElfSymbolTypeFunction)
         span.start &= ~1u;
     span.size = symbol.st_size;
     return true;

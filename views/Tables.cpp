@@ -1,14 +1,9 @@
 #include "views/Tables.h"
 
 #include "elf/Elf.h"
+#include "elf/ElfConstants.h"
 
 namespace {
-
-const uint32_t SectionRela = 4;
-const uint32_t SectionDynamic = 6;
-const uint32_t SectionNote = 7;
-const uint32_t SectionRel = 9;
-const uint32_t SegmentNote = 4;
 
 bool HasSectionOfType(const CELF& elf, uint32_t type, uint32_t otherType)
 {
@@ -24,11 +19,11 @@ bool HasSectionOfType(const CELF& elf, uint32_t type, uint32_t otherType)
 
 bool HasNotes(const CELF& elf)
 {
-    if (HasSectionOfType(elf, SectionNote, SectionNote))
+    if (HasSectionOfType(elf, ElfSectionNote, ElfSectionNote))
         return true;
     const unsigned count = elf.GetHeader()->e_phnum;
     for (unsigned i = 0; i < count; ++i)
-        if (elf.GetProgramHeader(i)->p_type == SegmentNote)
+        if (elf.GetProgramHeader(i)->p_type == ElfSegmentNote)
             return true;
     return false;
 }
@@ -71,9 +66,9 @@ bool HasTable(const CELF& elf, ElfTable table)
     case ElfTable::Segments:
         return elf.GetHeader()->e_phnum != 0;
     case ElfTable::Dynamic:
-        return HasSectionOfType(elf, SectionDynamic, SectionDynamic);
+        return HasSectionOfType(elf, ElfSectionDynamic, ElfSectionDynamic);
     case ElfTable::Relocations:
-        return HasSectionOfType(elf, SectionRel, SectionRela);
+        return HasSectionOfType(elf, ElfSectionRel, ElfSectionRela);
     case ElfTable::Notes:
         return HasNotes(elf);
     }

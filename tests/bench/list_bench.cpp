@@ -17,7 +17,7 @@
 //       shows FILE's "Relocations" table page and prints one RESULT line:
 //       the table and its page made and painted, sorts by Type and by
 //       Offset (a first click ascending, a second descending), copying
-//       every row
+//       every row, a Find of a text no cell holds
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -428,6 +428,11 @@ int MeasureRelocations(const std::string& path)
     start = CounterSeconds();
     const bool copied = commands.CopySelection();
     std::snprintf(field, sizeof(field), " copy_all=%.4f copied=%d", CounterSeconds() - start, copied ? 1 : 0);
+    result += field;
+    // Find of a text no cell holds: every searched cell of every row.
+    start = CounterSeconds();
+    const int found = FindRow(page->GetTable(), commands.GetOrder(), 0, false, L"absent", false);
+    std::snprintf(field, sizeof(field), " find_absent=%.4f found=%d", CounterSeconds() - start, found);
     result += field;
     std::printf("%s\n", result.c_str());
     page.reset();
