@@ -17,7 +17,7 @@
 
 #include "app/Resource.h"
 #include "views/SymbolTable.h"
-#include "views/win32/SymbolListResource.h"
+#include "views/win32/ListResource.h"
 #include "tests/common/Program.h"
 #include "tests/common/TempFile.h"
 #include "tests/common/WindowProbe.h"

@@ -296,6 +296,151 @@ void Press(const std::vector<WORD>& chord)
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+void TypeText(const std::wstring& text)
+{
+    std::vector<INPUT> inputs;
+    for (wchar_t c : text)
+    {
+        for (DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)})
+        {
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = c;
+            input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+            inputs.push_back(input);
+        }
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void ClickAt(POINT screen, bool right)
+{
+    SetCursorPos(screen.x, screen.y);
+    INPUT inputs[2] = {};
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+CRemoteMemory::CRemoteMemory(HANDLE process, size_t bytes)
+    : m_process(process)
+    , m_address(VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))
+{
+}
+
+CRemoteMemory::~CRemoteMemory()
+{
+    if (m_address != nullptr)
+        VirtualFreeEx(m_process, m_address, 0, MEM_RELEASE);
+}
+
+bool CRemoteMemory::Write(const void* data, size_t bytes, size_t offset)
+{
+    SIZE_T written = 0;
+    return m_address != nullptr &&
+           WriteProcessMemory(m_process, static_cast<char*>(m_address) + offset, data, bytes, &written) &&
+           written == bytes;
+}
+
+bool CRemoteMemory::Read(void* data, size_t bytes, size_t offset) const
+{
+    SIZE_T read = 0;
+    return m_address != nullptr &&
+           ReadProcessMemory(m_process, static_cast<const char*>(m_address) + offset, data, bytes, &read) &&
+           read == bytes;
+}
+
+namespace {
+
+constexpr int kRemoteTextChars = 1024;
+constexpr UINT kRemoteAnswerMs = 20000;
+
+// A cell's text read through memory that holds an LVITEMW and its buffer.
+std::wstring ReadCell(CRemoteMemory& memory, HWND list, int item, int subItem)
+{
+    LVITEMW cell = LVITEMW();
+    cell.iSubItem = subItem;
+    cell.pszText = reinterpret_cast<wchar_t*>(memory.Address() + sizeof(LVITEMW));
+    cell.cchTextMax = kRemoteTextChars;
+    const wchar_t none = L'\0';
+    DWORD_PTR length = 0;
+    if (!memory.Write(&cell, sizeof(cell)) || !memory.Write(&none, sizeof(none), sizeof(LVITEMW)) ||
+        !SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), memory.Address(), SMTO_ABORTIFHUNG,
+                             kRemoteAnswerMs, &length))
+        return std::wstring();
+    std::wstring text(kRemoteTextChars, L'\0');
+    if (!memory.Read(&text[0], kRemoteTextChars * sizeof(wchar_t), sizeof(LVITEMW)))
+        return std::wstring();
+    text.resize(std::min<size_t>(text.find(L'\0'), static_cast<size_t>(kRemoteTextChars - 1)));
+    return text;
+}
+
+} // namespace
+
+std::wstring RemoteListCellText(HANDLE process, HWND list, int item, int subItem)
+{
+    CRemoteMemory memory(process, sizeof(LVITEMW) + kRemoteTextChars * sizeof(wchar_t));
+    return ReadCell(memory, list, item, subItem);
+}
+
+std::vector<std::wstring> RemoteListColumn(HANDLE process, HWND list, int subItem, int first, int count)
+{
+    CRemoteMemory memory(process, sizeof(LVITEMW) + kRemoteTextChars * sizeof(wchar_t));
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    std::vector<std::wstring> texts;
+    for (int row = first; row < rows && row - first < count; ++row)
+        texts.push_back(ReadCell(memory, list, row, subItem));
+    return texts;
+}
+
+int RemoteHeaderFormat(HANDLE process, HWND header, int index)
+{
+    CRemoteMemory memory(process, sizeof(HDITEMW));
+    HDITEMW item = HDITEMW();
+    item.mask = HDI_FORMAT;
+    DWORD_PTR answer = 0;
+    if (!memory.Write(&item, sizeof(item)) ||
+        !SendMessageTimeoutW(header, HDM_GETITEMW, static_cast<WPARAM>(index), memory.Address(), SMTO_ABORTIFHUNG,
+                             kRemoteAnswerMs, &answer) ||
+        answer == 0 || !memory.Read(&item, sizeof(item)))
+        return -1;
+    return item.fmt;
+}
+
+std::wstring RemoteTreeItemText(HANDLE process, HWND tree, HTREEITEM item)
+{
+    CRemoteMemory memory(process, sizeof(TVITEMW) + kRemoteTextChars * sizeof(wchar_t));
+    TVITEMW entry = TVITEMW();
+    entry.mask = TVIF_TEXT;
+    entry.hItem = item;
+    entry.pszText = reinterpret_cast<wchar_t*>(memory.Address() + sizeof(TVITEMW));
+    entry.cchTextMax = kRemoteTextChars;
+    DWORD_PTR answer = 0;
+    std::wstring text(kRemoteTextChars, L'\0');
+    if (!memory.Write(&entry, sizeof(entry)) ||
+        !SendMessageTimeoutW(tree, TVM_GETITEMW, 0, memory.Address(), SMTO_ABORTIFHUNG, kRemoteAnswerMs, &answer) ||
+        answer == 0 || !memory.Read(&text[0], kRemoteTextChars * sizeof(wchar_t), sizeof(TVITEMW)))
+        return std::wstring();
+    text.resize(std::min<size_t>(text.find(L'\0'), static_cast<size_t>(kRemoteTextChars - 1)));
+    return text;
+}
+
+RECT RemoteListRowRect(HANDLE process, HWND list, int item)
+{
+    CRemoteMemory memory(process, sizeof(RECT));
+    RECT rect = {LVIR_BOUNDS, 0, 0, 0};
+    DWORD_PTR answer = 0;
+    if (!memory.Write(&rect, sizeof(rect)) ||
+        !SendMessageTimeoutW(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), memory.Address(), SMTO_ABORTIFHUNG,
+                             kRemoteAnswerMs, &answer) ||
+        answer == 0 || !memory.Read(&rect, sizeof(rect)))
+        return RECT{0, 0, 0, 0};
+    MapWindowPoints(list, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
 std::wstring ReadClipboardText()
 {
     std::wstring text;

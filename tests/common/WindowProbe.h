@@ -44,6 +44,46 @@ bool PutClipboardText(const std::wstring& text);
 // Real key presses, as the keyboard makes them, to the window with the
 // focus: the keys of chord go down in order and up in reverse.
 void Press(const std::vector<WORD>& chord);
+// Text typed as the keyboard types it (each character as a Unicode key).
+void TypeText(const std::wstring& text);
+// A real click of the left (or right) button at a point of the screen, as
+// the mouse makes it: the cursor moves there first.
+void ClickAt(POINT screen, bool right = false);
+
+// Memory in another process, for the control messages that carry a pointer:
+// the system copies none of them across, so the control reads and writes it
+// in its own address space. Freed with the object.
+class CRemoteMemory
+{
+public:
+    CRemoteMemory(HANDLE process, size_t bytes);
+    ~CRemoteMemory();
+    CRemoteMemory(const CRemoteMemory&) = delete;
+    CRemoteMemory& operator=(const CRemoteMemory&) = delete;
+
+    bool Valid() const { return m_address != nullptr; }
+    LPARAM Address() const { return reinterpret_cast<LPARAM>(m_address); }
+    bool Write(const void* data, size_t bytes, size_t offset = 0);
+    bool Read(void* data, size_t bytes, size_t offset = 0) const;
+
+private:
+    HANDLE m_process;
+    void* m_address;
+};
+
+// A list view's cell text in another process, up to 1023 characters; empty
+// also when the list does not answer within 20 s.
+std::wstring RemoteListCellText(HANDLE process, HWND list, int item, int subItem);
+// A column of a list view in another process, from row first on (count rows
+// at the most).
+std::vector<std::wstring> RemoteListColumn(HANDLE process, HWND list, int subItem, int first = 0, int count = 1 << 30);
+// A header item's HDI_FORMAT bits in another process; -1 without an answer.
+int RemoteHeaderFormat(HANDLE process, HWND header, int index);
+// A tree view item's text in another process, up to 1023 characters.
+std::wstring RemoteTreeItemText(HANDLE process, HWND tree, HTREEITEM item);
+// A list row's rectangle (LVIR_BOUNDS) in screen coordinates; empty when
+// the list does not answer.
+RECT RemoteListRowRect(HANDLE process, HWND list, int item);
 
 // Polls until found returns true or the time is up; messages of this thread
 // are dispatched meanwhile.

@@ -81,7 +81,7 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
         if (names != nullptr && names->IsDemangled())
             m_table->SetDemangled(true);
         ListSymbols();
-        m_commands.reset(new CListCommands(m_listView->hwnd, *m_table, ListKind::Ordinary, names));
+        m_commands.reset(new CListCommands(m_listView->hwnd, *m_table, ListKind::Ordinary, names, L"Find Symbol"));
     }
     catch (...)
     {

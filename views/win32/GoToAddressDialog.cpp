@@ -3,7 +3,7 @@
 #include <string>
 
 #include "views/AddressLookup.h"
-#include "views/win32/SymbolListResource.h"
+#include "views/win32/ListResource.h"
 
 namespace {
 

@@ -9,15 +9,10 @@
 #include "framework/Text.h"
 #include "framework/win32/WaitCursor.h"
 #include "views/TableText.h"
-#include "views/win32/NameDisplay.h"
-#include "views/win32/SymbolListResource.h"
-
-#if __has_include("views/win32/GoToAddressDialog.h")
+#include "views/win32/FindDialog.h"
 #include "views/win32/GoToAddressDialog.h"
-#define ZENTREL_GO_TO_ADDRESS 1
-#else
-#define ZENTREL_GO_TO_ADDRESS 0
-#endif
+#include "views/win32/ListResource.h"
+#include "views/win32/NameDisplay.h"
 
 using Framework::Win32::CWaitCursor;
 
@@ -124,60 +119,6 @@ private:
     HWND m_list;
 };
 
-struct FindRequest
-{
-    std::wstring text;
-    bool matchCase;
-};
-
-INT_PTR CALLBACK FindDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    try
-    {
-        switch (message)
-        {
-        case WM_INITDIALOG: {
-            SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-            const FindRequest* request = reinterpret_cast<const FindRequest*>(lParam);
-            SetDlgItemTextW(dialog, IDC_FIND_TEXT, request->text.c_str());
-            CheckDlgButton(dialog, IDC_FIND_MATCH_CASE, request->matchCase ? BST_CHECKED : BST_UNCHECKED);
-            // The last text, selected, so that typing replaces it.
-            HWND edit = GetDlgItem(dialog, IDC_FIND_TEXT);
-            SendMessageW(edit, EM_SETSEL, 0, -1);
-            SetFocus(edit);
-            return FALSE;
-        }
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK)
-            {
-                FindRequest* request = reinterpret_cast<FindRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
-                HWND edit = GetDlgItem(dialog, IDC_FIND_TEXT);
-                std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-                text.resize(static_cast<size_t>(GetWindowTextW(edit, &text[0], static_cast<int>(text.size()))));
-                request->text.swap(text);
-                request->matchCase = IsDlgButtonChecked(dialog, IDC_FIND_MATCH_CASE) == BST_CHECKED;
-                EndDialog(dialog, IDOK);
-                return TRUE;
-            }
-            if (LOWORD(wParam) == IDCANCEL)
-            {
-                EndDialog(dialog, IDCANCEL);
-                return TRUE;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    catch (...)
-    {
-        // A text that does not fit: as if cancelled.
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    }
-    return FALSE;
-}
-
 std::wstring CopyFailedMessage(unsigned long long rows)
 {
     const std::wstring what =
@@ -192,11 +133,13 @@ bool IsListCommandModal()
     return g_modalDepth > 0;
 }
 
-CListCommands::CListCommands(HWND list, CTableModel& table, ListKind kind, CNameDisplay* names)
+CListCommands::CListCommands(HWND list, CTableModel& table, ListKind kind, CNameDisplay* names,
+                             const wchar_t* findTitle)
     : m_list(list)
     , m_table(table)
     , m_kind(kind)
     , m_names(table.HasDemangledNames() ? names : nullptr)
+    , m_findTitle(findTitle)
 {
     if (m_names != nullptr)
     {
@@ -320,7 +263,7 @@ bool CListCommands::OnNotify(const NMHDR* header)
                 CopySelection();
             else if (control && !shift && key == 'F')
                 Find();
-            else if (control && !shift && key == 'G' && m_table.HasAddresses() && ZENTREL_GO_TO_ADDRESS)
+            else if (control && !shift && key == 'G' && m_table.HasAddresses())
                 GoToAddress();
             else if (!control && key == VK_F3)
                 FindNext(shift);
@@ -590,18 +533,18 @@ bool CListCommands::CopySelection(bool withHeaders)
 
 void CListCommands::Find()
 {
-    FindRequest request = {m_findText, m_matchCase};
-    INT_PTR result = IDCANCEL;
+    std::wstring text = m_findText;
+    bool matchCase = m_matchCase;
+    bool confirmed = false;
     {
         const CModalScope modal;
-        result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FIND_SYMBOL), m_list, &FindDialogProc,
-                                 reinterpret_cast<LPARAM>(&request));
+        confirmed = ShowFindDialog(m_list, m_findTitle, text, matchCase);
     }
     SetFocus(m_list);
-    if (result != IDOK || request.text.empty())
+    if (!confirmed || text.empty())
         return;
-    m_findText.swap(request.text);
-    m_matchCase = request.matchCase;
+    m_findText.swap(text);
+    m_matchCase = matchCase;
     Search(false);
 }
 
@@ -652,7 +595,6 @@ void CListCommands::SelectOnly(int row)
 
 void CListCommands::GoToAddress()
 {
-#if ZENTREL_GO_TO_ADDRESS
     if (!m_table.HasAddresses())
         return;
     int row = -1;
@@ -664,7 +606,6 @@ void CListCommands::GoToAddress()
     SetFocus(m_list);
     if (found && row >= 0 && row < static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0)))
         SelectOnly(row);
-#endif
 }
 
 void CListCommands::Rewrite(unsigned column)
@@ -858,12 +799,12 @@ void CListCommands::ShowContextMenu(POINT screen)
         return;
     const bool anySelected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0) > 0;
     const UINT grayed = anySelected ? 0 : MF_GRAYED;
-    AppendMenuW(menu, MF_STRING | grayed, ID_SYMBOLS_COPY, L"Copy");
-    AppendMenuW(menu, MF_STRING, ID_SYMBOLS_SELECT_ALL, L"Select All");
+    AppendMenuW(menu, MF_STRING | grayed, ID_LIST_COPY, L"Copy");
+    AppendMenuW(menu, MF_STRING, ID_LIST_SELECT_ALL, L"Select All");
     AppendMenuW(menu, MF_STRING | grayed, ID_LIST_COPY_WITH_NAMES, L"Copy with Column Names");
     if (m_table.HasDemangledNames())
         AppendMenuW(menu, MF_STRING | (IsDemangled() ? MF_CHECKED : 0), ID_LIST_DEMANGLE, L"Show Demangled Names");
-    if (m_table.HasAddresses() && ZENTREL_GO_TO_ADDRESS)
+    if (m_table.HasAddresses())
         AppendMenuW(menu, MF_STRING, ID_LIST_GO_TO_ADDRESS, L"Go to Address...");
     UINT command = 0;
     {
@@ -874,10 +815,10 @@ void CListCommands::ShowContextMenu(POINT screen)
     DestroyMenu(menu);
     switch (command)
     {
-    case ID_SYMBOLS_COPY:
+    case ID_LIST_COPY:
         CopySelection();
         break;
-    case ID_SYMBOLS_SELECT_ALL:
+    case ID_LIST_SELECT_ALL:
         SelectAll();
         break;
     case ID_LIST_COPY_WITH_NAMES:

@@ -30,9 +30,11 @@ public:
     // list: a report list showing table in the model's order, which nothing
     // but these commands reorders; table must outlive the object. names:
     // the document's shared "Show Demangled Names" state, or null for a list
-    // of its own; used only when the table has names. The list's procedure
-    // and GWLP_USERDATA are the object's while it exists.
-    CListCommands(HWND list, CTableModel& table, ListKind kind, CNameDisplay* names);
+    // of its own; used only when the table has names. findTitle: the Find
+    // dialog's, which names what the list holds (kept, not copied). The
+    // list's procedure and GWLP_USERDATA are the object's while it exists.
+    CListCommands(HWND list, CTableModel& table, ListKind kind, CNameDisplay* names,
+                  const wchar_t* findTitle = L"Find");
     ~CListCommands();
     CListCommands(const CListCommands&) = delete;
     CListCommands& operator=(const CListCommands&) = delete;
@@ -99,6 +101,7 @@ private:
     CTableModel& m_table;
     ListKind m_kind;
     CNameDisplay* m_names;
+    const wchar_t* m_findTitle;
     bool m_ownDemangled = false; // without a shared state
     std::vector<unsigned> m_order;
     int m_sortColumn = -1;

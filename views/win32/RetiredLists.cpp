@@ -71,6 +71,19 @@ WNDPROC& StaticProcedure()
     return procedure;
 }
 
+// The notifications a symbol page acts on (its list commands'); the list
+// sends them to this window all its life.
+bool IsPassedOn(UINT code)
+{
+    return code == LVN_COLUMNCLICK || code == LVN_KEYDOWN || code == NM_RCLICK;
+}
+
+bool IsList(HWND window)
+{
+    wchar_t name[32] = L"";
+    return GetClassNameW(window, name, 32) > 0 && lstrcmpiW(name, WC_LISTVIEWW) == 0;
+}
+
 LRESULT CALLBACK PassNotificationsOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
@@ -78,25 +91,20 @@ LRESULT CALLBACK PassNotificationsOn(HWND window, UINT message, WPARAM wParam, L
     case WM_NOTIFYFORMAT:
         return NFR_UNICODE;
     case WM_NOTIFY: {
+        // Every other notification is answered here with its default, 0:
+        // the rows' own (inserted, changing, changed, deleted: one for each
+        // row a fill, Ctrl+A or a sort touches) and the header's, which the
+        // list forwards here as it handles them. Sent on to the list's
+        // parent, a header's would reach the list again and be handled
+        // again, within the same click: each click sorted 31 times.
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header == nullptr)
             return 0;
         if (IsRetired(header->hwndFrom))
             // Nobody wants a retired list's rows one by one.
             return header->code == LVN_DELETEALLITEMS ? TRUE : 0;
-        switch (header->code)
-        {
-        case LVN_INSERTITEM:
-        case LVN_ITEMCHANGING:
-        case LVN_ITEMCHANGED:
-        case LVN_DELETEITEM:
-            // Sent for every row that a fill, Ctrl+A or a sort touches, and
-            // the symbol page acts on none of them: passed on, they doubled
-            // the time of Ctrl+A. 0 lets each change happen.
+        if (!IsPassedOn(header->code) || !IsList(header->hwndFrom))
             return 0;
-        default:
-            break;
-        }
         // Only to a page of this thread: never across to a window of the
         // system's (the message-only windows' parent).
         const HWND parent = GetParent(header->hwndFrom);

@@ -12,10 +12,10 @@
 // window it was created under; once that is a destroyed page, each one
 // (a retired list sends one for every row it deletes) is looked up in
 // Wine's server in vain: 20,000 rows took 1.7 s to free instead of 0.07 s.
-// This window lives as long as the process and passes the notifications on
-// to the list's parent, unchanged, until the list is retired; the rows' own
-// (inserted, changing, changed, deleted), which come by the million, it
-// answers itself with 0, letting each change happen.
+// This window lives as long as the process. Of a list's notifications it
+// passes on, unchanged, to the list's page only those the page's commands
+// act on (a header click, a key, a right click), until the list is retired;
+// every other one it answers itself with its default, 0.
 HWND ListNotificationWindow();
 
 // Takes list over: hidden, moved out of the window tree and emptied in the

@@ -9,7 +9,7 @@
 #include "tests/common/WindowProbe.h"
 #include "tests/views/win32/WindowTestSupport.h"
 #include "views/win32/GoToAddressDialog.h"
-#include "views/win32/SymbolListResource.h"
+#include "views/win32/ListResource.h"
 
 namespace {
 

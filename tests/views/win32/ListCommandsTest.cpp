@@ -12,7 +12,7 @@
 #include "tests/views/win32/ListDriving.h"
 #include "views/win32/ELFSymbolView.h"
 #include "views/win32/NameDisplay.h"
-#include "views/win32/SymbolListResource.h"
+#include "views/win32/ListResource.h"
 
 using namespace ListDriving;
 using namespace TestSupport;

@@ -21,7 +21,7 @@
 #include "tests/common/Readelf.h"
 #include "tests/views/win32/WindowTestSupport.h"
 #include "views/win32/ELFSymbolView.h"
-#include "views/win32/SymbolListResource.h"
+#include "views/win32/ListResource.h"
 #include "views/SymbolTable.h"
 
 using namespace TestSupport;

@@ -10,7 +10,7 @@
 #include "tests/views/win32/ListDriving.h"
 #include "views/TableModel.h"
 #include "views/win32/ListCommands.h"
-#include "views/win32/SymbolListResource.h"
+#include "views/win32/ListResource.h"
 #include "views/win32/TablePage.h"
 
 using namespace ListDriving;

@@ -2,7 +2,7 @@
 // by the program's resource script and the views.
 #pragma once
 
-#define IDD_FIND_SYMBOL 201
+#define IDD_FIND 201
 #define IDC_FIND_TEXT 1001
 #define IDC_FIND_MATCH_CASE 1002
 
@@ -11,8 +11,8 @@
 #define IDC_GOTO_RESULT 1004
 
 // Commands of the list's context menu.
-#define ID_SYMBOLS_COPY 40101
-#define ID_SYMBOLS_SELECT_ALL 40102
+#define ID_LIST_COPY 40101
+#define ID_LIST_SELECT_ALL 40102
 #define ID_LIST_COPY_WITH_NAMES 40103
 #define ID_LIST_DEMANGLE 40104
 #define ID_LIST_GO_TO_ADDRESS 40105
