@@ -12,7 +12,7 @@
 #include "views/win32/ELFHeaderView.h"
 #include "views/win32/ELFProgramView.h"
 #include "views/win32/ELFSectionView.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 #include "views/win32/ELFSymbolView.h"
 #include "views/win32/TablePage.h"
 #include "views/Tables.h"

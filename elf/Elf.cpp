@@ -112,7 +112,12 @@ CByteRange CELF::GetFileBytes(uint32_t offset, uint32_t size) const
 std::string CELF::GetString(unsigned sectionIndex, uint32_t offset) const
 {
     const CByteRange bytes = GetStringBytes(sectionIndex, offset);
-    return std::string(reinterpret_cast<const char*>(bytes.data), bytes.size);
+    if (bytes.empty())
+        return std::string();
+    std::string text(reinterpret_cast<const char*>(bytes.data), bytes.size);
+    if (bytes.cut)
+        text += "...";
+    return text;
 }
 
 CByteRange CELF::GetStringBytes(unsigned sectionIndex, uint32_t offset) const
@@ -125,6 +130,7 @@ CByteRange CELF::GetStringBytes(unsigned sectionIndex, uint32_t offset) const
     const uint32_t available = size - offset < MaxStringLength ? size - offset : MaxStringLength;
     const void* nul = std::memchr(bytes.data, 0, available);
     bytes.size = nul ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - bytes.data) : available;
+    bytes.cut = nul == nullptr && size - offset > MaxStringLength && bytes.data[MaxStringLength] != 0;
     return bytes;
 }
 

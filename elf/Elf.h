@@ -14,6 +14,9 @@ struct CByteRange
 {
     const uint8_t* data = nullptr;
     uint32_t size = 0;
+    // The run stops at a bound on its length (CELF::MaxStringLength), not
+    // where its data ends: whoever shows it marks the cut with "...".
+    bool cut = false;
 
     bool empty() const { return size == 0; }
 };
@@ -69,10 +72,11 @@ public:
 
     // NUL-terminated string at offset within the in-file bytes of section
     // sectionIndex: empty when offset lies outside them, cut at their end
-    // when no NUL follows, and cut after MaxStringLength bytes. Empty when
-    // sectionIndex >= e_shnum.
+    // when no NUL follows, and cut after MaxStringLength bytes, which then
+    // end with "...". Empty when sectionIndex >= e_shnum.
     std::string GetString(unsigned sectionIndex, uint32_t offset) const;
-    // The bytes GetString copies, in place, without the NUL.
+    // The bytes GetString copies, in place, without the NUL and the "..."
+    // (the range says when it is cut).
     CByteRange GetStringBytes(unsigned sectionIndex, uint32_t offset) const;
     // Name of section index from the section-name table (e_shstrndx) by the
     // GetString rule; empty when e_shstrndx >= e_shnum or index >= e_shnum.

@@ -1,5 +1,6 @@
 #include "views/ElfTexts.h"
 
+#include "elf/SymbolTable.h"
 #include "framework/Text.h"
 
 using Framework::FormatValue;
@@ -237,4 +238,9 @@ SymbolTexts GetSymbolTexts(const ELFSYMBOL& symbol, const std::string& name)
         Framework::ToWide(name),        HexFieldText(symbol.st_value),     HexFieldText(symbol.st_size),
         SymbolTypeText(symbol.st_info), SymbolBindingText(symbol.st_info), SymbolSectionText(symbol.st_shndx),
     };
+}
+
+SymbolTexts GetSymbolTexts(const CSymbolTable& table, unsigned index)
+{
+    return GetSymbolTexts(table.GetSymbol(index), table.GetName(index));
 }

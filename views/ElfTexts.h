@@ -8,6 +8,8 @@
 
 #include "elf/ElfTypes.h"
 
+class CSymbolTable;
+
 // "0x" and exactly eight upper-case hexadecimal digits, the text of
 // "0x%0.8X": every hexadecimal field of the pages and the symbol list.
 std::wstring HexFieldText(uint32_t value);
@@ -59,3 +61,5 @@ SegmentTexts GetSegmentTexts(const ELFPROGRAMHEADER& segment);
 // Name (already read from the string table, narrow), address, size, type,
 // binding, section.
 SymbolTexts GetSymbolTexts(const ELFSYMBOL& symbol, const std::string& name);
+// The texts of entry index of a symbol table.
+SymbolTexts GetSymbolTexts(const CSymbolTable& table, unsigned index);

@@ -1,21 +1,21 @@
 // Relocations: every whole entry of every SHT_REL and SHT_RELA section, in
 // section order, with the symbol of the table the section links to, as
 // readelf -r -W prints them. Rows are found through a per-section index;
-// nothing per row is kept.
+// nothing per row is kept. A row is decoded (elf/ElfRelocations) once for
+// whatever of it is asked: one cell, a copied row, a Find.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
-#include "elf/SymbolVersions.h"
+#include "elf/ElfRelocations.h"
 #include "views/Demangle.h"
 #include "views/ElfNames.h"
 #include "views/TableCells.h"
+#include "views/TableText.h"
 #include "views/Tables.h"
 
 namespace {
@@ -32,7 +32,8 @@ enum RelocationColumn
     RelocationType,
     RelocationSymbolValue,
     RelocationSymbolName,
-    RelocationAddend
+    RelocationAddend,
+    RelocationColumnCount
 };
 
 const TableColumn RelocationColumns[] = {
@@ -41,51 +42,25 @@ const TableColumn RelocationColumns[] = {
     {L"Addend", SortKind::Number},
 };
 
-uint32_t Read32(const uint8_t* at)
-{
-    uint32_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
-
 class CRelocationTable : public CElfTableModel
 {
 public:
     explicit CRelocationTable(const CELF& elf)
         : CElfTableModel(elf, RelocationColumns)
+        , m_relocations(elf)
     {
-        const ELFHEADER& header = *elf.GetHeader();
         uint64_t rows = 0;
-        for (unsigned i = 0; i < header.e_shnum && rows < MaxRows; ++i)
+        for (const CElfRelocationSection& section : m_relocations.GetSections())
         {
-            const ELFSECTIONHEADER& section = *elf.GetSectionHeader(i);
-            if (section.sh_type != ElfSectionRel && section.sh_type != ElfSectionRela)
-                continue;
-            Part part;
-            part.section = i;
-            // Once per section, not once per row.
-            AppendWide(part.name, elf.GetSectionName(i));
-            part.rela = section.sh_type == ElfSectionRela;
-            part.entries = elf.GetSectionBytes(i);
-            const unsigned entrySize = part.rela ? 12 : 8;
-            const uint64_t count = std::min<uint64_t>(part.entries.size / entrySize, MaxRows - rows);
+            if (rows >= MaxRows)
+                break;
+            const uint64_t count = std::min<uint64_t>(section.GetCount(), MaxRows - rows);
             if (count == 0)
                 continue;
-            part.firstRow = static_cast<uint32_t>(rows);
-            part.count = static_cast<uint32_t>(count);
-            // Symbols only from a symbol table; any other link leaves the
-            // table empty, so every symbol index reads as outside it.
-            const ELFSECTIONHEADER* symbols = elf.GetSectionHeader(section.sh_link);
-            if (symbols != nullptr &&
-                (symbols->sh_type == ElfSectionSymbolTable || symbols->sh_type == ElfSectionDynamicSymbols))
-            {
-                part.symbols = elf.GetSectionBytes(section.sh_link);
-                part.symbolCount = part.symbols.size / ElfSymbolEntrySize;
-                part.strings = symbols->sh_link;
-                if (symbols->sh_type == ElfSectionDynamicSymbols)
-                    part.versions = VersionsOf(section.sh_link);
-            }
-            m_parts.push_back(part);
+            Part part{&section, std::wstring(), static_cast<uint32_t>(rows), static_cast<uint32_t>(count)};
+            // Once per section, not once per row.
+            AppendWide(part.name, elf.GetSectionName(section.GetSection()));
+            m_parts.push_back(std::move(part));
             rows += count;
         }
         m_rows = static_cast<unsigned>(rows);
@@ -95,68 +70,58 @@ public:
 
     void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
     {
-        const Part* part = FindPart(row);
-        if (part == nullptr)
+        Row decoded;
+        if (Decode(row, column == RelocationSymbolValue || column == RelocationSymbolName, decoded))
+            AppendCell(decoded, column, out);
+    }
+
+    void AppendRowTexts(unsigned row, std::wstring* cells) const override
+    {
+        Row decoded;
+        if (!Decode(row, true, decoded))
             return;
-        const Entry entry = ReadEntry(*part, row);
-        switch (column)
+        for (unsigned column = 0; column < RelocationColumnCount; ++column)
+            AppendCell(decoded, column, cells[column]);
+    }
+
+    bool RowContains(unsigned row, const std::wstring& text, bool matchCase) const override
+    {
+        Row decoded;
+        if (!Decode(row, true, decoded))
+            return false;
+        if (TextContains(decoded.part->name, text, matchCase))
+            return true;
+        for (unsigned column = RelocationOffset; column < RelocationColumnCount; ++column)
         {
-        case RelocationSection:
-            out += part->name;
-            break;
-        case RelocationOffset:
-            AppendHex8(out, entry.offset);
-            break;
-        case RelocationInfo:
-            AppendHex8(out, entry.info);
-            break;
-        case RelocationType:
-            AppendType(entry, out);
-            break;
-        case RelocationSymbolValue: {
-            ELFSYMBOL symbol;
-            if (ReadSymbol(*part, entry, symbol))
-                AppendHex8(out, symbol.st_value);
-            break;
+            if (column == RelocationSymbolName && NameContains(decoded, text, matchCase))
+                return true;
+            if (column == RelocationSymbolName)
+                continue;
+            m_scratch.clear();
+            AppendCell(decoded, column, m_scratch);
+            if (TextContains(m_scratch, text, matchCase))
+                return true;
         }
-        case RelocationSymbolName:
-            AppendSymbolName(*part, entry, out);
-            break;
-        case RelocationAddend:
-            if (part->rela)
-            {
-                const int32_t addend = static_cast<int32_t>(entry.addend);
-                if (addend < 0)
-                    out += L'-';
-                AppendHexShort(out, addend < 0 ? 0u - entry.addend : entry.addend);
-            }
-            break;
-        default:
-            break;
-        }
+        return false;
     }
 
     uint64_t GetSortNumber(unsigned row, unsigned column) const override
     {
-        const Part* part = FindPart(row);
-        if (part == nullptr)
+        Row decoded;
+        if (!Decode(row, column == RelocationSymbolValue, decoded))
             return 0;
-        const Entry entry = ReadEntry(*part, row);
+        const ElfRelocation& entry = decoded.entry;
         switch (column)
         {
         case RelocationOffset:
             return entry.offset;
         case RelocationInfo:
             return entry.info;
-        case RelocationSymbolValue: {
-            ELFSYMBOL symbol;
-            return ReadSymbol(*part, entry, symbol) ? symbol.st_value : 0;
-        }
+        case RelocationSymbolValue:
+            return decoded.symbol.found ? decoded.symbol.entry.st_value : 0;
         case RelocationAddend:
             // Signed order above the empty cells of REL entries.
-            return part->rela
-                       ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(entry.addend)) + 0x100000000LL)
-                       : 0;
+            return entry.HasAddend() ? static_cast<uint64_t>(static_cast<int64_t>(entry.addend) + 0x100000000LL) : 0;
         default:
             return 0;
         }
@@ -165,25 +130,23 @@ public:
     bool HasAddresses() const override { return true; }
     bool GetAddressSpan(unsigned row, AddressSpan& span) const override
     {
-        const Part* part = FindPart(row);
-        if (part == nullptr)
+        Row decoded;
+        if (!Decode(row, false, decoded))
             return false;
-        span.start = ReadEntry(*part, row).offset;
+        span.start = decoded.entry.offset;
         span.size = 0;
         return true;
     }
     std::wstring GetAddressName(unsigned row) const override
     {
         std::wstring name;
-        const Part* part = FindPart(row);
-        if (part == nullptr)
+        Row decoded;
+        if (!Decode(row, true, decoded))
             return name;
-        const Entry entry = ReadEntry(*part, row);
-        ELFSYMBOL symbol;
-        if (ReadSymbol(*part, entry, symbol))
-            AppendSymbolName(*part, entry, name);
+        if (decoded.symbol.found)
+            AppendSymbolName(decoded, name);
         if (name.empty())
-            AppendType(entry, name);
+            AppendType(decoded.entry, name);
         return name;
     }
 
@@ -199,39 +162,20 @@ public:
 private:
     struct Part
     {
-        unsigned section = 0;
+        const CElfRelocationSection* section;
         std::wstring name;
-        bool rela = false;
-        CByteRange entries;
-        uint32_t firstRow = 0;
-        uint32_t count = 0;
-        CByteRange symbols;
-        uint32_t symbolCount = 0;
-        unsigned strings = 0;
-        // The versions of a dynamic symbol table's names; null for others.
-        const CSymbolVersions* versions = nullptr;
+        uint32_t firstRow;
+        uint32_t count;
     };
 
-    struct Entry
+    // A row as read from the file: the entry and, when asked for, its
+    // symbol.
+    struct Row
     {
-        uint32_t offset;
-        uint32_t info;
-        uint32_t addend;
+        const Part* part = nullptr;
+        ElfRelocation entry;
+        ElfSymbolRef symbol;
     };
-
-    // One reading of each dynamic symbol table's versions, shared by the
-    // relocation sections that link to it.
-    const CSymbolVersions* VersionsOf(unsigned symbolTable)
-    {
-        for (const auto& versions : m_versions)
-            if (versions.first == symbolTable)
-                return versions.second.get();
-        auto versions = std::make_unique<CSymbolVersions>(m_elf, symbolTable);
-        if (!versions->HasVersions())
-            versions.reset();
-        m_versions.emplace_back(symbolTable, std::move(versions));
-        return m_versions.back().second.get();
-    }
 
     const Part* FindPart(unsigned row) const
     {
@@ -246,77 +190,104 @@ private:
         return m_lastPart;
     }
 
-    static Entry ReadEntry(const Part& part, unsigned row)
+    bool Decode(unsigned row, bool withSymbol, Row& decoded) const
     {
-        const unsigned entrySize = part.rela ? 12 : 8;
-        const uint8_t* at = part.entries.data + static_cast<size_t>(row - part.firstRow) * entrySize;
-        return Entry{Read32(at), Read32(at + 4), part.rela ? Read32(at + 8) : 0};
-    }
-
-    // False for symbol index 0 and for an index outside the table.
-    static bool ReadSymbol(const Part& part, const Entry& entry, ELFSYMBOL& symbol)
-    {
-        const uint32_t index = ElfRelocationSymbol(entry.info);
-        if (index == 0 || index >= part.symbolCount)
+        decoded.part = FindPart(row);
+        if (decoded.part == nullptr)
             return false;
-        std::memcpy(&symbol, part.symbols.data + static_cast<size_t>(index) * ElfSymbolEntrySize, ElfSymbolEntrySize);
+        decoded.entry = decoded.part->section->Read(row - decoded.part->firstRow);
+        if (withSymbol)
+            decoded.symbol = decoded.part->section->ReadSymbol(decoded.entry);
         return true;
     }
 
-    void AppendType(const Entry& entry, std::wstring& out) const
+    void AppendCell(const Row& decoded, unsigned column, std::wstring& out) const
     {
-        const uint32_t type = ElfRelocationType(entry.info);
-        if (const char* name = RelocationTypeName(m_elf.GetHeader()->e_machine, type))
+        const ElfRelocation& entry = decoded.entry;
+        switch (column)
+        {
+        case RelocationSection:
+            out += decoded.part->name;
+            break;
+        case RelocationOffset:
+            AppendHex8(out, entry.offset);
+            break;
+        case RelocationInfo:
+            AppendHex8(out, entry.info);
+            break;
+        case RelocationType:
+            AppendType(entry, out);
+            break;
+        case RelocationSymbolValue:
+            if (decoded.symbol.found)
+                AppendHex8(out, decoded.symbol.entry.st_value);
+            break;
+        case RelocationSymbolName:
+            AppendSymbolName(decoded, out);
+            break;
+        case RelocationAddend:
+            if (entry.HasAddend())
+            {
+                if (entry.addend < 0)
+                    out += L'-';
+                const uint32_t magnitude = static_cast<uint32_t>(entry.addend);
+                AppendHexShort(out, entry.addend < 0 ? 0u - magnitude : magnitude);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void AppendType(const ElfRelocation& entry, std::wstring& out) const
+    {
+        if (const char* name = RelocationTypeName(m_elf.GetHeader()->e_machine, entry.type))
             AppendWide(out, name, std::strlen(name));
         else
-            AppendDecimal(out, type);
+            AppendDecimal(out, entry.type);
     }
 
-    // A section symbol shows its section's name, as readelf shows it.
-    std::string SymbolName(const Part& part, const ELFSYMBOL& symbol) const
+    // The name cell of a plain symbol is its bytes in the file, searched in
+    // place; any other is searched in its text.
+    bool NameContains(const Row& decoded, const std::wstring& text, bool matchCase) const
     {
-        if (ElfSymbolType(symbol.st_info) != ElfSymbolTypeSection)
-            return m_elf.GetString(part.strings, symbol.st_name);
-        if (symbol.st_shndx == ElfSectionIndexUndefined)
-            return "UND";
-        if (symbol.st_shndx == ElfSectionIndexAbsolute)
-            return "ABS";
-        if (symbol.st_shndx == ElfSectionIndexCommon)
-            return "COMMON";
-        if (symbol.st_shndx < m_elf.GetHeader()->e_shnum)
-            return m_elf.GetSectionName(symbol.st_shndx);
-        char text[24];
-        std::snprintf(text, sizeof(text), "<section 0x%x>", static_cast<unsigned>(symbol.st_shndx));
-        return text;
+        const CElfRelocationSection& section = *decoded.part->section;
+        const CByteRange name = section.GetSymbolNameBytes(decoded.symbol);
+        if (!m_demangled && !name.empty() && !name.cut && section.GetVersionSuffix(decoded.symbol).empty())
+            return BytesContain(reinterpret_cast<const char*>(name.data), name.size, text, matchCase);
+        m_scratch.clear();
+        AppendSymbolName(decoded, m_scratch);
+        return TextContains(m_scratch, text, matchCase);
     }
 
-    void AppendSymbolName(const Part& part, const Entry& entry, std::wstring& out) const
+    void AppendSymbolName(const Row& decoded, std::wstring& out) const
     {
-        const uint32_t index = ElfRelocationSymbol(entry.info);
-        if (index == 0)
+        if (decoded.entry.symbol == 0)
             return;
-        ELFSYMBOL symbol;
-        if (!ReadSymbol(part, entry, symbol))
+        const ElfSymbolRef& symbol = decoded.symbol;
+        if (!symbol.found)
         {
             out += L'<';
-            AppendDecimal(out, index);
+            AppendDecimal(out, decoded.entry.symbol);
             out += L'>';
             return;
         }
-        if (m_demangled || ElfSymbolType(symbol.st_info) == ElfSymbolTypeSection)
+        const CElfRelocationSection& section = *decoded.part->section;
+        const CByteRange bytes = section.GetSymbolNameBytes(symbol);
+        if (m_demangled || bytes.data == nullptr)
         {
-            const std::string name = SymbolName(part, symbol);
+            const std::string name = section.GetSymbolName(symbol);
             AppendWide(out, m_demangled ? DemangleName(name) : name);
         }
         else
         {
             // Read in place: a copy takes as long as the rest of the row.
-            const CByteRange name = m_elf.GetStringBytes(part.strings, symbol.st_name);
-            AppendWide(out, reinterpret_cast<const char*>(name.data), name.size);
+            AppendWide(out, reinterpret_cast<const char*>(bytes.data), bytes.size);
         }
+        if (bytes.cut && !m_demangled)
+            out += L"...";
         // As readelf shows a dynamic symbol: its version after the name.
-        if (part.versions != nullptr && ElfSymbolType(symbol.st_info) != ElfSymbolTypeSection)
-            AppendWide(out, part.versions->GetSuffix(index));
+        AppendWide(out, section.GetVersionSuffix(symbol));
     }
 
     bool HasMangledName() const
@@ -325,18 +296,19 @@ private:
         {
             for (uint32_t i = 0; i < part.count; ++i)
             {
-                ELFSYMBOL symbol;
-                if (ReadSymbol(part, ReadEntry(part, part.firstRow + i), symbol) &&
-                    IsMangledName(SymbolName(part, symbol)))
+                const ElfSymbolRef symbol = part.section->ReadSymbol(part.section->Read(i));
+                if (symbol.found && IsMangledName(part.section->GetSymbolName(symbol)))
                     return true;
             }
         }
         return false;
     }
 
+    CElfRelocations m_relocations;
     std::vector<Part> m_parts;
     mutable const Part* m_lastPart = nullptr;
-    std::vector<std::pair<unsigned, std::unique_ptr<CSymbolVersions>>> m_versions;
+    // One text reused by every comparison of a Find.
+    mutable std::wstring m_scratch;
     unsigned m_rows = 0;
     bool m_demangled = false;
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "views/ElfTexts.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 #include "views/TableModel.h"
 
 class CELF;

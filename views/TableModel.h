@@ -40,6 +40,15 @@ public:
     // The key of a Number column's cell; 0 for a Text column.
     virtual uint64_t GetSortNumber(unsigned row, unsigned column) const = 0;
 
+    // The texts of every cell of row, appended to cells[0] to
+    // cells[GetColumnCount() - 1]: what a copy asks for, so that a table can
+    // decode the row once for all its cells.
+    virtual void AppendRowTexts(unsigned row, std::wstring* cells) const
+    {
+        for (unsigned column = 0; column < GetColumnCount(); ++column)
+            AppendCellText(row, column, cells[column]);
+    }
+
     std::wstring GetCellText(unsigned row, unsigned column) const
     {
         std::wstring text;
@@ -56,6 +65,10 @@ public:
     // True when the cell's text contains text (TextContains's rule). A table
     // overrides it when it can answer without making the text.
     virtual bool CellContains(unsigned row, unsigned column, const std::wstring& text, bool matchCase) const;
+
+    // True when a searched column's cell of row contains text: what Find
+    // asks of each row, so that a table can decode the row once.
+    virtual bool RowContains(unsigned row, const std::wstring& text, bool matchCase) const;
 
     // Find looks at these columns; every column unless a table says less.
     virtual bool IsSearched(unsigned column) const

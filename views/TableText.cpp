@@ -49,29 +49,29 @@ void StableSortBy(std::vector<unsigned>& rows, bool descending, Key key)
         });
 }
 
-// The header line or one row, through one scratch cell that keeps its
-// capacity, so that counting and writing make no string per cell.
+// The header line or one row, through scratch cells that keep their
+// capacity, so that counting and writing make no string per cell; each row
+// is asked for whole, once.
 template <typename Cell>
 void ForEachLine(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders, Cell cell)
 {
     const unsigned columns = table.GetColumnCount();
-    std::wstring scratch;
+    std::vector<std::wstring> scratch(columns);
     if (withHeaders)
     {
         for (unsigned column = 0; column < columns; ++column)
         {
-            scratch.assign(table.GetColumnHeader(column));
-            cell(scratch, column == 0, column + 1 == columns);
+            scratch[column].assign(table.GetColumnHeader(column));
+            cell(scratch[column], column == 0, column + 1 == columns);
         }
     }
     for (unsigned row : rows)
     {
+        for (std::wstring& text : scratch)
+            text.clear();
+        table.AppendRowTexts(row, scratch.data());
         for (unsigned column = 0; column < columns; ++column)
-        {
-            scratch.clear();
-            table.AppendCellText(row, column, scratch);
-            cell(scratch, column == 0, column + 1 == columns);
-        }
+            cell(scratch[column], column == 0, column + 1 == columns);
     }
 }
 
@@ -98,6 +98,14 @@ std::vector<unsigned> CTableModel::SortedRows(unsigned column, bool descending) 
         StableSortBy(rows, descending, [&](unsigned row) -> const std::wstring& { return texts[row]; });
     }
     return rows;
+}
+
+bool CTableModel::RowContains(unsigned row, const std::wstring& text, bool matchCase) const
+{
+    for (unsigned column = 0; column < GetColumnCount(); ++column)
+        if (IsSearched(column) && CellContains(row, column, text, matchCase))
+            return true;
+    return false;
 }
 
 bool CTableModel::CellContains(unsigned row, unsigned column, const std::wstring& text, bool matchCase) const
@@ -131,10 +139,6 @@ int FindRow(const CTableModel& table, const std::vector<unsigned>& order, int fr
         order.empty() ? static_cast<long long>(table.GetRowCount()) : static_cast<long long>(order.size());
     if (text.empty() || rows == 0)
         return -1;
-    std::vector<unsigned> searched;
-    for (unsigned column = 0; column < table.GetColumnCount(); ++column)
-        if (table.IsSearched(column))
-            searched.push_back(column);
     long long start = from;
     if (start < 0 || start >= rows)
         start = backwards ? 0 : rows - 1; // one step from here is the first row searched
@@ -142,9 +146,8 @@ int FindRow(const CTableModel& table, const std::vector<unsigned>& order, int fr
     {
         const long long row = ((backwards ? start - step : start + step) % rows + rows) % rows;
         const unsigned index = order.empty() ? static_cast<unsigned>(row) : order[static_cast<size_t>(row)];
-        for (unsigned column : searched)
-            if (table.CellContains(index, column, text, matchCase))
-                return static_cast<int>(row);
+        if (table.RowContains(index, text, matchCase))
+            return static_cast<int>(row);
     }
     return -1;
 }

@@ -26,7 +26,7 @@
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 
 using namespace TestSupport;
 using TestSupport::Bytes;

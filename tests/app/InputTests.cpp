@@ -15,7 +15,7 @@
 #include <commctrl.h>
 
 #include "app/Resource.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 #include "views/win32/ListResource.h"
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Program.h"

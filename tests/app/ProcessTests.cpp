@@ -16,7 +16,7 @@
 #include <shlobj.h>
 
 #include "app/Resource.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 #include "views/win32/ListResource.h"
 #include "tests/common/Program.h"
 #include "tests/common/TempFile.h"

@@ -34,7 +34,7 @@
 #include "views/win32/ELFSymbolView.h"
 #include "views/win32/MemoryView.h"
 #include "tests/common/Win32Support.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 
 using TestSupport::CounterSeconds;
 using TestSupport::PumpMessages;

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "tests/common/ReadelfNames.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 
 namespace TestSupport {
 

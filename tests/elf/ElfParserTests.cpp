@@ -358,11 +358,28 @@ TEST(ElfNames, LongRunsAreCutAtTheLimit)
     CElfImage image = builder.Build();
     CELF elf(image.bytes.data(), image.bytes.size());
 
-    EXPECT_EQ(elf.GetString(1, 0), std::string(limit, 'x'));
-    EXPECT_EQ(elf.GetString(1, 1000), std::string(limit - 96, 'x')); // the table's end comes first
-    EXPECT_EQ(elf.GetString(2, 0), std::string(limit, 'y'));
-    EXPECT_EQ(elf.GetString(3, 0), std::string(limit, 'z'));
-    EXPECT_EQ(elf.GetString(3, 1), std::string(limit - 1, 'z'));
+    // A text cut at the limit ends with "..."; one that ends within it, or
+    // at the table's end, is whole.
+    const struct
+    {
+        unsigned section;
+        uint32_t offset;
+        std::string text;
+        bool cut;
+    } cases[] = {
+        {1, 0, std::string(limit, 'x') + "...", true},
+        {1, 1000, std::string(limit - 96, 'x'), false}, // the table's end comes first
+        {2, 0, std::string(limit, 'y') + "...", true},
+        {3, 0, std::string(limit, 'z'), false},
+        {3, 1, std::string(limit - 1, 'z'), false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(elf.GetString(c.section, c.offset) == c.text) << c.section << " at " << c.offset;
+        const CByteRange bytes = elf.GetStringBytes(c.section, c.offset);
+        EXPECT_EQ(bytes.cut, c.cut) << c.section << " at " << c.offset;
+        EXPECT_EQ(bytes.size, c.text.size() - (c.cut ? 3 : 0)) << c.section << " at " << c.offset;
+    }
 }
 
 TEST(ElfSections, InFileSizeIsBounded)

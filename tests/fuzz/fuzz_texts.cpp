@@ -23,7 +23,7 @@
 #include "views/HexGeometry.h"
 #include "views/SymbolTableModel.h"
 #include "views/TableText.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const CSymbolTable symbols(elf);
     for (unsigned i : Ends(symbols.GetCount(), FirstSymbols))
-        ConsumeAll(symbols.GetTexts(i));
+        ConsumeAll(GetSymbolTexts(symbols, i));
 
     // The dynamic table, and what the lists' commands read from a table:
     // the keys of every entry, one order, a search and a copied row.

@@ -17,7 +17,7 @@
 #include "tests/common/Fixtures.h"
 #include "tests/common/HostileFiles.h"
 #include "views/ElfTexts.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 #include "views/Tables.h"
 
 namespace {
@@ -133,7 +133,7 @@ void ShowEverything(const CElfFile& file)
     file.FindSection(".strtab");
     const CSymbolTable symbols(file);
     for (unsigned s = 0; s < symbols.GetCount(); ++s)
-        symbols.GetTexts(s);
+        GetSymbolTexts(symbols, s);
     const int dynsym = file.FindSectionIndex(CSymbolTable::DynamicSymbolTableName);
     if (dynsym >= 0)
     {

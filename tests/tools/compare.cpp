@@ -24,7 +24,7 @@
 
 #include "tests/common/Readelf.h"
 #include "tests/common/ReadelfNames.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 
 using namespace TestSupport;
 

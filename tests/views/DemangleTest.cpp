@@ -11,7 +11,7 @@
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"
 #include "views/Demangle.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 
 using namespace TestSupport;
 

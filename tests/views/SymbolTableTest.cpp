@@ -16,7 +16,7 @@
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"
 #include "views/SymbolTableModel.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 #include "views/TableText.h"
 
 using namespace TestSupport;
@@ -87,7 +87,7 @@ TEST(SymbolTable, ListsOnlyWholeEntriesOfTheSection)
 
     ASSERT_EQ(listing.table->GetCount(), 5u);
     const SymbolTexts first = {L"", L"0x00000000", L"0x00000000", L"STT_NOTYPE", L"STB_LOCAL", L"SHN_UNDEF"};
-    EXPECT_EQ(listing.table->GetTexts(0), first);
+    EXPECT_EQ(GetSymbolTexts(*listing.table, 0), first);
     const SymbolTexts rows[] = {
         {L"alpha", L"0x00000080", L"0x00000004", L"STT_OBJECT", L"STB_GLOBAL", L"1"},
         {L"beta", L"0x00000100", L"0x00000000", L"STT_FUNC", L"STB_GLOBAL", L"SHN_ABS"},
@@ -95,7 +95,7 @@ TEST(SymbolTable, ListsOnlyWholeEntriesOfTheSection)
         {L"delta", L"0x00000300", L"0x0000000C", L"STT_OBJECT", L"10", L"7"},
     };
     for (unsigned i = 0; i < 4; ++i)
-        EXPECT_EQ(listing.table->GetTexts(i + 1), rows[i]) << "row " << i + 1;
+        EXPECT_EQ(GetSymbolTexts(*listing.table, i + 1), rows[i]) << "row " << i + 1;
 }
 
 TEST(SymbolTable, EmptyListings)
@@ -229,7 +229,7 @@ TEST(SymbolTable, FixturesListWhatReadelfReports)
             {
                 const ReadelfSymbol& r = expected[i];
                 SCOPED_TRACE("row " + std::to_string(i));
-                const SymbolTexts texts = listing.table->GetTexts(i);
+                const SymbolTexts texts = GetSymbolTexts(*listing.table, i);
                 ASSERT_EQ(r.index, i);
                 const ReadelfListedRow listed = ReadelfSymbolAsListed(r);
                 // readelf names section symbols after their section.
@@ -435,7 +435,7 @@ TEST(SymbolTableModel, ColumnsAndTheNotFoundMessage)
     }
     // Each row's texts are those of the listing.
     for (unsigned row = 0; row < model.GetRowCount(); ++row)
-        EXPECT_EQ(model.GetTexts(row), listing.table->GetTexts(row)) << row;
+        EXPECT_EQ(model.GetTexts(row), GetSymbolTexts(*listing.table, row)) << row;
     EXPECT_EQ(model.NotFoundMessage(L"abc"), L"No symbol name contains \"abc\".");
     // A table with no such section.
     CSymbolTableModel none(*listing.elf, ".dynsym");

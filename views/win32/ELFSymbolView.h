@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/win32/Window.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 
 class CELF;
 class CListCommands;

@@ -12,7 +12,7 @@
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 #include "tests/views/win32/WindowTestSupport.h"
 #include "views/win32/ELFHeaderView.h"
 #include "views/win32/ELFProgramView.h"

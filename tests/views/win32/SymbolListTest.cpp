@@ -22,7 +22,7 @@
 #include "tests/views/win32/WindowTestSupport.h"
 #include "views/win32/ELFSymbolView.h"
 #include "views/win32/ListResource.h"
-#include "views/SymbolTable.h"
+#include "elf/SymbolTable.h"
 
 using namespace TestSupport;
 using ViewsTest::CLoadedElf;
