@@ -71,3 +71,47 @@ CByteRange GetSegmentBytes(const CELF& elf, unsigned index)
         return CByteRange();
     return elf.GetFileBytes(segment->p_offset, segment->p_filesz);
 }
+
+bool ElfGnuProperty::GetWord(uint32_t& value) const
+{
+    if (data.size != 4)
+        return false;
+    value = Read32(data.data);
+    return true;
+}
+
+bool CElfGnuProperties::Next(ElfGnuProperty& property)
+{
+    if (!m_whole || m_at >= m_bytes.size)
+        return false;
+    if (m_bytes.size - m_at < 8)
+    {
+        m_whole = false;
+        return false;
+    }
+    property.type = Read32(m_bytes.data + m_at);
+    const uint32_t size = Read32(m_bytes.data + m_at + 4);
+    m_at += 8;
+    if (size > m_bytes.size - m_at)
+    {
+        m_whole = false;
+        return false;
+    }
+    property.data.data = size != 0 ? m_bytes.data + m_at : nullptr;
+    property.data.size = size;
+    // Each property's data is padded to 4 bytes in a 32-bit file.
+    const uint64_t padded = (static_cast<uint64_t>(size) + 3) & ~3ull;
+    m_at = padded > m_bytes.size - m_at ? m_bytes.size : m_at + static_cast<uint32_t>(padded);
+    return true;
+}
+
+bool ReadAbiTag(CByteRange descriptor, ElfAbiTag& tag)
+{
+    if (descriptor.size < 16)
+        return false;
+    tag.os = Read32(descriptor.data);
+    tag.major = Read32(descriptor.data + 4);
+    tag.minor = Read32(descriptor.data + 8);
+    tag.patch = Read32(descriptor.data + 12);
+    return true;
+}

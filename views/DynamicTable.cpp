@@ -1,10 +1,12 @@
-// The Dynamic Section: the entries of the first SHT_DYNAMIC section up to and
-// including the first DT_NULL, values written as readelf -d -W writes them.
+// The Dynamic Section: the entries elf/ElfDynamic decodes, values written as
+// readelf -d -W writes them.
 #include <cstring>
+#include <string>
 #include <memory>
 
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
+#include "elf/ElfDynamic.h"
 #include "views/ElfNames.h"
 #include "views/TableCells.h"
 #include "views/Tables.h"
@@ -131,72 +133,59 @@ class CDynamicTable : public CElfTableModel
 public:
     explicit CDynamicTable(const CELF& elf)
         : CElfTableModel(elf, DynamicColumns)
+        , m_dynamic(elf)
     {
-        const ELFHEADER& header = *elf.GetHeader();
-        for (unsigned i = 0; i < header.e_shnum; ++i)
-        {
-            const ELFSECTIONHEADER& section = *elf.GetSectionHeader(i);
-            if (section.sh_type != ElfSectionDynamic)
-                continue;
-            m_entries = elf.GetSectionBytes(i);
-            m_strings = section.sh_link;
-            break;
-        }
-        // Up to and including the first DT_NULL: one pass over the tags.
-        const unsigned whole = m_entries.size / ElfDynamicEntrySize;
-        while (m_count < whole)
-            if (Read(m_count++, 0) == 0)
-                break;
     }
 
-    unsigned GetRowCount() const override { return m_count; }
+    unsigned GetRowCount() const override { return m_dynamic.GetCount(); }
 
     void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
     {
-        if (row >= m_count)
+        if (row < m_dynamic.GetCount())
+            AppendCell(m_dynamic.Read(row), column, out);
+    }
+
+    void AppendRowTexts(unsigned row, std::wstring* cells) const override
+    {
+        if (row >= m_dynamic.GetCount())
             return;
-        const uint32_t tag = Read(row, 0);
-        const uint32_t value = Read(row, 4);
+        const ElfDynamicEntry entry = m_dynamic.Read(row);
+        for (unsigned column = 0; column < GetColumnCount(); ++column)
+            AppendCell(entry, column, cells[column]);
+    }
+
+    uint64_t GetSortNumber(unsigned row, unsigned column) const override
+    {
+        return row < m_dynamic.GetCount() && column == DynamicTag ? m_dynamic.Read(row).tag : 0;
+    }
+
+private:
+    void AppendCell(const ElfDynamicEntry& entry, unsigned column, std::wstring& out) const
+    {
         const uint16_t machine = m_elf.GetHeader()->e_machine;
         switch (column)
         {
         case DynamicTag:
-            AppendHex8(out, tag);
+            AppendHex8(out, entry.tag);
             break;
         case DynamicType:
-            if (const char* name = DynamicTagName(machine, tag))
+            if (const char* name = DynamicTagName(machine, entry.tag))
                 AppendAscii(out, name);
             else
-                AppendHex8(out, tag);
+                AppendHex8(out, entry.tag);
             break;
         case DynamicValue:
-            AppendValue(machine, tag, value, out);
+            AppendValue(machine, entry.tag, entry.value, out);
             break;
         default:
             break;
         }
     }
 
-    uint64_t GetSortNumber(unsigned row, unsigned column) const override
-    {
-        return row < m_count && column == DynamicTag ? Read(row, 0) : 0;
-    }
-
-private:
-    uint32_t Read(unsigned row, unsigned field) const
-    {
-        uint32_t value;
-        std::memcpy(&value, m_entries.data + static_cast<size_t>(row) * ElfDynamicEntrySize + field, sizeof(value));
-        return value;
-    }
-
-    // A name starting outside the string table shows as its offset.
-    bool ValidName(uint32_t offset) const { return offset < m_elf.GetSectionFileSize(m_strings); }
-
     void AppendName(std::wstring& out, uint32_t offset) const
     {
         out += L'[';
-        AppendWide(out, m_elf.GetString(m_strings, offset));
+        AppendWide(out, m_dynamic.GetString(offset));
         out += L']';
     }
 
@@ -246,7 +235,7 @@ private:
         }
         if (label != nullptr)
         {
-            if (ValidName(value))
+            if (m_dynamic.HasString(value))
             {
                 AppendAscii(out, label);
                 AppendName(out, value);
@@ -357,8 +346,8 @@ private:
             break;
         case ElfDynamicMipsInterfaceVersion:
             out += L"Interface Version: ";
-            if (ValidName(value))
-                AppendWide(out, m_elf.GetString(m_strings, value));
+            if (m_dynamic.HasString(value))
+                AppendWide(out, m_dynamic.GetString(value));
             else
             {
                 out += L"<corrupt: ";
@@ -405,9 +394,7 @@ private:
         }
     }
 
-    CByteRange m_entries;
-    unsigned m_strings = 0;
-    unsigned m_count = 0;
+    CElfDynamic m_dynamic;
 };
 
 } // namespace

@@ -94,13 +94,6 @@ void AppendHexByte(std::wstring& out, uint8_t byte)
     out += Digits[byte & 0xF];
 }
 
-uint32_t Read32(const uint8_t* at)
-{
-    uint32_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
-
 void AppendBitNames(std::wstring& out, uint32_t bits, const char* const* names, unsigned count, const char* none)
 {
     if (bits == 0)
@@ -134,38 +127,40 @@ const char* const X86Feature2[] = {"x86",  "x87",   "MMX",      "XMM",    "YMM",
                                    "FXSR", "XSAVE", "XSAVEOPT", "XSAVEC", "TMM", "MASK"};
 
 // The properties readelf words the same way; false for any other, and the
-// note is then shown as bytes.
+// note is then shown as bytes. The text stops after MaxDescriptorBytes of
+// properties, with "...".
 bool AppendProperties(std::wstring& out, CByteRange bytes)
 {
     std::wstring text;
-    uint32_t at = 0;
-    while (at < bytes.size)
+    CElfGnuProperties properties(bytes);
+    ElfGnuProperty property;
+    uint64_t read = 0;
+    bool cut = false;
+    bool skipped = false;
+    while (properties.Next(property))
     {
-        if (bytes.size - at < 8)
-            return false;
-        const uint32_t type = Read32(bytes.data + at);
-        const uint32_t size = Read32(bytes.data + at + 4);
-        at += 8;
-        if (size > bytes.size - at)
-            return false;
+        read += 8 + static_cast<uint64_t>(property.data.size);
+        skipped = skipped || cut;
+        if (cut)
+            continue; // still checked, so that a bad tail shows the bytes
         if (!text.empty())
             text += L", ";
-        const uint8_t* data = bytes.data + at;
         const char* label = nullptr;
         const char* const* names = nullptr;
         unsigned count = 0;
         const char* none = "<None>";
-        switch (type)
+        uint32_t word = 0;
+        switch (property.type)
         {
         case ElfPropertyStackSize:
-            if (size != 4)
+            if (!property.GetWord(word))
                 return false;
             text += L"stack size: ";
             text += L"0x";
-            AppendHexLower(text, Read32(data));
+            AppendHexLower(text, word);
             break;
         case ElfPropertyNoCopyOnProtected:
-            if (size != 0)
+            if (property.data.size != 0)
                 return false;
             text += L"no copy on protected ";
             break;
@@ -201,18 +196,18 @@ bool AppendProperties(std::wstring& out, CByteRange bytes)
         }
         if (label != nullptr)
         {
-            if (size != 4)
+            if (!property.GetWord(word))
                 return false;
             AppendAscii(text, label);
-            AppendBitNames(text, Read32(data), names, count, none);
+            AppendBitNames(text, word, names, count, none);
         }
-        // Each property's data is padded to 4 bytes in a 32-bit file.
-        const uint32_t padded = (size + 3) & ~3u;
-        if (padded > bytes.size - at)
-            break;
-        at += padded;
+        cut = read > MaxDescriptorBytes;
     }
+    if (!properties.IsWhole())
+        return false;
     out += text;
+    if (skipped)
+        out += L" ...";
     return true;
 }
 
@@ -347,24 +342,27 @@ private:
             case ElfNoteGnuBuildId:
                 for (uint32_t i = 0; i < bytes.size && i < MaxDescriptorBytes; ++i)
                     AppendHexByte(out, bytes.data[i]);
+                if (bytes.size > MaxDescriptorBytes)
+                    out += L"...";
                 return;
-            case ElfNoteGnuAbiTag:
-                if (bytes.size >= 16)
+            case ElfNoteGnuAbiTag: {
+                ElfAbiTag tag;
+                if (ReadAbiTag(bytes, tag))
                 {
                     static const char* const Systems[] = {"Linux",  "Hurd",     "Solaris", "FreeBSD",
                                                           "NetBSD", "Syllable", "NaCl"};
-                    const uint32_t os = Read32(bytes.data);
                     AppendAscii(out, "OS: ");
-                    AppendAscii(out, os < 7 ? Systems[os] : "Unknown");
+                    AppendAscii(out, tag.os < 7 ? Systems[tag.os] : "Unknown");
                     out += L", ABI: ";
-                    AppendDecimal(out, Read32(bytes.data + 4));
+                    AppendDecimal(out, tag.major);
                     out += L'.';
-                    AppendDecimal(out, Read32(bytes.data + 8));
+                    AppendDecimal(out, tag.minor);
                     out += L'.';
-                    AppendDecimal(out, Read32(bytes.data + 12));
+                    AppendDecimal(out, tag.patch);
                     return;
                 }
                 break;
+            }
             case ElfNoteGnuGoldVersion: // the text up to its NUL
             {
                 const char* text = reinterpret_cast<const char*>(bytes.data);
@@ -372,6 +370,8 @@ private:
                 const void* nul = limit != 0 ? std::memchr(text, 0, limit) : nullptr;
                 if (limit != 0)
                     AppendWide(out, std::string(text, nul ? static_cast<const char*>(nul) - text : limit));
+                if (nul == nullptr && bytes.size > MaxDescriptorBytes)
+                    out += L"...";
                 return;
             }
             case ElfNoteGnuProperties:
