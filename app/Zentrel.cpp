@@ -7,6 +7,7 @@
 
 #include "elf/Elf.h"
 #include "elf/ElfFile.h"
+#include "elf/MemoryMap.h"
 #include "framework/Text.h"
 #include "framework/win32/WaitCursor.h"
 #include "views/win32/ELFHeaderView.h"
@@ -14,7 +15,9 @@
 #include "views/win32/ELFSectionView.h"
 #include "elf/SymbolTable.h"
 #include "views/win32/ELFSymbolView.h"
+#include "views/win32/MemoryMapPage.h"
 #include "views/win32/TablePage.h"
+#include "views/MemoryMapTables.h"
 #include "views/Tables.h"
 
 namespace {
@@ -52,6 +55,7 @@ int CZentrel::OnSysCommand(WPARAM command, LPARAM)
 void CZentrel::OnItemSelected(HTREEITEM item)
 {
     MakeTablePage(item);
+    MakeMemoryMapPage(item);
     auto section = m_sectionItems.find(item);
     if (section != m_sectionItems.end())
     {
@@ -93,6 +97,8 @@ void CZentrel::DeletePages()
 {
     if (m_image != nullptr)
     {
+        delete m_memoryMapPage;
+        m_memoryMapPage = nullptr;
         for (auto it = m_tablePages.rbegin(); it != m_tablePages.rend(); ++it)
             delete it->page;
         m_tablePages.clear();
@@ -107,6 +113,7 @@ void CZentrel::DeletePages()
         delete m_headerView;
         m_headerView = nullptr;
     }
+    m_memoryMapItem = nullptr;
     m_sectionItems.clear();
     m_segmentItems.clear();
 }
@@ -174,6 +181,40 @@ void CZentrel::BuildTree()
         insert(nullptr, L"Dynamic Symbols", m_dynamicSymbolView->hwnd);
     for (TablePage& table : m_tablePages)
         table.item = insert(nullptr, GetTableTitle(table.table), nullptr);
+    if (CMemoryMap::HasAllocatedBytes(*m_image))
+        m_memoryMapItem = insert(nullptr, MemoryMapTitle, nullptr);
+}
+
+void CZentrel::MakeMemoryMapPage(HTREEITEM item)
+{
+    if (item == nullptr || item != m_memoryMapItem || m_memoryMapPage != nullptr)
+        return;
+    Framework::Win32::CWaitCursor wait;
+    try
+    {
+        std::unique_ptr<CMemoryMapPage> page(new CMemoryMapPage(GetPageArea()->hwnd, *m_image, &m_names,
+                                                                [this](unsigned index) { ShowSection(index); }));
+        if (!SetItemPage(item, page->hwnd))
+            throw std::bad_alloc();
+        m_memoryMapPage = page.release();
+    }
+    catch (const std::bad_alloc&)
+    {
+        const std::wstring message = std::wstring(L"There is not enough memory to show \"") + MemoryMapTitle + L"\".";
+        MessageBoxW(GetAncestor(hwnd, GA_ROOT), message.c_str(), L"Zentrel", MB_ICONERROR);
+    }
+}
+
+void CZentrel::ShowSection(unsigned index)
+{
+    for (const auto& entry : m_sectionItems)
+    {
+        if (entry.second != index)
+            continue;
+        GetTreeView()->SelectItem(entry.first);
+        GetTreeView()->SetFocus();
+        return;
+    }
 }
 
 void CZentrel::MakeTablePage(HTREEITEM item)

@@ -16,6 +16,7 @@ class CELFHeaderView;
 class CELFProgramView;
 class CELFSectionView;
 class CELFSymbolView;
+class CMemoryMapPage;
 class CTablePage;
 
 namespace Framework {
@@ -56,8 +57,15 @@ public:
         return nullptr;
     }
 
+    // The "Memory Map" page, or null when the file has no such item or it
+    // was never selected.
+    CMemoryMapPage* GetMemoryMapPage() const { return m_memoryMapPage; }
+
 private:
     void DeletePages();
+    void MakeMemoryMapPage(HTREEITEM item);
+    // Selects a section's item in the tree, which shows its page.
+    void ShowSection(unsigned index);
     void BuildTree();
     void MakeTablePage(HTREEITEM item);
 
@@ -78,6 +86,10 @@ private:
         CTablePage* page;
     };
     std::vector<TablePage> m_tablePages;
+    // After the tables, for a file with allocated bytes; made when first
+    // selected, as the tables are.
+    HTREEITEM m_memoryMapItem = nullptr;
+    CMemoryMapPage* m_memoryMapPage = nullptr;
     std::unordered_map<HTREEITEM, unsigned> m_sectionItems;
     std::unordered_map<HTREEITEM, unsigned> m_segmentItems;
     // One state for every list of the document that has names.

@@ -7,6 +7,9 @@
 #       (docs/dynamic-symbols.png)
 #   scripts/screenshot-page.sh dynamic-section [LIBRARY]
 #       "Dynamic Section" (docs/dynamic-section.png)
+#   scripts/screenshot-page.sh memory-map [FILE]
+#       "Memory Map" of the Cortex-M4 test firmware, its second block
+#       selected with Tab and Right (docs/memory-map.png)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -25,6 +28,8 @@ if [ "${1:-}" = --drive ]; then
     dynamic-symbols) xdotool key End; sleep 0.5; xdotool key --repeat 5 --delay 200 Up ;;
     # After it come "Relocations" and "Notes".
     dynamic-section) xdotool key End; sleep 0.5; xdotool key --repeat 2 --delay 200 Up ;;
+    # The last top-level item; Tab into the picture, Right to a block.
+    memory-map) xdotool key End; sleep 1; xdotool key Tab; sleep 0.3; xdotool key --repeat 3 --delay 200 Right ;;
   esac
   sleep 1
   if [ "$page" = dynamic-symbols ]; then
@@ -36,12 +41,12 @@ if [ "${1:-}" = --drive ]; then
   exit 0
 fi
 
-page=${1:?usage: scripts/screenshot-page.sh dynamic-symbols|dynamic-section [LIBRARY]}
+page=${1:?usage: scripts/screenshot-page.sh dynamic-symbols|dynamic-section|memory-map [FILE]}
 case $page in
-  dynamic-symbols | dynamic-section) ;;
+  dynamic-symbols | dynamic-section) library=${2:-/usr/lib/i386-linux-gnu/libc.so.6} ;;
+  memory-map) library=${2:-$root/build/windows/fixtures/cortex-m4.elf} ;;
   *) echo "screenshot-page: no such page: $page" >&2; exit 2 ;;
 esac
-library=${2:-/usr/lib/i386-linux-gnu/libc.so.6}
 [ -n "${DISPLAY:-}" ] && unset DISPLAY # the virtual display: run.sh saves the screenshot
 ZENTREL_BEFORE_SCREENSHOT="$root/scripts/screenshot-page.sh --drive $page" "$root/run.sh" "$library"
 cp "$root/build/screenshot.png" "$root/docs/$page.png"

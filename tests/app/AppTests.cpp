@@ -158,6 +158,11 @@ std::vector<std::wstring> ReadelfTableItems(const TestSupport::ReadelfReport& re
                                          [](const TestSupport::ReadelfSegment& s) { return s.typeText == "NOTE"; });
     if (HasSectionOfType(report, "NOTE") || noteSegment)
         items.push_back(L"Notes");
+    // After every table: a section with 'A' among its flags and bytes.
+    if (std::any_of(report.sections.begin(), report.sections.end(), [](const TestSupport::ReadelfSection& s) {
+            return s.typeText != "NULL" && s.flagsText.find('A') != std::string::npos && s.size != 0;
+        }))
+        items.push_back(L"Memory Map");
     return items;
 }
 
@@ -257,7 +262,7 @@ TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
             const std::vector<TreeItem> now = Items();
             const TreeItem* selected = FindItem(now, title);
             ASSERT_TRUE(selected != nullptr);
-            EXPECT_EQ(L"CTablePage", ClassOf(selected->page));
+            EXPECT_EQ(title == L"Memory Map" ? L"CMemoryMapPage" : L"CTablePage", ClassOf(selected->page));
             EXPECT_EQ(std::vector<HWND>{selected->page}, VisiblePages());
             tablePages.push_back(selected->page);
         }

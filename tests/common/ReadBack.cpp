@@ -137,7 +137,8 @@ void ReadHexView(HWND window, ItemView& view)
 // rowLimit non-zero: only the first and last rowLimit rows.
 bool IsTablePage(HWND page)
 {
-    return ClassOf(page) == L"CTablePage";
+    // The memory map's lists are as long as the file's tables.
+    return ClassOf(page) == L"CTablePage" || ClassOf(page) == L"CMemoryMapPage";
 }
 
 void ReadList(HWND list, ItemView& view, unsigned rowLimit)

@@ -302,6 +302,11 @@ public:
             expectedTop += "Relocations|";
         if (sectionOfType("NOTE") || noteSegment)
             expectedTop += "Notes|";
+        if (std::any_of(reference.sections.begin(), reference.sections.end(), [](const ReadelfSection& section) {
+                return section.typeText != "NULL" && section.flagsText.find('A') != std::string::npos &&
+                       section.size != 0;
+            }))
+            expectedTop += "Memory Map|";
         std::string shownTop;
         for (const Item* item : top)
             shownTop += item->text + "|";

@@ -1,0 +1,152 @@
+// The memory map page as a real window on the Cortex-M4 test firmware: the
+// picture painted into a memory canvas shows each kind's colour where its
+// block lies; choosing a section fills the symbol list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "elf/Elf.h"
+#include "tests/common/Fixtures.h"
+#include "tests/common/Win32Support.h"
+#include "tests/views/win32/WindowTestSupport.h"
+#include "views/MemoryMapGeometry.h"
+#include "views/MemoryMapTables.h"
+#include "views/win32/MemoryMapPage.h"
+#include "views/win32/NameDisplay.h"
+
+namespace {
+
+uint32_t Rgb(COLORREF colour)
+{
+    return (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8) | GetBValue(colour);
+}
+
+class MemoryMapPageTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath("cortex-m4.elf"));
+        elf.reset(new CELF(bytes.data(), bytes.size()));
+        parent.reset(new ViewsTest::CParentWindow(900, 700));
+        page.reset(new CMemoryMapPage(parent->hwnd, *elf, &names, [this](unsigned index) { shown.push_back(index); }));
+        page->Enable(true);
+        page->Show(SW_SHOW);
+        page->ArrangeToParent();
+        TestSupport::PumpMessages();
+    }
+
+    // The map's section named name.
+    unsigned SectionNamed(const std::string& name) const
+    {
+        const std::vector<MemorySection>& sections = page->GetMap().GetSections();
+        for (unsigned s = 0; s < sections.size(); ++s)
+            if (elf->GetSectionName(sections[s].index) == name)
+                return s;
+        ADD_FAILURE() << name;
+        return 0;
+    }
+
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<CELF> elf;
+    CNameDisplay names;
+    std::unique_ptr<ViewsTest::CParentWindow> parent;
+    std::unique_ptr<CMemoryMapPage> page;
+    std::vector<unsigned> shown;
+};
+
+TEST_F(MemoryMapPageTest, EachKindsBlockCarriesItsColourWhereItLies)
+{
+    CMemoryMapCanvas* canvas = GetMemoryMapCanvas(*page);
+    ASSERT_NE(nullptr, canvas);
+    RECT client = {};
+    GetClientRect(page->GetCanvas(), &client);
+    TestSupport::CMemoryCanvas memory(client.right, client.bottom);
+    memory.Fill(RGB(200, 0, 0));
+    PaintMemoryMap(*canvas, memory.Dc(), client);
+
+    struct Expect
+    {
+        const char* section;
+        MemoryKind kind;
+    } expects[] = {{".text", MemoryKind::Code},
+                   {".bss", MemoryKind::ZeroFilled},
+                   {"._user_heap_stack", MemoryKind::ZeroFilled},
+                   {".data", MemoryKind::Data},
+                   {".rodata", MemoryKind::ReadOnlyData}};
+    const CMemoryMap& map = page->GetMap();
+    for (const Expect& e : expects)
+    {
+        SCOPED_TRACE(e.section);
+        const unsigned section = SectionNamed(e.section);
+        ASSERT_EQ(e.kind, map.GetSections()[section].kind);
+        // The block at its address: a pixel inside its frame, below its
+        // label lines and above the copies' stripe.
+        BlockRef ref;
+        ASSERT_TRUE(page->GetMap().GetRegions().size() == 2);
+        const std::vector<MemoryBlock>& blocks = map.GetRegions()[map.GetSections()[section].region].blocks;
+        bool found = false;
+        for (unsigned b = 0; b < blocks.size() && !found; ++b)
+            if (blocks[b].section == section && !blocks[b].copy)
+            {
+                ref = {map.GetSections()[section].region, b};
+                found = true;
+            }
+        ASSERT_TRUE(found);
+        const RECT box = MemoryMapBlockRect(*canvas, ref);
+        ASSERT_GT(box.right - box.left, 2);
+        const int x = box.right - 2;
+        const int y = (box.top + box.bottom) / 2;
+        EXPECT_EQ(MemoryKindColour(e.kind), memory.Pixel(x, y)) << x << "," << y;
+        // Outside every band: the window's colour.
+        EXPECT_EQ(Rgb(GetSysColor(COLOR_WINDOW)), memory.Pixel(x, box.bottom + 2));
+    }
+    // The copy of .data at its load address: the kind's colour above its
+    // hatched stripe, in flash.
+    const unsigned data = SectionNamed(".data");
+    const std::vector<MemoryBlock>& flash = map.GetRegions()[0].blocks;
+    bool copy = false;
+    for (unsigned b = 0; b < flash.size(); ++b)
+        if (flash[b].section == data && flash[b].copy)
+        {
+            const RECT box = MemoryMapBlockRect(*canvas, {0, b});
+            EXPECT_EQ(MemoryKindColour(MemoryKind::Data), memory.Pixel(box.right - 2, box.top + 3));
+            copy = true;
+        }
+    EXPECT_TRUE(copy);
+}
+
+TEST_F(MemoryMapPageTest, ChoosingASectionListsItsSymbolsAndTheRest)
+{
+    const unsigned data = SectionNamed(".data");
+    page->SelectSection(data);
+    TestSupport::PumpMessages();
+    ASSERT_NE(nullptr, page->GetSymbolTable());
+    const int rows = static_cast<int>(SendMessageW(page->GetSymbolList(), LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_EQ(static_cast<int>(page->GetSymbolTable()->GetRowCount()), rows);
+    std::vector<std::wstring> names;
+    for (int r = 0; r < rows; ++r)
+        names.push_back(TestSupport::ListCellText(page->GetSymbolList(), r, 0));
+    // The program's own initialized data is there, largest first.
+    EXPECT_NE(std::find(names.begin(), names.end(), L"readings"), names.end());
+    for (int r = 1; r < rows; ++r)
+        EXPECT_GE(std::stoul(TestSupport::ListCellText(page->GetSymbolList(), r - 1, 3)),
+                  std::stoul(TestSupport::ListCellText(page->GetSymbolList(), r, 3)));
+    // The row of .data is the one selected in "Sections by Size".
+    const int selected = static_cast<int>(SendMessageW(page->GetSectionList(), LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(L".data", TestSupport::ListCellText(page->GetSectionList(), selected, 0));
+    // Left and Right move from block to block in address order.
+    SendMessageW(page->GetCanvas(), WM_KEYDOWN, VK_LEFT, 0);
+    BlockRef block;
+    ASSERT_TRUE(MemoryMapSelectedBlock(*GetMemoryMapCanvas(*page), block));
+    EXPECT_EQ(0u, block.region); // the copy in flash, last there
+    SendMessageW(page->GetCanvas(), WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(page->GetMap().GetSections()[data].index, shown[0]);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// The "Memory Map" page: the picture of the regions and their sections
+// above, a splitter that can be dragged, and below it the totals as size
+// counts them, "Sections by Size" and the symbols of the selected section.
+// Both lists are owner-data lists over table models with the list commands
+// of every list page.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "elf/MemoryMap.h"
+#include "framework/win32/Window.h"
+#include "views/MemoryMapGeometry.h"
+
+class CELF;
+class CListCommands;
+class CNameDisplay;
+class CTableModel;
+class CSectionSymbolTable;
+class CMemoryMapCanvas;
+
+namespace Framework {
+namespace Win32 {
+class CEdit;
+class CListView;
+class CStatic;
+} // namespace Win32
+} // namespace Framework
+
+class CMemoryMapPage : public Framework::Win32::CWindow
+{
+public:
+    // Hidden and disabled like every page. showSection: shows the page of a
+    // section header index (Enter or a double click on a block or a row).
+    CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names, std::function<void(unsigned)> showSection);
+    ~CMemoryMapPage() override;
+
+    int OnSize(unsigned int sizeType, unsigned int width, unsigned int height) override;
+    int OnNotify(WPARAM controlId, NMHDR* header) override;
+    int OnDestroy() override;
+    // The splitter.
+    int OnLeftButtonDown(int x, int y) override;
+    int OnLeftButtonUp(int x, int y) override;
+    int OnMouseMove(WPARAM keyState, int x, int y) override;
+    int OnSetCursor(HWND window, unsigned int hitTest, unsigned int mouseMessage) override;
+
+    const CMemoryMap& GetMap() const { return m_map; }
+    HWND GetCanvas() const;
+    HWND GetSectionList() const;
+    HWND GetSymbolList() const;
+    HWND GetTotals() const;
+    CListCommands* GetSectionCommands() const { return m_sectionCommands.get(); }
+    CListCommands* GetSymbolCommands() const { return m_symbolCommands.get(); }
+    const CTableModel& GetSectionTable() const { return *m_sectionTable; }
+    // Null before a section is selected.
+    const CSectionSymbolTable* GetSymbolTable() const { return m_symbolTable.get(); }
+    // The picture's top edge in the page; the splitter lies below it.
+    int GetSplit() const { return m_split; }
+
+    // A section of the map (its place in GetSections) selected in the
+    // picture and the list, and its symbols listed.
+    void SelectSection(unsigned section);
+    // The page of the selected section.
+    void ShowSelectedSection();
+    void ArrangeToParent();
+
+    CMemoryMapCanvas* GetCanvasObject() const { return m_canvas.get(); }
+
+private:
+    void ShowSymbols(unsigned section);
+
+    const CELF& m_elf;
+    CMemoryMap m_map;
+    CNameDisplay* m_names;
+    std::function<void(unsigned)> m_showSection;
+    std::unique_ptr<CMemoryMapCanvas> m_canvas;
+    std::unique_ptr<Framework::Win32::CEdit> m_totals;
+    std::unique_ptr<Framework::Win32::CStatic> m_sectionCaption;
+    std::unique_ptr<Framework::Win32::CStatic> m_symbolCaption;
+    std::unique_ptr<Framework::Win32::CStatic> m_unaccounted;
+    std::unique_ptr<CTableModel> m_sectionTable;
+    std::unique_ptr<Framework::Win32::CListView> m_sectionList;
+    std::unique_ptr<CListCommands> m_sectionCommands;
+    std::unique_ptr<CSectionSymbolTable> m_symbolTable;
+    std::unique_ptr<Framework::Win32::CListView> m_symbolList;
+    std::unique_ptr<CListCommands> m_symbolCommands;
+    unsigned m_selected = ~0u; // the map's section shown in the symbol list
+    bool m_selecting = false;  // a selection made here, not by the user in the list
+    int m_split = 0;           // the picture's bottom edge; 0 until first arranged
+    bool m_dragging = false;
+};
+
+// The picture, for the tests: its paint into any device context (the
+// drawing test's memory canvas), its hit test and its blocks' places.
+void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client);
+CMemoryMapCanvas* GetMemoryMapCanvas(const CMemoryMapPage& page);
+// The block under a point of the picture's client area; false for none.
+bool MemoryMapHitTest(const CMemoryMapCanvas& canvas, int x, int y, BlockRef& hit);
+// The rectangle of a block in the picture's client area (scrolled).
+RECT MemoryMapBlockRect(const CMemoryMapCanvas& canvas, const BlockRef& block);
+// The selected block, false for none.
+bool MemoryMapSelectedBlock(const CMemoryMapCanvas& canvas, BlockRef& block);
+// The tooltip's text of a block.
+std::wstring MemoryMapTipText(const CMemoryMap& map, const CELF& elf, const MemoryBlock& block);
