@@ -1,0 +1,163 @@
+// The memory map of the Cortex-M4 test firmware in Zentrel.exe started as
+// its own process, driven with the real mouse and keyboard: hovering a block
+// shows its tooltip, a click selects its row in "Sections by Size", Enter
+// shows its section page.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "elf/Elf.h"
+#include "elf/MemoryMap.h"
+#include "framework/win32/Drawing.h"
+#include "tests/common/Fixtures.h"
+#include "tests/common/Program.h"
+#include "tests/common/WindowProbe.h"
+#include "views/MemoryMapGeometry.h"
+#include "views/MemoryMapTables.h"
+
+using namespace TestSupport;
+
+namespace {
+
+void MoveMouse(POINT where)
+{
+    SetCursorPos(where.x - 3, where.y);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    input.mi.dx = 3;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+void Click(POINT where)
+{
+    SetCursorPos(where.x, where.y);
+    INPUT inputs[2] = {};
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+HWND VisibleDescendant(HWND root, const wchar_t* className)
+{
+    for (HWND child : DescendantsOf(root))
+        if (ClassOf(child) == className && IsWindowVisible(child))
+            return child;
+    return nullptr;
+}
+
+TEST(MemoryMapProcess, HoverClickAndEnterOnABlock)
+{
+    const std::string path = FixturePath("cortex-m4.elf");
+    std::wstring windowsPath = Widen(path);
+    for (wchar_t& c : windowsPath)
+        if (c == L'/')
+            c = L'\\';
+    CProgram program(ZENTREL_EXE, L"\"" + windowsPath + L"\"");
+    ASSERT_TRUE(program.Started());
+    HWND frame = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        std::vector<HWND> frames = TopLevelWindows(program.Id(), L"ZentrelFrame");
+        frame = frames.empty() ? nullptr : frames.front();
+        return frame != nullptr && IsWindowVisible(frame) && VisibleDescendant(frame, L"SysTreeView32") != nullptr;
+    }));
+    HWND tree = VisibleDescendant(frame, L"SysTreeView32");
+    // "Memory Map" is the last top-level item.
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    for (HTREEITEM next = item; next != nullptr; next = reinterpret_cast<HTREEITEM>(SendMessageW(
+                                                     tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(next))))
+        item = next;
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    HWND page = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (page = VisibleDescendant(frame, L"CMemoryMapPage")) != nullptr; }));
+    HWND canvas = VisibleDescendant(page, L"CMemoryMapCanvas");
+    ASSERT_NE(nullptr, canvas);
+    std::vector<HWND> lists = ChildrenOf(page, WC_LISTVIEWW);
+    ASSERT_EQ(2u, lists.size());
+    HWND sectionList = lists[0];
+
+    // Where .text lies, by the same geometry at the canvas's width and the
+    // program's font.
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    CELF elf(bytes.data(), bytes.size());
+    const CMemoryMap map(elf);
+    RECT client = {};
+    GetClientRect(canvas, &client);
+    HDC dc = GetDC(canvas);
+    HGDIOBJ old = SelectObject(dc, Framework::Win32::DefaultFont.GetHandle());
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(canvas, dc);
+    MemoryMapMetrics place;
+    place.width = client.right;
+    place.lineHeight = metrics.tmHeight;
+    const CMemoryMapGeometry geometry(map, place);
+    unsigned text = 0;
+    for (unsigned s = 0; s < map.GetSections().size(); ++s)
+        if (elf.GetSectionName(map.GetSections()[s].index) == ".text")
+            text = s;
+    BlockRef block;
+    ASSERT_TRUE(geometry.BlockOfSection(text, block));
+    const BlockSpan& span = geometry.GetSpan(block);
+    const MemoryBand& band = geometry.GetBands()[block.region];
+    POINT where = {(span.left + span.right) / 2, (band.top + band.bottom) / 2};
+    ClientToScreen(canvas, &where);
+
+    SetForegroundWindow(frame);
+    WaitUntil([&] { return GetForegroundWindow() == frame; }, 5000);
+    MoveMouse(where);
+    std::wstring tip;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (HWND window : TopLevelWindows(program.Id(), TOOLTIPS_CLASSW))
+                if (IsWindowVisible(window))
+                    tip = TextOf(window);
+            return tip.find(L".text") == 0;
+        },
+        10000))
+        << Narrow(tip);
+    EXPECT_NE(std::wstring::npos, tip.find(L"Code")) << Narrow(tip);
+    EXPECT_NE(std::wstring::npos, tip.find(L"Size: " + std::to_wstring(map.GetSections()[text].size) + L" bytes"))
+        << Narrow(tip);
+
+    // The click selects the row of .text, largest first.
+    Click(where);
+    std::unique_ptr<CTableModel> table = MakeSectionSizeTable(elf, map);
+    int row = -1;
+    for (unsigned r = 0; r < table->GetRowCount(); ++r)
+        if (SectionOfSizeRow(*table, r) == text)
+            row = static_cast<int>(r);
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(sectionList, LVM_GETNEXTITEM, -1, LVNI_SELECTED) == row; }))
+        << SendMessageW(sectionList, LVM_GETNEXTITEM, -1, LVNI_SELECTED);
+
+    // Enter on the picture shows the section page of .text: its Address box
+    // (the third) holds .text's address.
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_RETURN;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+    wchar_t address[16];
+    swprintf(address, 16, L"0x%08X", map.GetSections()[text].address);
+    std::wstring shown;
+    EXPECT_TRUE(WaitUntil([&] {
+        HWND sectionPage = VisibleDescendant(frame, L"CELFSectionView");
+        std::vector<HWND> boxes = sectionPage ? ChildrenOf(sectionPage, L"Edit") : std::vector<HWND>();
+        shown = boxes.size() > 2 ? TextOf(boxes[2]) : std::wstring();
+        return shown == address;
+    })) << Narrow(shown);
+    EXPECT_EQ(nullptr, VisibleDescendant(frame, L"CMemoryMapPage"));
+    program.Kill(0);
+}
+
+} // namespace
