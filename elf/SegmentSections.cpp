@@ -1,5 +1,10 @@
 #include "elf/SegmentSections.h"
 
+#include <algorithm>
+
+#include "elf/Elf.h"
+#include "elf/ElfConstants.h"
+
 bool SegmentHoldsSection(const ELFPROGRAMHEADER& segment, const ELFSECTIONHEADER& section)
 {
     const bool tls = (section.sh_flags & ElfSectionFlagTls) != 0;
@@ -51,4 +56,61 @@ bool SegmentHoldsSection(const ELFPROGRAMHEADER& segment, const ELFSECTIONHEADER
             return false;
     }
     return true;
+}
+
+CSegmentSections::CSegmentSections(const CELF& elf)
+    : m_elf(elf)
+{
+    const unsigned count = elf.GetHeader()->e_shnum;
+    for (unsigned i = 1; i < count; ++i)
+    {
+        const ELFSECTIONHEADER& section = *elf.GetSectionHeader(i);
+        if (section.sh_type != ElfSectionNoBits)
+            m_byOffset.push_back({section.sh_offset, i});
+        else if ((section.sh_flags & ElfSectionFlagAlloc) != 0)
+            m_byAddress.push_back({section.sh_addr, i});
+        else
+            m_unplaced.push_back(i);
+    }
+    std::sort(m_byOffset.begin(), m_byOffset.end());
+    std::sort(m_byAddress.begin(), m_byAddress.end());
+}
+
+std::vector<unsigned> CSegmentSections::Find(const ELFPROGRAMHEADER& segment, unsigned limit, bool& more) const
+{
+    more = false;
+    std::vector<unsigned> held;
+    unsigned checks = 0;
+    // A section held starts inside the segment's file range (or, without
+    // file bytes, its memory range), ends included.
+    const auto check = [&](unsigned index) {
+        if (checks == MaxChecks)
+        {
+            more = true;
+            return false;
+        }
+        ++checks;
+        if (SegmentHoldsSection(segment, *m_elf.GetSectionHeader(index)))
+            held.push_back(index);
+        return true;
+    };
+    const auto range = [&](const std::vector<Keyed>& keyed, uint64_t first, uint64_t size) {
+        const auto begin = std::lower_bound(keyed.begin(), keyed.end(), Keyed{first, 0});
+        const auto end = std::upper_bound(begin, keyed.end(), Keyed{first + size, ~0u});
+        for (auto it = begin; it != end; ++it)
+            if (!check(it->index))
+                return false;
+        return true;
+    };
+    if (range(m_byOffset, segment.p_offset, segment.p_filesz) && range(m_byAddress, segment.p_vaddr, segment.p_memsz))
+        for (unsigned index : m_unplaced)
+            if (!check(index))
+                break;
+    std::sort(held.begin(), held.end());
+    if (held.size() > limit)
+    {
+        held.resize(limit);
+        more = true;
+    }
+    return held;
 }

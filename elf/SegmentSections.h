@@ -5,6 +5,48 @@
 // empty segment.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "elf/ElfTypes.h"
 
+class CELF;
+
 bool SegmentHoldsSection(const ELFPROGRAMHEADER& segment, const ELFSECTIONHEADER& section);
+
+// The sections of every segment of a file, through an index of the sections
+// by file offset (and by address for those without file bytes), so that a
+// segment costs the sections near it rather than all of them: 65,535
+// segments over 65,535 sections would otherwise cost 4e9 checks for a sort
+// or a copy.
+class CSegmentSections
+{
+public:
+    // At most this many sections near one segment are checked: sections
+    // piled on one offset must not make every segment look at all of them.
+    static constexpr unsigned MaxChecks = 1024;
+
+    explicit CSegmentSections(const CELF& elf);
+
+    // The sections (not section 0, which readelf leaves out) that segment
+    // holds, in index order, at most limit of them. more is true when more
+    // are held, or when the search stopped after MaxChecks sections.
+    std::vector<unsigned> Find(const ELFPROGRAMHEADER& segment, unsigned limit, bool& more) const;
+
+private:
+    struct Keyed
+    {
+        uint64_t key;
+        unsigned index;
+        bool operator<(const Keyed& other) const
+        {
+            return key < other.key || (key == other.key && index < other.index);
+        }
+    };
+
+    const CELF& m_elf;
+    std::vector<Keyed> m_byOffset;
+    std::vector<Keyed> m_byAddress;
+    // SHT_NOBITS without SHF_ALLOC: neither key places them.
+    std::vector<unsigned> m_unplaced;
+};

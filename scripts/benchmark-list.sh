@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Figures of the list commands under Wine, beside `readelf -s -W FILE | sort`
-# on the same file. Three tables:
+# on the same file. Tables:
 #   commands  on the benchmark's 200,000-symbol file (keys already in table
 #             order), on 200,000 and on 1,000,000 symbols whose keys are in
 #             no order: sorting by each column (a first click ascending, a
@@ -12,8 +12,11 @@
 #             private bytes beyond the start after the load, after a search
 #             of every name, and at the peak after copying every row
 #   relocations  1,000,000 relocations: the "Relocations" page made and
-#             shown, sorts by Type and by Offset, copying every row, beside
-#             `readelf -r -W` and `readelf -r -W | sort`
+#             shown, sorts by Type and by Offset, copying every row, a Find
+#             that matches no cell, beside `readelf -r -W` and
+#             `readelf -r -W | sort`
+#   piled     65,534 segments over 65,000 sections on one offset: the Segment
+#             Table's Find that matches no cell and the text of a copy
 # Prints Markdown tables.
 #
 # usage: scripts/benchmark-list.sh [--build DIR]
@@ -89,4 +92,13 @@ file=$data/relocations-1000000.elf
 result=$(run "$bench" --relocations "Z:$file" | grep '^RESULT' || echo "benchmark-list: no figures for $file" >&2)
 if [ -n "$result" ]; then
   echo "| $(basename "$file") | $(field rows "$result") | $(field shown "$result") | $(best_of_three readelf -r -W "$file") | $(field sort_type_up "$result") / $(field sort_type_down "$result") | $(field sort_offset_up "$result") / $(field sort_offset_down "$result") | $(field copy_all "$result") | $(field find_absent "$result") | $(best_of_three bash -c "readelf -r -W '$file' | sort") |"
+fi
+
+echo
+echo "| file | rows | Segment Table: Find, no match (s) | text of a copy of every row (s) |"
+echo "|---|---|---|---|"
+file=$data/segments-65534-piled.elf
+result=$(run "$bench" --piled "Z:$file" | grep '^RESULT' || echo "benchmark-list: no figures for $file" >&2)
+if [ -n "$result" ]; then
+  echo "| $(basename "$file") (65,000 sections on one offset) | $(field rows "$result") | $(field find_absent "$result") | $(field copy_text "$result") |"
 fi

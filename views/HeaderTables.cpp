@@ -1,9 +1,7 @@
 // The Section Table and Segment Table: one row per header, as readelf -S -W
 // and readelf -l -W print them.
-#include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "elf/Elf.h"
@@ -157,6 +155,7 @@ class CSegmentTable : public CElfTableModel
 public:
     explicit CSegmentTable(const CELF& elf)
         : CElfTableModel(elf, SegmentColumns)
+        , m_sections(elf)
     {
     }
 
@@ -245,94 +244,24 @@ public:
     }
 
 private:
-    // The sections whose key (file offset, or address) lies in a range, by
-    // binary search, so that a cell costs the sections near its segment
-    // rather than all of them: 65,535 segments over 65,535 sections would
-    // otherwise cost 4e9 checks for a sort or a copy.
-    struct Keyed
-    {
-        uint64_t key;
-        unsigned index;
-        bool operator<(const Keyed& other) const { return key < other.key; }
-    };
-
-    void BuildIndex() const
-    {
-        m_indexed = true;
-        const unsigned count = m_elf.GetHeader()->e_shnum;
-        for (unsigned i = 1; i < count; ++i)
-        {
-            const ELFSECTIONHEADER& section = *m_elf.GetSectionHeader(i);
-            if (section.sh_type != ElfSectionNoBits)
-                m_byOffset.push_back({section.sh_offset, i});
-            else if ((section.sh_flags & ElfSectionFlagAlloc) != 0)
-                m_byAddress.push_back({section.sh_addr, i});
-            else
-                m_unplaced.push_back(i); // checked against every segment
-        }
-        std::sort(m_byOffset.begin(), m_byOffset.end());
-        std::sort(m_byAddress.begin(), m_byAddress.end());
-    }
-
-    using Range = std::pair<std::vector<Keyed>::const_iterator, std::vector<Keyed>::const_iterator>;
-    static Range InRange(const std::vector<Keyed>& keyed, uint64_t first, uint64_t last)
-    {
-        return {std::lower_bound(keyed.begin(), keyed.end(), Keyed{first, 0}),
-                std::upper_bound(keyed.begin(), keyed.end(), Keyed{last, 0})};
-    }
-
-    // Section 0 is left out, as readelf leaves it out. A section held lies
-    // inside the segment's file range (or, without file bytes, its memory
-    // range), ends included.
+    // Section 0 is left out, as readelf leaves it out; a cell stays readable
+    // and bounded: no real segment holds this many.
     void AppendSections(const ELFPROGRAMHEADER& segment, std::wstring& out) const
     {
-        if (!m_indexed)
-            BuildIndex();
-        const Range byOffset = InRange(m_byOffset, segment.p_offset, uint64_t(segment.p_offset) + segment.p_filesz);
-        const Range byAddress = InRange(m_byAddress, segment.p_vaddr, uint64_t(segment.p_vaddr) + segment.p_memsz);
-        const size_t near = m_unplaced.size() + static_cast<size_t>(byOffset.second - byOffset.first) +
-                            static_cast<size_t>(byAddress.second - byAddress.first);
-        unsigned shown = 0;
-        const auto append = [&](unsigned i) {
-            if (!SegmentHoldsSection(segment, *m_elf.GetSectionHeader(i)))
-                return true;
-            if (shown > 0)
-                out += L' ';
-            // A cell stays readable: no real segment holds this many.
-            if (shown == kMaxSectionsShown)
-            {
-                out += L"...";
-                return false;
-            }
-            ++shown;
-            AppendWide(out, m_elf.GetSectionName(i));
-            return true;
-        };
-        if (near <= 4 * kMaxSectionsShown)
+        bool more = false;
+        const std::vector<unsigned> held = m_sections.Find(segment, MaxSectionsShown, more);
+        for (size_t i = 0; i < held.size(); ++i)
         {
-            std::vector<unsigned> candidates = m_unplaced;
-            for (const Range& range : {byOffset, byAddress})
-                for (auto it = range.first; it != range.second; ++it)
-                    candidates.push_back(it->index);
-            std::sort(candidates.begin(), candidates.end());
-            for (unsigned i : candidates)
-                if (!append(i))
-                    return;
-            return;
+            if (i > 0)
+                out += L' ';
+            AppendWide(out, m_elf.GetSectionName(held[i]));
         }
-        // Very many near it (sections piled on one offset): in index order,
-        // up to the last one shown rather than sorting them all.
-        const unsigned count = m_elf.GetHeader()->e_shnum;
-        for (unsigned i = 1; i < count; ++i)
-            if (!append(i))
-                return;
+        if (more)
+            out += held.empty() ? L"..." : L" ...";
     }
 
-    static constexpr unsigned kMaxSectionsShown = 512;
-    mutable bool m_indexed = false;
-    mutable std::vector<Keyed> m_byOffset;
-    mutable std::vector<Keyed> m_byAddress;
-    mutable std::vector<unsigned> m_unplaced;
+    static constexpr unsigned MaxSectionsShown = 512;
+    CSegmentSections m_sections;
 };
 
 } // namespace

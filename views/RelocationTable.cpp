@@ -284,7 +284,7 @@ private:
             // Read in place: a copy takes as long as the rest of the row.
             AppendWide(out, reinterpret_cast<const char*>(bytes.data), bytes.size);
         }
-        if (bytes.cut && !m_demangled)
+        if (bytes.cut)
             out += L"...";
         // As readelf shows a dynamic symbol: its version after the name.
         AppendWide(out, section.GetVersionSuffix(symbol));

@@ -137,10 +137,12 @@ void CSymbolTableModel::AppendName(unsigned row, std::wstring& out) const
         AppendBytes(name.data(), name.size(), out);
         return;
     }
-    const char* data = nullptr;
-    size_t length = 0;
-    m_table.GetNameBytes(row, data, length);
-    AppendBytes(data, length, out);
+    if (row >= GetRowCount())
+        return;
+    const CByteRange name = m_table.GetNameBytes(m_table.GetSymbol(row));
+    AppendBytes(reinterpret_cast<const char*>(name.data), name.size, out);
+    if (name.cut)
+        out += L"...";
 }
 
 void CSymbolTableModel::AppendCellText(unsigned row, unsigned column, std::wstring& out) const
@@ -260,10 +262,12 @@ bool CSymbolTableModel::CellContains(unsigned row, unsigned column, const std::w
         const std::string& name = m_demangledNames[row];
         return BytesContain(name.data(), name.size(), text, matchCase);
     }
-    const char* data = nullptr;
-    size_t length = 0;
-    m_table.GetNameBytes(row, data, length);
-    return BytesContain(data, length, text, matchCase);
+    if (row >= GetRowCount())
+        return false;
+    const CByteRange name = m_table.GetNameBytes(m_table.GetSymbol(row));
+    if (name.cut)
+        return TextContains(GetCellText(row, column), text, matchCase); // with its "..."
+    return BytesContain(reinterpret_cast<const char*>(name.data), name.size, text, matchCase);
 }
 
 bool CSymbolTableModel::IsSearched(unsigned column) const

@@ -18,6 +18,10 @@
 //       the table and its page made and painted, sorts by Type and by
 //       Offset (a first click ascending, a second descending), copying
 //       every row, a Find of a text no cell holds
+//   proof_list_bench --piled FILE
+//       writes FILE: 65,534 segments over 65,000 sections piled on one
+//       offset; prints the Segment Table's Find of a text no cell holds and
+//       the text of a copy of every row
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -440,6 +444,92 @@ int MeasureRelocations(const std::string& path)
     return 0;
 }
 
+// 65,534 LOAD segments over 65,000 sections piled on one offset, at an
+// address none of the segments covers: every segment's Sections cell finds
+// every section near it and holds none.
+void WritePiled(const std::string& path)
+{
+    const uint32_t sections = 65000;
+    const uint32_t segments = 65534;
+    const std::string names("\0p\0.shstrtab\0", 13);
+    std::vector<uint8_t> image(52, 0);
+    const uint32_t phoff = 52;
+    image.resize(phoff + segments * 32u, 0);
+    for (uint32_t i = 0; i < segments; ++i)
+    {
+        const size_t at = phoff + i * 32u;
+        Put32(image, at, 1);                      // PT_LOAD
+        Put32(image, at + 8, 0x100000 + i * 16u); // p_vaddr: past every section
+        Put32(image, at + 16, 16);                // p_filesz
+        Put32(image, at + 20, 16);                // p_memsz
+        Put32(image, at + 24, 4);                 // PF_R
+    }
+    const uint32_t namesAt = static_cast<uint32_t>(image.size());
+    image.insert(image.end(), names.begin(), names.end());
+    while (image.size() % 4 != 0)
+        image.push_back(0);
+    const uint32_t shoff = static_cast<uint32_t>(image.size());
+    image.resize(shoff + (sections + 2) * 40u, 0);
+    for (uint32_t i = 1; i <= sections; ++i)
+    {
+        const size_t at = shoff + i * 40u;
+        Put32(image, at, 1);           // "p"
+        Put32(image, at + 4, 1);       // SHT_PROGBITS
+        Put32(image, at + 8, 2);       // SHF_ALLOC
+        Put32(image, at + 12, 0x1000); // sh_addr
+        Put32(image, at + 16, 0);      // sh_offset: the piled one
+        Put32(image, at + 20, 16);     // sh_size
+    }
+    const size_t table = shoff + (sections + 1) * 40u;
+    Put32(image, table, 3);
+    Put32(image, table + 4, 3); // SHT_STRTAB
+    Put32(image, table + 16, namesAt);
+    Put32(image, table + 20, static_cast<uint32_t>(names.size()));
+    const uint8_t ident[] = {0x7F, 'E', 'L', 'F', 1, 1, 1};
+    std::memcpy(image.data(), ident, sizeof(ident));
+    Put16(image, 16, 2); // executable
+    Put16(image, 18, 3);
+    Put32(image, 20, 1);
+    Put32(image, 28, phoff);
+    Put32(image, 32, shoff);
+    Put16(image, 40, 52);
+    Put16(image, 42, 32);
+    Put16(image, 44, static_cast<uint16_t>(segments));
+    Put16(image, 46, 40);
+    Put16(image, 48, static_cast<uint16_t>(sections + 2));
+    Put16(image, 50, static_cast<uint16_t>(sections + 1));
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr || std::fwrite(image.data(), 1, image.size(), out) != image.size() || std::fclose(out) != 0)
+        throw std::runtime_error("cannot write " + path);
+}
+
+// The Segment Table of WritePiled's file: Find of a text no cell holds, and a
+// copy of every row.
+int MeasurePiled(const std::string& path)
+{
+    WritePiled(path);
+    Framework::CStdStream stream(path, "rb");
+    CElfFile file(stream);
+    const std::unique_ptr<CTableModel> table = MakeSegmentTable(file);
+    char field[96];
+    std::string result = "RESULT rows=" + std::to_string(table->GetRowCount());
+    double start = CounterSeconds();
+    const int found = FindRow(*table, std::vector<unsigned>(), 0, false, L"absent", false);
+    std::snprintf(field, sizeof(field), " find_absent=%.4f found=%d", CounterSeconds() - start, found);
+    result += field;
+    std::vector<unsigned> rows(table->GetRowCount());
+    for (unsigned i = 0; i < rows.size(); ++i)
+        rows[i] = i;
+    start = CounterSeconds();
+    const uint64_t length = CopiedTextLength(*table, rows, false);
+    std::wstring text(static_cast<size_t>(length), L'\0');
+    WriteCopiedText(*table, rows, false, &text[0]);
+    std::snprintf(field, sizeof(field), " copy_text=%.4f", CounterSeconds() - start);
+    result += field;
+    std::printf("%s\n", result.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -453,6 +543,8 @@ int main(int argc, char** argv)
         }
         if (argc == 3 && std::string(argv[1]) == "--relocations")
             return MeasureRelocations(argv[2]);
+        if (argc == 3 && std::string(argv[1]) == "--piled")
+            return MeasurePiled(argv[2]);
         if (argc == 2 || argc == 3)
             return Measure(argv[1], argc == 3 ? argv[2] : "sort,select,copy");
     }
@@ -461,6 +553,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "proof_list_bench: %s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: proof_list_bench --generate FILE [KIND] | FILE [FIGURES] | --relocations FILE\n");
+    std::fprintf(
+        stderr,
+        "usage: proof_list_bench --generate FILE [KIND] | FILE [FIGURES] | --relocations FILE | --piled FILE\n");
     return 2;
 }

@@ -17,6 +17,8 @@
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/ReadelfTables.h"
+#include "views/SymbolTableModel.h"
+#include "views/TableText.h"
 #include "views/Tables.h"
 
 using namespace TestSupport;
@@ -693,6 +695,51 @@ TEST_P(BrokenTables, ShowOnlyWhatTheBytesHold)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenTables, testing::ValuesIn(BrokenCases),
                          [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+// Names longer than CELF::MaxStringLength: each cell that shows one ends
+// with "...", in its text, in a copy and to Find, in every table and the
+// symbol list.
+TEST(TableCuts, LongNamesEndWithDots)
+{
+    const std::string name(5000, 'q');
+    CElfBuilder builder;
+    builder.Header().e_type = 3;
+    const Bytes strings = Text(std::string(1, '\0') + name + std::string(1, '\0'));
+    const unsigned dynstr = builder.AddSection(".dynstr", ElfSectionStringTable, strings);
+    ELFSYMBOL symbol = ELFSYMBOL();
+    symbol.st_name = 1;
+    symbol.st_info = 0x12;
+    const unsigned dynsym = builder.AddSection(".dynsym", 11, Join({Bytes(16, 0), ToBytes(symbol)}));
+    builder.Section(dynsym).sh_link = dynstr;
+    const unsigned dynamic = builder.AddSection(".dynamic", 6, Words({1, 1, 0, 0}));
+    builder.Section(dynamic).sh_link = dynstr;
+    const unsigned rel = builder.AddSection(".rel.dyn", 9, Words({0x1000, 0x101}));
+    builder.Section(rel).sh_link = dynsym;
+    builder.AddSection(name, 1, Bytes(4, 0));
+    const Opened file(builder.Build().bytes);
+    const std::wstring shown = std::wstring(name.begin(), name.begin() + CELF::MaxStringLength) + L"...";
+    const struct
+    {
+        ElfTable table;
+        unsigned row, column;
+        std::wstring text;
+    } cases[] = {
+        {ElfTable::Dynamic, 0, 2, L"Shared library: [" + shown + L"]"},
+        {ElfTable::Relocations, 0, 5, shown},
+        {ElfTable::Sections, 5, 1, shown},
+    };
+    for (const auto& c : cases)
+    {
+        const std::unique_ptr<CTableModel> table = MakeTable(*file.elf, c.table);
+        EXPECT_TRUE(table->GetCellText(c.row, c.column) == c.text) << GetTableTitle(c.table);
+        EXPECT_NE(CopiedText(*table, {c.row}, false).find(shown), std::wstring::npos) << GetTableTitle(c.table);
+        EXPECT_EQ(FindRow(*table, {}, -1, false, L"qqq...", true), static_cast<int>(c.row)) << GetTableTitle(c.table);
+    }
+    const CSymbolTableModel symbols(*file.elf, ".dynsym");
+    EXPECT_TRUE(symbols.GetCellText(1, SymbolColumnName) == shown);
+    EXPECT_EQ(FindRow(symbols, {}, -1, false, L"qqq...", true), 1);
+    EXPECT_EQ(FindRow(symbols, {}, -1, false, L"qqq", true), 1);
+}
 
 TEST(TableChoice, TreeOrderAndWhatEachFileHas)
 {

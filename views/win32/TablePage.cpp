@@ -96,9 +96,15 @@ int CTablePage::OnNotify(WPARAM, NMHDR* header)
         {
             const unsigned row = m_commands ? m_commands->ModelRow(item.iItem) : static_cast<unsigned>(item.iItem);
             const std::wstring text = m_table->GetCellText(row, static_cast<unsigned>(item.iSubItem));
-            const size_t length = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
-            std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), item.pszText);
-            item.pszText[length] = L'\0';
+            // The list's buffer is short (260 characters): a longer text is
+            // cut there, and ends with "..." to say so.
+            const size_t room = static_cast<size_t>(item.cchTextMax - 1);
+            const bool cut = text.size() > room && room >= 3;
+            const size_t length = std::min(text.size(), cut ? room - 3 : room);
+            wchar_t* end = std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), item.pszText);
+            if (cut)
+                end = std::copy_n(L"...", 3, end);
+            *end = L'\0';
         }
         catch (...)
         {

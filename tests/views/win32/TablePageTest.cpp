@@ -214,4 +214,33 @@ TEST(TablePage, FindLooksAtEveryColumn)
     }
 }
 
+// The list asks for a cell's text with a buffer of its own length: a text
+// that does not fit is cut there and ends with "...".
+TEST(TablePage, CellCutToTheListsBufferEndsWithDots)
+{
+    ViewsTest::CParentWindow parent(500, 300);
+    const std::wstring note(300, L'n');
+    CTablePage page(parent.hwnd, std::unique_ptr<CTableModel>(new CSmallTable({{L"long", 1, note}})));
+    const struct
+    {
+        int buffer;
+        std::wstring shown;
+    } cases[] = {
+        {64, std::wstring(60, L'n') + L"..."},
+        {301, note},
+        {1024, note},
+        {4, L"..."},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<wchar_t> buffer(static_cast<size_t>(c.buffer), L'\xFFFF');
+        LVITEMW item = {};
+        item.iSubItem = 2;
+        item.pszText = buffer.data();
+        item.cchTextMax = c.buffer;
+        SendMessageW(page.GetList(), LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(std::wstring(buffer.data()), c.shown) << c.buffer;
+    }
+}
+
 } // namespace
