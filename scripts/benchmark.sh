@@ -247,3 +247,23 @@ if [ "$write_doc" = 1 ]; then
     echo "$list_table"
   } >>"$doc"
 fi
+
+# The memory map: a table of its own, from scripts/benchmark-memory-map.sh.
+map_table=$("$root/scripts/benchmark-memory-map.sh" --build "$build")
+echo
+echo "$map_table"
+if [ "$write_doc" = 1 ]; then
+  {
+    echo
+    echo "## Memory map"
+    echo
+    echo "From \`scripts/benchmark-memory-map.sh\` (best of three): 65,535 allocated"
+    echo "sections in 64 regions, the \"Memory Map\" page made and painted on screen,"
+    echo "and a paint of its picture alone (slowest of ten); a section holding"
+    echo "1,000,000 symbols chosen, its symbol list filled and painted; the item's"
+    echo "test on 65,535 sections none of which is allocated (the only work such a"
+    echo "file pays)."
+    echo
+    echo "$map_table"
+  } >>"$doc"
+fi

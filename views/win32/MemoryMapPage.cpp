@@ -27,6 +27,8 @@ const wchar_t kCanvasClass[] = L"CMemoryMapCanvas";
 const int kMargin = 10;
 const int kSplitterHeight = 6;
 const int kLabelPadding = 3;
+// Lines of the totals box: the Berkeley line and four regions.
+const size_t kTotalsLines = 5;
 
 COLORREF FromRgb(uint32_t rgb)
 {
@@ -484,11 +486,11 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client)
                 FillRect(dc, &swatch, hatch);
             }
             FrameRect(dc, &swatch, frame);
-            const wchar_t* text = k < 4 ? MemoryKindName(static_cast<MemoryKind>(k)) : L"Copy at its load address";
+            const wchar_t* text = k < 4 ? MemoryKindName(static_cast<MemoryKind>(k)) : L"Copy at load address";
             SIZE extent = {};
             GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &extent);
             TextOutW(dc, x + line + 4, top, text, static_cast<int>(wcslen(text)));
-            x += line + 4 + extent.cx + 2 * line;
+            x += line + 4 + extent.cx + line;
         }
     }
 
@@ -598,8 +600,10 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
         for (unsigned r = 0; r < m_map.GetRegions().size(); ++r)
             totals += L"\r\n" + RegionLine(m_map, r);
         const RECT initial = {0, 0, 1, 1};
+        // A scroll bar only for more lines than the box shows (ArrangeToParent).
+        const DWORD scroll = m_map.GetRegions().size() + 1 > kTotalsLines ? WS_VSCROLL : 0;
         m_totals.reset(new CEdit(hwnd, initial, totals.c_str(),
-                                 ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP, 0));
+                                 ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | scroll | WS_TABSTOP, 0));
         m_sectionCaption.reset(new CStatic(hwnd, L"Sections by Size", SS_LEFT));
         m_symbolCaption.reset(new CStatic(hwnd, L"Select a section to list its symbols.", SS_LEFT));
         m_unaccounted.reset(new CStatic(hwnd, L"", SS_LEFT));
@@ -684,7 +688,7 @@ void CMemoryMapPage::ArrangeToParent()
     const RECT r = FitToParent(*this);
     const int line = LineHeight(hwnd);
     const int width = std::max<int>(r.right - 2 * kMargin, 1);
-    const int totalsLines = static_cast<int>(std::min<size_t>(m_map.GetRegions().size() + 1, 5));
+    const int totalsLines = static_cast<int>(std::min<size_t>(m_map.GetRegions().size() + 1, kTotalsLines));
     const int totalsHeight = totalsLines * line + 8;
     // Below the splitter: the totals, a caption line, the lists and the line
     // under the symbols.
@@ -720,6 +724,7 @@ int CMemoryMapPage::OnLeftButtonDown(int, int y)
     if (y >= m_split && y < m_split + kSplitterHeight)
     {
         m_dragging = true;
+        m_grab = y - m_split;
         SetCapture(hwnd);
     }
     return 0;
@@ -737,9 +742,10 @@ int CMemoryMapPage::OnLeftButtonUp(int, int)
 
 int CMemoryMapPage::OnMouseMove(WPARAM, int, int y)
 {
-    if (m_dragging && y != m_split)
+    if (m_dragging && y - m_grab != m_split)
     {
-        m_split = y;
+        // The bar keeps the point it was taken by under the mouse.
+        m_split = y - m_grab;
         ArrangeToParent();
     }
     return 0;

@@ -89,6 +89,7 @@ private:
     bool m_selecting = false;  // a selection made here, not by the user in the list
     int m_split = 0;           // the picture's bottom edge; 0 until first arranged
     bool m_dragging = false;
+    int m_grab = 0; // where in the bar it was taken
 };
 
 // The picture, for the tests: its paint into any device context (the

@@ -150,3 +150,24 @@ TEST_F(MemoryMapPageTest, ChoosingASectionListsItsSymbolsAndTheRest)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MemoryMapPageTest, DraggingTheSplitterMovesThePictureEdge)
+{
+    const int split = page->GetSplit();
+    const int before = TestSupport::RectInParent(page->GetCanvas()).bottom;
+    // Pressed on the bar below the picture, moved 60 pixels down, let go.
+    SendMessageW(page->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, split + 2));
+    SendMessageW(page->hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, split + 62));
+    SendMessageW(page->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(100, split + 62));
+    EXPECT_EQ(split + 60, page->GetSplit());
+    EXPECT_EQ(before + 60, TestSupport::RectInParent(page->GetCanvas()).bottom);
+    // The totals follow, below the bar.
+    EXPECT_GT(TestSupport::RectInParent(page->GetTotals()).top, page->GetSplit());
+    // A move without the button pressed first moves nothing.
+    SendMessageW(page->hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(100, split));
+    EXPECT_EQ(split + 60, page->GetSplit());
+}
+
+} // namespace
