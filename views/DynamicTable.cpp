@@ -7,7 +7,7 @@
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
 #include "elf/ElfDynamic.h"
-#include "views/ElfNames.h"
+#include "elf/ElfNames.h"
 #include "views/TableCells.h"
 #include "views/Tables.h"
 

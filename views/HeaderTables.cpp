@@ -7,7 +7,7 @@
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
 #include "elf/SegmentSections.h"
-#include "views/ElfNames.h"
+#include "elf/ElfNames.h"
 #include "views/TableCells.h"
 #include "views/Tables.h"
 
@@ -69,7 +69,7 @@ public:
             AppendHex8(out, static_cast<uint32_t>(GetSortNumber(row, column)));
             break;
         case SectionFlags:
-            out += SectionFlagLetters(header.e_machine, header.e_ident[ElfIdentOsAbi], section->sh_flags);
+            AppendWide(out, SectionFlagLetters(header.e_machine, header.e_ident[ElfIdentOsAbi], section->sh_flags));
             break;
         case SectionNr:
         case SectionLink:

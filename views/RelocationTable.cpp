@@ -13,7 +13,7 @@
 #include "elf/ElfConstants.h"
 #include "elf/ElfRelocations.h"
 #include "views/Demangle.h"
-#include "views/ElfNames.h"
+#include "elf/ElfNames.h"
 #include "views/TableCells.h"
 #include "views/TableText.h"
 #include "views/Tables.h"

@@ -1,4 +1,7 @@
-import json,re
+# Writes the name tables of elf/ElfNames.cpp from the JSON files that rel.py,
+# sec.py, seg.py and dyn.py leave in the current folder.
+# usage: gen.py OUTPUT
+import json,re,sys
 rel=json.load(open("rel.json")); sec=json.load(open("sec.json")); seg=json.load(open("seg.json")); dyn=json.load(open("dyn.json"))
 def unnamed_sec(n): return n.startswith("LOPROC") or n.startswith("LOOS") or n.startswith("LOUSER") or "<unknown" in n or n.startswith("HIPROC") or n.startswith("HIUSER") or n.startswith("HIOS") or re.match(r"^[0-9a-f]{8}: <unknown>$",n)
 def unnamed_seg(n): return n.startswith("LOPROC") or n.startswith("LOOS") or n.startswith("<unknown") or n.startswith("HIPROC") or n.startswith("HIOS")
@@ -31,7 +34,7 @@ def emit(kind, src, unnamed, fix=lambda n:n):
     out.append(table("Generic%s"%kind, g.items()))
     for m,d in sorted(per.items()):
         out.append(table("%s%d"%(kind,m), d.items()))
-    s="const MachineNames Machine%ss[] = {\n"%kind
+    s="const MachineNames Machine%s[] = {\n"%kind
     for m in sorted(per): s+="    {%d, %s%d, std::size(%s%d)},\n"%(m,kind,m,kind,m)
     out.append(s+"};\n")
 emit("SectionTypes",sec,unnamed_sec)
@@ -44,4 +47,4 @@ for m in ["3","40","8","243","83","62","94"]:
 s="const MachineNames MachineRelocations[] = {\n"
 for m in [3,40,8,243,83,62,94]: s+="    {%d, Relocations%d, std::size(Relocations%d)},\n"%(m,m,m)
 out.append(s+"};\n")
-open("names.inc","w").write("\n".join(out))
+open(sys.argv[1],"w").write("\n".join(out))

@@ -1,10 +1,13 @@
 # Byte-built 32-bit little-endian ELF files and readelf's answers for them:
 # the common part of the scripts here, which read readelf's names for every
-# value of a range (one run per script, in this folder):
+# value of a range. generate.sh runs them in a scratch folder:
 #   rel.py sec.py seg.py dyn.py  -> rel.json sec.json seg.json dyn.json
-#   gen.py                       -> names.inc, the tables of views/ElfNames.cpp
+#   gen.py OUTPUT                -> the tables elf/ElfNames.cpp includes
+#                                   (elf/ElfNameTables.inc)
 #   dynval.py flg.py note.py     print how readelf writes dynamic values,
-#                                section flag letters and note types
+#                                section flag letters and note types (read
+#                                by hand when the code that writes them
+#                                changes)
 import struct, subprocess, sys, re, os, tempfile
 def elf(machine, sections=[], segments=[], etype=3):
     # sections: list of (name, type, data, link, info, entsize, flags)

@@ -19,4 +19,4 @@ const char* RelocationTypeName(uint16_t machine, uint32_t type);
 // order; the first unknown bit of the OS range writes 'o' and hides the rest
 // of that range, the processor range likewise with 'p' (hiding SHF_EXCLUDE
 // too), and any other unknown bit writes 'x'.
-std::wstring SectionFlagLetters(uint16_t machine, uint8_t osabi, uint32_t flags);
+std::string SectionFlagLetters(uint16_t machine, uint8_t osabi, uint32_t flags);
