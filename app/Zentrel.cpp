@@ -72,7 +72,7 @@ void CZentrel::SetFile(CELF* image)
     ClearTree();
     DeletePages();
     m_image = image;
-    m_names.Set(false);
+    m_names.Reset();
     if (m_image == nullptr)
         return;
 

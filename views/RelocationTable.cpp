@@ -158,6 +158,11 @@ public:
         return HasMangledName();
     }
     bool HasDemangledNames() const override { return true; }
+    void ShareDemangledNames(CDemangledNames& names) override
+    {
+        m_names = &names;
+        m_ownNames.reset();
+    }
 
 private:
     struct Part
@@ -274,20 +279,35 @@ private:
         }
         const CElfRelocationSection& section = *decoded.part->section;
         const CByteRange bytes = section.GetSymbolNameBytes(symbol);
-        if (m_demangled || bytes.data == nullptr)
+        if (bytes.data == nullptr)
         {
             const std::string name = section.GetSymbolName(symbol);
-            AppendWide(out, m_demangled ? DemangleName(name) : name);
+            const std::string* readable = m_demangled ? Names().Find(name) : nullptr;
+            AppendWide(out, readable != nullptr ? *readable : name);
         }
         else
         {
             // Read in place: a copy takes as long as the rest of the row.
-            AppendWide(out, reinterpret_cast<const char*>(bytes.data), bytes.size);
+            const char* data = reinterpret_cast<const char*>(bytes.data);
+            if (const std::string* readable = m_demangled && !bytes.cut ? Names().Find(data, bytes.size) : nullptr)
+                AppendWide(out, *readable);
+            else
+                AppendWide(out, data, bytes.size);
         }
         if (bytes.cut)
             out += L"...";
         // As readelf shows a dynamic symbol: its version after the name.
         AppendWide(out, section.GetVersionSuffix(symbol));
+    }
+
+    CDemangledNames& Names() const
+    {
+        if (m_names == nullptr)
+        {
+            m_ownNames.reset(new CDemangledNames);
+            m_names = m_ownNames.get();
+        }
+        return *m_names;
     }
 
     bool HasMangledName() const
@@ -311,6 +331,9 @@ private:
     mutable std::wstring m_scratch;
     unsigned m_rows = 0;
     bool m_demangled = false;
+    // The document's, or m_ownNames once needed.
+    mutable CDemangledNames* m_names = nullptr;
+    mutable std::unique_ptr<CDemangledNames> m_ownNames;
 };
 
 } // namespace

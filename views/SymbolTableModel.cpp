@@ -129,12 +129,16 @@ unsigned CSymbolTableModel::GetRowCount() const
     return m_table.GetCount();
 }
 
+const std::string* CSymbolTableModel::DemangledName(unsigned row) const
+{
+    return m_demangled && row < m_demangledNames.size() ? m_demangledNames[row] : nullptr;
+}
+
 void CSymbolTableModel::AppendName(unsigned row, std::wstring& out) const
 {
-    if (m_demangled && row < m_demangledNames.size() && !m_demangledNames[row].empty())
+    if (const std::string* name = DemangledName(row))
     {
-        const std::string& name = m_demangledNames[row];
-        AppendBytes(name.data(), name.size(), out);
+        AppendBytes(name->data(), name->size(), out);
         return;
     }
     if (row >= GetRowCount())
@@ -257,11 +261,8 @@ bool CSymbolTableModel::CellContains(unsigned row, unsigned column, const std::w
 {
     if (column != SymbolColumnName)
         return CTableModel::CellContains(row, column, text, matchCase);
-    if (m_demangled && row < m_demangledNames.size() && !m_demangledNames[row].empty())
-    {
-        const std::string& name = m_demangledNames[row];
-        return BytesContain(name.data(), name.size(), text, matchCase);
-    }
+    if (const std::string* name = DemangledName(row))
+        return BytesContain(name->data(), name->size(), text, matchCase);
     if (row >= GetRowCount())
         return false;
     const CByteRange name = m_table.GetNameBytes(m_table.GetSymbol(row));
@@ -307,6 +308,15 @@ bool CSymbolTableModel::HasMangledName(unsigned row) const
     return length > 2 && data[0] == '_' && data[1] == 'Z';
 }
 
+void CSymbolTableModel::ShareDemangledNames(CDemangledNames& names)
+{
+    const bool demangled = m_demangled;
+    SetDemangled(false);
+    m_names = &names;
+    m_ownNames.reset();
+    SetDemangled(demangled);
+}
+
 bool CSymbolTableModel::SetDemangled(bool demangled)
 {
     if (demangled == m_demangled)
@@ -314,26 +324,26 @@ bool CSymbolTableModel::SetDemangled(bool demangled)
     bool changed = false;
     if (demangled)
     {
-        std::vector<std::string> names(GetRowCount());
+        if (m_names == nullptr)
+        {
+            m_ownNames.reset(new CDemangledNames);
+            m_names = m_ownNames.get();
+        }
+        std::vector<const std::string*> names(GetRowCount());
         for (unsigned row = 0; row < names.size(); ++row)
         {
-            if (!HasMangledName(row))
-                continue;
-            const std::string name = m_table.GetName(row);
-            std::string readable = DemangleName(name);
-            if (readable != name)
-            {
-                names[row].swap(readable);
-                changed = true;
-            }
+            // A cut name is shown as it is, with its "...".
+            const CByteRange name = m_table.GetNameBytes(m_table.GetSymbol(row));
+            names[row] = name.cut ? nullptr : m_names->Find(reinterpret_cast<const char*>(name.data), name.size);
+            changed = changed || names[row] != nullptr;
         }
         m_demangledNames.swap(names);
     }
     else
     {
-        for (const std::string& name : m_demangledNames)
-            changed = changed || !name.empty();
-        std::vector<std::string>().swap(m_demangledNames);
+        for (const std::string* name : m_demangledNames)
+            changed = changed || name != nullptr;
+        std::vector<const std::string*>().swap(m_demangledNames);
     }
     m_demangled = demangled;
     return changed;

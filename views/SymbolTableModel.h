@@ -28,6 +28,7 @@ enum SymbolColumn
     SymbolColumnVersion
 };
 
+class CDemangledNames;
 class CSymbolVersions;
 
 class CSymbolTableModel : public CTableModel
@@ -60,11 +61,13 @@ public:
     bool GetAddressSpan(unsigned row, AddressSpan& span) const override;
     std::wstring GetAddressName(unsigned row) const override;
 
-    // Demangling runs once per C++ name when switched on; switched off, the
-    // names are the file's bytes again. Throws std::bad_alloc, leaving the
-    // names as they were, when the demangled names do not fit.
+    // Switched on, each C++ name is looked up in the demangled names (each
+    // distinct name demangled once); switched off, the names are the file's
+    // bytes again. Throws std::bad_alloc, leaving the names as they were,
+    // when the demangled names do not fit.
     bool SetDemangled(bool demangled) override;
     bool HasDemangledNames() const override { return true; }
+    void ShareDemangledNames(CDemangledNames& names) override;
     bool IsDemangled() const { return m_demangled; }
     // True when row's name reads differently demangled.
     bool HasMangledName(unsigned row) const;
@@ -75,13 +78,18 @@ public:
 
 private:
     void AppendName(unsigned row, std::wstring& out) const;
+    // The demangled text of row's name, or null when it is shown as it is.
+    const std::string* DemangledName(unsigned row) const;
 
     CSymbolTable m_table;
     // Null without a version section.
     std::unique_ptr<CSymbolVersions> m_versions;
     bool m_arm = false;
     bool m_demangled = false;
-    // Row -> demangled name, empty for a name that reads the same; only
-    // while demangled.
-    std::vector<std::string> m_demangledNames;
+    // The document's, or m_ownNames.
+    CDemangledNames* m_names = nullptr;
+    std::unique_ptr<CDemangledNames> m_ownNames;
+    // Row -> its demangled name in m_names, null for a name that reads the
+    // same; only while demangled.
+    std::vector<const std::string*> m_demangledNames;
 };

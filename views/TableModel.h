@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CDemangledNames;
+
 // How a column sorts: by a number (GetSortNumber) or by its text, code by
 // code.
 enum class SortKind
@@ -109,4 +111,7 @@ public:
         return false;
     }
     virtual bool HasDemangledNames() const { return false; }
+    // The document's demangled names, shared by all its tables, to use from
+    // now on (it outlives the table); without it a table keeps its own.
+    virtual void ShareDemangledNames(CDemangledNames& names) { (void)names; }
 };

@@ -3,7 +3,11 @@
 // installed libraries, with their version suffixes as readelf shows them.
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "elf/Elf.h"
@@ -12,6 +16,8 @@
 #include "tests/common/Readelf.h"
 #include "views/Demangle.h"
 #include "elf/SymbolTable.h"
+#include "views/SymbolTableModel.h"
+#include "views/Tables.h"
 
 using namespace TestSupport;
 
@@ -34,7 +40,11 @@ void PrintTo(const Source& source, std::ostream* out)
 // The C++ object, and the C++ library of each machine the fixtures name.
 std::vector<Source> Sources()
 {
-    std::vector<Source> sources = {{"names.o", "names.o.symbols-demangled", CSymbolTable::SymbolTableName}};
+    std::vector<Source> sources = {
+        {"names.o", "names.o.symbols-demangled", CSymbolTable::SymbolTableName},
+        // ".symtab" of a linked program names its imports with their versions.
+        {"cxx-program.elf", "cxx-program.elf.symbols-demangled", CSymbolTable::SymbolTableName},
+    };
     std::istringstream list(ZENTREL_VERSION_REFERENCES);
     std::string entry;
     while (std::getline(list, entry, ','))
@@ -86,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DemangledNames, testing::ValuesIn(Sources()),
 
 TEST(DemangledNamesCorpus, TheCxxLibraryIsCompared)
 {
-    EXPECT_GE(Sources().size(), 2u) << ZENTREL_VERSION_REFERENCES;
+    EXPECT_GE(Sources().size(), 3u) << ZENTREL_VERSION_REFERENCES;
 }
 
 struct NameCase
@@ -108,6 +118,176 @@ TEST(Demangle, OnlyNamesStartingWithZAreMangledAndOthersComeBackAsTheyAre)
         // None of these demangles: each is given back unchanged.
         EXPECT_EQ(DemangleName(test.name), test.name);
     }
+}
+
+// The runtime's own demangler, unbounded: the oracle for names that finish.
+std::string RuntimeDemangled(const std::string& name)
+{
+    int status = 0;
+    char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    const std::string result = status == 0 && text != nullptr ? text : name;
+    std::free(text);
+    return result;
+}
+
+// Substitution index as the mangling writes it: S_, S0_ ... S9_, SA_ ...
+std::string Substitution(unsigned index)
+{
+    if (index == 0)
+        return "S_";
+    std::string digits;
+    for (unsigned n = index - 1;; n /= 36)
+    {
+        digits.insert(digits.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 36]);
+        if (n < 36)
+            break;
+    }
+    return "S" + digits + "_";
+}
+
+// f(a, b<a, a>, b<b<a, a>, b<a, a> >, ...): each step of 8 bytes doubles
+// the text.
+std::string DoublingName(unsigned steps)
+{
+    std::string name = "_Z1f1a1bIS_S_E"; // S_ a, S0_ b, S1_ b<a, a>
+    for (unsigned step = 0; step < steps; ++step)
+        name += Substitution(1) + "I" + Substitution(step + 2) + Substitution(step + 2) + "E";
+    return name;
+}
+
+// void f<>(c<X, T_>...) with an empty pack: the text is "void f<>()", but
+// finding the pack walks X, which doubles with each step.
+std::string EmptyPackName(unsigned steps)
+{
+    std::string name = "_Z1fIJEEvDp1cI1a1bIS1_S1_E"; // S_ f, S0_ c, S1_ a, S2_ b, S3_ b<a, a>
+    for (unsigned step = 0; step < steps; ++step)
+        name += Substitution(3) + "I" + Substitution(step + 4) + Substitution(step + 4) + "E";
+    return name + "T_E";
+}
+
+// f(aaa...) with an identifier of length bytes.
+std::string LongName(size_t length)
+{
+    const std::string digits = std::to_string(length);
+    return "_Z" + digits + std::string(length, 'a') + "v";
+}
+
+struct BoundCase
+{
+    const char* what;
+    std::string name;
+    bool demangled; // else it comes back as it is
+};
+
+TEST(Demangle, ANameWithinTheBoundsDemangledAndOnePastThemAsItIs)
+{
+    const size_t longest = kMaxMangledLength - 7; // "_Z", four digits, "v"
+    ASSERT_EQ(std::to_string(longest).size(), 4u);
+    ASSERT_EQ(LongName(longest).size(), kMaxMangledLength);
+    const BoundCase cases[] = {
+        {"text of 53,000 bytes", DoublingName(11), true},
+        {"text of 106,000 bytes", DoublingName(12), false},
+        {"text doubling 36 times", DoublingName(36), false},
+        // 85 bytes, 17 references: 85 * 2^17 within 2^24; one step more is not.
+        {"empty pack of 5 steps", EmptyPackName(5), true},
+        {"empty pack of 6 steps", EmptyPackName(6), false},
+        {"empty pack of 40 steps", EmptyPackName(40), false},
+        {"longest mangled name", LongName(longest), true},
+        {"mangled name a byte too long", LongName(longest + 1), false},
+    };
+    for (const BoundCase& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        // Compared, not printed: the texts run to thousands of bytes.
+        const std::string text = DemangleName(test.name);
+        if (test.demangled)
+            EXPECT_TRUE(text == RuntimeDemangled(test.name) && text != test.name) << text.substr(0, 200);
+        else
+            EXPECT_TRUE(text == test.name) << text.substr(0, 200);
+    }
+    // The bomb of the hostile files is one of the kind above.
+    EXPECT_LE(DoublingName(36).size(), 420u);
+}
+
+TEST(Demangle, AVersionSuffixIsKeptAfterTheDemangledName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"_Znwj@GLIBCXX_3.4", "operator new(unsigned int)@GLIBCXX_3.4"},
+        {"_ZdlPvj@@CXXABI_1.3.9", "operator delete(void*, unsigned int)@@CXXABI_1.3.9"},
+        {"_ZN3foo3barEv.cold@V1", "foo::bar() [clone .cold]@V1"},
+        {"_Znwj@", "operator new(unsigned int)@"},
+        {"_Zq@GLIBCXX_3.4", "_Zq@GLIBCXX_3.4"},
+        {"main@GLIBC_2.0", "main@GLIBC_2.0"},
+        {"_Z@x", "_Z@x"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(DemangleName(test.first), test.second) << test.first;
+}
+
+TEST(DemangledNames, EachNameIsDemangledOnceAndFoundWhereItLies)
+{
+    // Two copies of one name at different places, a plain name, a bomb.
+    const std::string bomb = DoublingName(36);
+    const std::string bytes = std::string("_Z3fooi") + '\0' + "_Z3fooi" + '\0' + "main" + '\0' + bomb;
+    const char* first = bytes.data();
+    const char* second = first + 8;
+    CDemangledNames names;
+    const std::string* text = names.Find(first, 7);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, "foo(int)");
+    EXPECT_EQ(names.Find(first, 7), text);
+    EXPECT_EQ(names.Find(second, 7), text) << "the same name, not demangled again";
+    EXPECT_EQ(names.Find(std::string("_Z3fooi")), text);
+    EXPECT_EQ(names.GetDemangledCount(), 1u);
+    // A shorter name at the same place is another name.
+    EXPECT_EQ(names.Find(first, 5), nullptr);
+    EXPECT_EQ(names.Find(first + 16, 4), nullptr);
+    EXPECT_EQ(names.Find(first + 21, bomb.size()), nullptr);
+    EXPECT_EQ(names.Find(nullptr, 0), nullptr);
+    const size_t known = names.GetDemangledCount();
+    EXPECT_EQ(names.Find(first + 21, bomb.size()), nullptr);
+    EXPECT_EQ(names.GetDemangledCount(), known) << "the bomb is not tried again";
+    names.Clear();
+    EXPECT_EQ(names.GetDemangledCount(), 0u);
+    ASSERT_NE(names.Find(second, 7), nullptr);
+    EXPECT_EQ(*names.Find(second, 7), "foo(int)");
+}
+
+// The symbol list and "Relocations" of one document share its names: each
+// C++ name of the file is demangled once for both, and a table shares the
+// names it is given even when it was demangled before.
+TEST(DemangledNames, TheSymbolListAndTheRelocationsShareTheDocumentsNames)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("mangled.o"));
+    const CELF elf(bytes.data(), bytes.size());
+    CSymbolTableModel symbols(elf, CSymbolTable::SymbolTableName);
+    const auto relocations = MakeTable(elf, ElfTable::Relocations);
+    std::set<std::string> distinct;
+    for (unsigned row = 0; row < symbols.GetTable().GetCount(); ++row)
+    {
+        const std::string name = symbols.GetTable().GetName(row);
+        if (DemangleName(name) != name)
+            distinct.insert(name);
+    }
+    ASSERT_GE(distinct.size(), 2u);
+
+    CDemangledNames names;
+    ASSERT_TRUE(relocations->SetDemangled(true));
+    relocations->ShareDemangledNames(names);
+    symbols.ShareDemangledNames(names);
+    const unsigned name = 5;
+    ASSERT_EQ(relocations->GetColumnHeader(name), std::wstring(L"Symbol Name"));
+    unsigned demangled = 0;
+    for (unsigned row = 0; row < relocations->GetRowCount(); ++row)
+        demangled += relocations->GetCellText(row, name).find(L"(") != std::wstring::npos;
+    EXPECT_GT(demangled, 0u);
+    EXPECT_GT(names.GetDemangledCount(), 0u);
+    ASSERT_TRUE(symbols.SetDemangled(true));
+    EXPECT_EQ(names.GetDemangledCount(), distinct.size()) << "the symbols found the relocations' names demangled";
+    // Off and on again: nothing is demangled twice.
+    EXPECT_TRUE(symbols.SetDemangled(false));
+    EXPECT_TRUE(symbols.SetDemangled(true));
+    EXPECT_EQ(names.GetDemangledCount(), distinct.size());
 }
 
 } // namespace

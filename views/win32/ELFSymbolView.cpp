@@ -78,6 +78,8 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
         for (int i = 1; i < columns; ++i)
             m_listView->SetColumnWidth(i, width / 4);
 
+        if (names != nullptr)
+            m_table->ShareDemangledNames(names->GetDemangledNames());
         if (names != nullptr && names->IsDemangled())
             m_table->SetDemangled(true);
         ListSymbols();

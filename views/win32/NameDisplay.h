@@ -1,11 +1,14 @@
 // "Show Demangled Names" of one document: off when the document opens, and
 // one state for every list of it that has names (both symbol lists, the
 // Relocations table), so the document owns one object and hands it to each
-// such page.
+// such page. It holds the document's demangled names too, which those
+// pages' tables share.
 #pragma once
 
 #include <algorithm>
 #include <vector>
+
+#include "views/Demangle.h"
 
 class CListCommands;
 
@@ -25,7 +28,19 @@ public:
     // Set by CListCommands once every list shows the new names.
     void Set(bool demangled) { m_demangled = demangled; }
 
+    // Each distinct name of the file demangled once, for every list.
+    CDemangledNames& GetDemangledNames() { return m_names; }
+
+    // For another file, once the pages of the last one are gone: off, and
+    // no name known.
+    void Reset()
+    {
+        m_demangled = false;
+        m_names.Clear();
+    }
+
 private:
     bool m_demangled = false;
     std::vector<CListCommands*> m_lists;
+    CDemangledNames m_names;
 };

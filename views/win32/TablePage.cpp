@@ -29,6 +29,8 @@ CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDis
     CreatePageWindow(*this, kClassName, parent);
     try
     {
+        if (names != nullptr)
+            m_table->ShareDemangledNames(names->GetDemangledNames());
         if (names != nullptr && names->IsDemangled())
             m_table->SetDemangled(true);
         const RECT initial = {0, 0, 1, 1};
