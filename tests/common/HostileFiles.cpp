@@ -630,3 +630,101 @@ HostileCase MakeManyRelocations(unsigned count)
 }
 
 } // namespace Proof
+
+namespace Proof {
+
+namespace {
+
+// Substitution index as the mangling writes it: S_, S0_ ... S9_, SA_ ...
+std::string Substitution(unsigned index)
+{
+    if (index == 0)
+        return "S_";
+    std::string digits;
+    for (unsigned n = index - 1;; n /= 36)
+    {
+        digits.insert(digits.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 36]);
+        if (n < 36)
+            break;
+    }
+    return "S" + digits + "_";
+}
+
+} // namespace
+
+const char* const RealMangledName = "_ZN4real4nameEv";
+const char* const RealDemangledName = "real::name()";
+
+std::string DoublingMangledName(unsigned steps)
+{
+    // f(a, b<a, a>, b<b<a, a>, b<a, a> >, ...): S_ a, S0_ b, S1_ b<a, a>.
+    std::string name = "_Z1f1a1bIS_S_E";
+    for (unsigned step = 0; step < steps; ++step)
+        name += Substitution(1) + "I" + Substitution(step + 2) + Substitution(step + 2) + "E";
+    return name;
+}
+
+std::string EmptyPackMangledName(unsigned steps)
+{
+    // void f<>(c<X, T_>...): S_ f, S0_ c, S1_ a, S2_ b, S3_ b<a, a>; X is
+    // b<b<a, a>, b<a, a> > and so on, the pack T_ empty.
+    std::string name = "_Z1fIJEEvDp1cI1a1bIS1_S1_E";
+    for (unsigned step = 0; step < steps; ++step)
+        name += Substitution(3) + "I" + Substitution(step + 4) + Substitution(step + 4) + "E";
+    return name + "T_E";
+}
+
+HostileCase MakeDemanglingBombs(unsigned sharing)
+{
+    const std::string tooLong = "_ZN" + std::string(20, 'x') + std::string(1030, 'i') + "E";
+    const std::string names[] = {DoublingMangledName(),          EmptyPackMangledName(),         tooLong,
+                                 DoublingMangledName() + "@@V1", EmptyPackMangledName() + "@V2", RealMangledName};
+    TestSupport::CStringTable strings;
+    std::vector<uint32_t> offsets;
+    for (const std::string& name : names)
+        offsets.push_back(strings.Add(name));
+    Bytes symbols(sizeof(ELFSYMBOL)); // the null symbol
+    auto addSymbol = [&](uint32_t name, uint32_t value) {
+        ELFSYMBOL symbol = {};
+        symbol.st_name = name;
+        symbol.st_value = value;
+        symbol.st_size = 0x10;
+        symbol.st_info = 0x12; // global function
+        symbol.st_shndx = 0xFFF1;
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&symbol);
+        symbols.insert(symbols.end(), bytes, bytes + sizeof(symbol));
+    };
+    for (unsigned i = 0; i < offsets.size(); ++i)
+        addSymbol(offsets[i], 0x1000 + 0x10 * i);
+    for (unsigned i = 0; i < sharing; ++i)
+        addSymbol(offsets[0], 0x2000 + 0x10 * i);
+
+    TestSupport::CElfBuilder builder;
+    builder.Header().e_type = 3;
+    const unsigned strtab = builder.AddSection(".strtab", ElfSectionStringTable, strings.GetBytes());
+    const unsigned symtab = builder.AddSection(".symtab", SectionSymTab, symbols);
+    builder.Section(symtab).sh_link = strtab;
+    builder.Section(symtab).sh_entsize = sizeof(ELFSYMBOL);
+    const unsigned dynstr = builder.AddSection(".dynstr", ElfSectionStringTable, strings.GetBytes());
+    const unsigned dynsym = builder.AddSection(".dynsym", 11, symbols);
+    builder.Section(dynsym).sh_link = dynstr;
+    builder.Section(dynsym).sh_entsize = sizeof(ELFSYMBOL);
+    // One relocation against each symbol of the dynamic table.
+    const uint32_t count = static_cast<uint32_t>(symbols.size() / sizeof(ELFSYMBOL));
+    Bytes entries;
+    for (uint32_t i = 1; i < count; ++i)
+    {
+        const uint32_t words[2] = {0x3000 + 4 * i, (i << 8) | 1};
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(words);
+        entries.insert(entries.end(), bytes, bytes + sizeof(words));
+    }
+    const unsigned rel = builder.AddSection(".rel.dyn", 9, entries);
+    builder.Section(rel).sh_link = dynsym;
+    builder.Section(rel).sh_entsize = 8;
+    Bytes bytes = builder.Build().bytes;
+    while ((bytes.size() & 64) == 0)
+        bytes.push_back(0);
+    return {"demangling-bombs", bytes, HostileCase::Opens, std::string()};
+}
+
+} // namespace Proof

@@ -56,6 +56,25 @@ std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestS
 // hostile set).
 HostileCase MakeManyRelocations(unsigned count);
 
+// Mangled names whose demangling has no bound of its own: the text doubles
+// with every 11 bytes (412 bytes, 2^36 doublings at 36 steps), or the text
+// is "void f<>()" while finding the empty pack walks a pattern that doubles
+// with every step.
+std::string DoublingMangledName(unsigned steps = 36);
+std::string EmptyPackMangledName(unsigned steps = 40);
+
+// Symbol names that no demangling may hang on: the two above, each with a
+// version suffix too, a mangled name past the demangler's 1,024 bytes, and
+// RealMangledName (the sixth symbol), which demangles, to show that the
+// names were demangled;
+// in ".symtab" and ".dynsym" with relocations against each, and `sharing`
+// more symbols named by the first's string. Every name shows as it is,
+// demangled or not. The bytes are padded to a length with bit 6 set: with a
+// few symbols (a fuzz seed) fuzz_texts demangles them then.
+HostileCase MakeDemanglingBombs(unsigned sharing = 1000);
+extern const char* const RealMangledName;
+extern const char* const RealDemangledName;
+
 // The folder that a test program saves its cases in, for the whole run
 // (removed at its end), with the separator at the end; and one case saved
 // there under name, with its path. Narrow paths, as the C runtime opens them.

@@ -18,6 +18,7 @@
 #include "tests/common/HostileFiles.h"
 #include "views/ElfTexts.h"
 #include "elf/SymbolTable.h"
+#include "views/SymbolTableModel.h"
 #include "views/Tables.h"
 
 namespace {
@@ -220,6 +221,41 @@ TEST(HostileModelTables, AMillionRelocationsAreReadOnDemand)
     EXPECT_EQ(table->GetCellText(999998, 5), L"_ZN4many11relocationsEv");
     EXPECT_TRUE(table->SetDemangled(true));
     EXPECT_EQ(table->GetCellText(999998, 5), L"many::relocations()");
+}
+
+// Every name but the real one shows as it is in the file, demangled or not:
+// in both symbol lists and in "Relocations".
+TEST(HostileModelNames, DemanglingBombsShowAsTheyAre)
+{
+    const HostileCase bombs = Proof::MakeDemanglingBombs();
+    RunCase(bombs);
+    Framework::CPtrStream stream(bombs.bytes.data(), bombs.bytes.size());
+    const CElfFile file(stream);
+    for (const char* name : {CSymbolTable::SymbolTableName, CSymbolTable::DynamicSymbolTableName})
+    {
+        CSymbolTableModel symbols(file, name);
+        ASSERT_GT(symbols.GetRowCount(), 1000u);
+        EXPECT_TRUE(symbols.SetDemangled(true)) << name;
+        for (unsigned row = 0; row < symbols.GetRowCount(); ++row)
+        {
+            const std::string raw = symbols.GetTable().GetName(row);
+            ASSERT_EQ(Framework::ToNarrow(symbols.GetCellText(row, 0)),
+                      raw == Proof::RealMangledName ? Proof::RealDemangledName : raw)
+                << row;
+        }
+    }
+    const std::unique_ptr<CTableModel> relocations = MakeTable(file, ElfTable::Relocations);
+    std::vector<std::wstring> shown;
+    for (unsigned row = 0; row < relocations->GetRowCount(); ++row)
+        shown.push_back(relocations->GetCellText(row, 5));
+    relocations->SetDemangled(true);
+    for (unsigned row = 0; row < relocations->GetRowCount(); ++row)
+    {
+        const std::wstring real = Framework::ToWide(Proof::RealMangledName);
+        ASSERT_EQ(relocations->GetCellText(row, 5),
+                  shown[row] == real ? Framework::ToWide(Proof::RealDemangledName) : shown[row])
+            << row;
+    }
 }
 
 TEST(HostileModelPaths, EmptyAndMissingFilesAreRefused)

@@ -71,6 +71,10 @@ int main(int argc, char** argv)
             ++written;
         }
     }
+    const Proof::HostileCase bombs = Proof::MakeDemanglingBombs();
+    if (!Write(folder + "/" + bombs.name, bombs.bytes))
+        return 1;
+    ++written;
     std::printf("%u files\n", written);
     return 0;
 }

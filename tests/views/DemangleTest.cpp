@@ -13,6 +13,7 @@
 #include "elf/Elf.h"
 #include "elf/SymbolVersions.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/HostileFiles.h"
 #include "tests/common/Readelf.h"
 #include "views/Demangle.h"
 #include "elf/SymbolTable.h"
@@ -130,40 +131,8 @@ std::string RuntimeDemangled(const std::string& name)
     return result;
 }
 
-// Substitution index as the mangling writes it: S_, S0_ ... S9_, SA_ ...
-std::string Substitution(unsigned index)
-{
-    if (index == 0)
-        return "S_";
-    std::string digits;
-    for (unsigned n = index - 1;; n /= 36)
-    {
-        digits.insert(digits.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 36]);
-        if (n < 36)
-            break;
-    }
-    return "S" + digits + "_";
-}
-
-// f(a, b<a, a>, b<b<a, a>, b<a, a> >, ...): each step of 8 bytes doubles
-// the text.
-std::string DoublingName(unsigned steps)
-{
-    std::string name = "_Z1f1a1bIS_S_E"; // S_ a, S0_ b, S1_ b<a, a>
-    for (unsigned step = 0; step < steps; ++step)
-        name += Substitution(1) + "I" + Substitution(step + 2) + Substitution(step + 2) + "E";
-    return name;
-}
-
-// void f<>(c<X, T_>...) with an empty pack: the text is "void f<>()", but
-// finding the pack walks X, which doubles with each step.
-std::string EmptyPackName(unsigned steps)
-{
-    std::string name = "_Z1fIJEEvDp1cI1a1bIS1_S1_E"; // S_ f, S0_ c, S1_ a, S2_ b, S3_ b<a, a>
-    for (unsigned step = 0; step < steps; ++step)
-        name += Substitution(3) + "I" + Substitution(step + 4) + Substitution(step + 4) + "E";
-    return name + "T_E";
-}
+using Proof::DoublingMangledName;
+using Proof::EmptyPackMangledName;
 
 // f(aaa...) with an identifier of length bytes.
 std::string LongName(size_t length)
@@ -185,13 +154,13 @@ TEST(Demangle, ANameWithinTheBoundsDemangledAndOnePastThemAsItIs)
     ASSERT_EQ(std::to_string(longest).size(), 4u);
     ASSERT_EQ(LongName(longest).size(), kMaxMangledLength);
     const BoundCase cases[] = {
-        {"text of 53,000 bytes", DoublingName(11), true},
-        {"text of 106,000 bytes", DoublingName(12), false},
-        {"text doubling 36 times", DoublingName(36), false},
+        {"text of 53,000 bytes", DoublingMangledName(11), true},
+        {"text of 106,000 bytes", DoublingMangledName(12), false},
+        {"text doubling 36 times", DoublingMangledName(), false},
         // 85 bytes, 17 references: 85 * 2^17 within 2^24; one step more is not.
-        {"empty pack of 5 steps", EmptyPackName(5), true},
-        {"empty pack of 6 steps", EmptyPackName(6), false},
-        {"empty pack of 40 steps", EmptyPackName(40), false},
+        {"empty pack of 5 steps", EmptyPackMangledName(5), true},
+        {"empty pack of 6 steps", EmptyPackMangledName(6), false},
+        {"empty pack of 40 steps", EmptyPackMangledName(), false},
         {"longest mangled name", LongName(longest), true},
         {"mangled name a byte too long", LongName(longest + 1), false},
     };
@@ -205,8 +174,7 @@ TEST(Demangle, ANameWithinTheBoundsDemangledAndOnePastThemAsItIs)
         else
             EXPECT_TRUE(text == test.name) << text.substr(0, 200);
     }
-    // The bomb of the hostile files is one of the kind above.
-    EXPECT_LE(DoublingName(36).size(), 420u);
+    EXPECT_LE(DoublingMangledName().size(), 420u);
 }
 
 TEST(Demangle, AVersionSuffixIsKeptAfterTheDemangledName)
@@ -227,7 +195,7 @@ TEST(Demangle, AVersionSuffixIsKeptAfterTheDemangledName)
 TEST(DemangledNames, EachNameIsDemangledOnceAndFoundWhereItLies)
 {
     // Two copies of one name at different places, a plain name, a bomb.
-    const std::string bomb = DoublingName(36);
+    const std::string bomb = DoublingMangledName();
     const std::string bytes = std::string("_Z3fooi") + '\0' + "_Z3fooi" + '\0' + "main" + '\0' + bomb;
     const char* first = bytes.data();
     const char* second = first + 8;
