@@ -112,8 +112,36 @@ TEST(MemoryMapProcess, HoverClickAndEnterOnABlock)
     POINT where = {(span.left + span.right) / 2, (band.top + band.bottom) / 2};
     ClientToScreen(canvas, &where);
 
+    std::unique_ptr<CTableModel> table = MakeSectionSizeTable(elf, map);
+    const auto rowOf = [&](unsigned section) {
+        for (unsigned r = 0; r < table->GetRowCount(); ++r)
+            if (SectionOfSizeRow(*table, r) == section)
+                return static_cast<int>(r);
+        return -1;
+    };
+    const auto selectedRow = [&] {
+        return static_cast<int>(SendMessageW(sectionList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    };
+
+    // Tab from the tree into the picture, Right to its first block (the
+    // vector table, first in flash): its row is selected.
     SetForegroundWindow(frame);
     WaitUntil([&] { return GetForegroundWindow() == frame; }, 5000);
+    const DWORD thread = GetWindowThreadProcessId(frame, nullptr);
+    const auto focus = [thread] {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return focus() == tree; }, 5000));
+    Press({VK_TAB});
+    EXPECT_TRUE(WaitUntil([&] { return focus() == canvas; }, 5000));
+    Press({VK_RIGHT});
+    const BlockRef first = {0, 0};
+    const int firstRow = rowOf(geometry.GetBlock(first).section);
+    EXPECT_EQ(".isr_vector", elf.GetSectionName(map.GetSections()[geometry.GetBlock(first).section].index));
+    EXPECT_TRUE(WaitUntil([&] { return selectedRow() == firstRow; })) << selectedRow();
+
     MoveMouse(where);
     std::wstring tip;
     EXPECT_TRUE(WaitUntil(
@@ -131,14 +159,10 @@ TEST(MemoryMapProcess, HoverClickAndEnterOnABlock)
 
     // The click selects the row of .text, largest first.
     Click(where);
-    std::unique_ptr<CTableModel> table = MakeSectionSizeTable(elf, map);
-    int row = -1;
-    for (unsigned r = 0; r < table->GetRowCount(); ++r)
-        if (SectionOfSizeRow(*table, r) == text)
-            row = static_cast<int>(r);
+    const int row = rowOf(text);
     ASSERT_GE(row, 0);
-    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(sectionList, LVM_GETNEXTITEM, -1, LVNI_SELECTED) == row; }))
-        << SendMessageW(sectionList, LVM_GETNEXTITEM, -1, LVNI_SELECTED);
+    ASSERT_NE(row, firstRow);
+    EXPECT_TRUE(WaitUntil([&] { return selectedRow() == row; })) << selectedRow();
 
     // Enter on the picture shows the section page of .text: its Address box
     // (the third) holds .text's address.

@@ -1,7 +1,9 @@
 // Arbitrary bytes as an ELF file, then every list page's table: the headers
 // of its columns and, for a bounded set of rows (the first ones and the last
 // ones), every cell, sort key, address span and address name, with names as
-// found and demangled. The header-table counts are kept in proportion to the
+// found and demangled; then the memory map: its regions, totals, picture
+// geometry and hit tests, "Sections by Size" and the symbols of its first
+// and last sections. The header-table counts are kept in proportion to the
 // input (BoundedTables.h), so that the cost follows the input's length.
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +13,10 @@
 #include <vector>
 
 #include "elf/Elf.h"
+#include "elf/MemoryMap.h"
 #include "tests/fuzz/BoundedTables.h"
+#include "views/MemoryMapGeometry.h"
+#include "views/MemoryMapTables.h"
 #include "views/Tables.h"
 
 namespace {
@@ -69,6 +74,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         ReadRow(*table, rows, text);
+    }
+
+    g_sink = g_sink + CMemoryMap::HasAllocatedBytes(*elf);
+    const CMemoryMap map(*elf);
+    g_sink = g_sink + map.GetTotals().Total() + BerkeleyLine(map).size();
+    MemoryMapMetrics metrics;
+    metrics.width = 600;
+    metrics.lineHeight = 13;
+    const CMemoryMapGeometry geometry(map, metrics);
+    for (unsigned r = 0; r < map.GetRegions().size(); ++r)
+    {
+        g_sink = g_sink + RegionLine(map, r).size() + geometry.DrawnBlocks(r).size();
+        const MemoryBand& band = geometry.GetBands()[r];
+        for (int x = 0; x < metrics.width; x += 97)
+        {
+            BlockRef hit;
+            if (geometry.HitTest(x, band.top + 1, hit))
+                g_sink = g_sink + geometry.GetBlock(geometry.Neighbour(hit, x % 2 == 0)).section;
+        }
+    }
+    const std::unique_ptr<CTableModel> sizes = MakeSectionSizeTable(*elf, map);
+    const unsigned sizeRows = sizes->GetRowCount();
+    for (unsigned row = 0; row < sizeRows; ++row)
+    {
+        if (row == FirstRows && sizeRows > FirstRows + LastRows)
+            row = sizeRows - LastRows;
+        ReadRow(*sizes, row, text);
+        g_sink = g_sink + map.ShareOfRegion(SectionOfSizeRow(*sizes, row));
+    }
+    if (!map.GetSections().empty())
+    {
+        for (unsigned section : {0u, static_cast<unsigned>(map.GetSections().size() - 1)})
+        {
+            CSectionSymbolTable symbols(*elf, map.GetSections()[section].index);
+            g_sink = g_sink + symbols.GetUnaccountedBytes();
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                g_sink = g_sink + symbols.SetDemangled(pass == 1);
+                const unsigned rows = symbols.GetRowCount();
+                for (unsigned row = 0; row < rows && row < FirstRows; ++row)
+                    ReadRow(symbols, row, text);
+            }
+        }
     }
     return 0;
 }

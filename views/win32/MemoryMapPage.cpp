@@ -61,6 +61,29 @@ void RegisterCanvasClass()
     RegisterClassExW(&wc);
 }
 
+// Each column as wide as its header and its first rows' texts, as the
+// table pages fit theirs.
+void FitColumns(HWND list, const CTableModel& table)
+{
+    const unsigned rows = std::min(table.GetRowCount(), 100u);
+    std::wstring text;
+    for (unsigned column = 0; column < table.GetColumnCount(); ++column)
+    {
+        int width = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                  reinterpret_cast<LPARAM>(table.GetColumnHeader(column)))) +
+                    24;
+        for (unsigned row = 0; row < rows; ++row)
+        {
+            text.clear();
+            table.AppendCellText(row, column, text);
+            width = std::max(width, static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                                  reinterpret_cast<LPARAM>(text.c_str()))) +
+                                        16);
+        }
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, column, width);
+    }
+}
+
 std::wstring Hex8(uint64_t value)
 {
     std::wstring text;
@@ -631,6 +654,7 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
         }
         if (!SendMessageW(m_sectionList->hwnd, LVM_SETITEMCOUNT, m_sectionTable->GetRowCount(), LVSICF_NOINVALIDATEALL))
             throw std::bad_alloc();
+        FitColumns(m_sectionList->hwnd, *m_sectionTable);
         m_sectionCommands.reset(new CListCommands(m_sectionList->hwnd, *m_sectionTable, ListKind::OwnerData, nullptr));
         ArrangeToParent();
     }
@@ -809,6 +833,7 @@ void CMemoryMapPage::ShowSymbols(unsigned section)
     m_selected = section;
     if (!SendMessageW(m_symbolList->hwnd, LVM_SETITEMCOUNT, m_symbolTable->GetRowCount(), 0))
         throw std::bad_alloc();
+    FitColumns(m_symbolList->hwnd, *m_symbolTable);
     m_symbolCommands.reset(new CListCommands(m_symbolList->hwnd, *m_symbolTable, ListKind::OwnerData, m_names));
     InvalidateRect(m_symbolList->hwnd, nullptr, TRUE);
 
