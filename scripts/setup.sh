@@ -9,7 +9,7 @@ packages=(
   libboost-dev googletest libgtest-dev
   binutils gcc-multilib
   wine wine32:i386 fonts-wine xvfb x11-utils xdotool imagemagick
-  libc6-dev-i386
+  libc6-dev-i386 libc6:i386 libstdc++6:i386 zlib1g:i386 libgcc-s1:i386 libssl3:i386
   libc6-armhf-cross libc6-dev-armhf-cross libc6-mipsel-cross libc6-dev-mipsel-cross
   gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi gcc-avr avr-libc gcc-riscv64-unknown-elf libstdc++6:i386
 )

@@ -315,6 +315,7 @@ ReadelfReport ParseReadelf(std::istream& text)
         Header,
         Sections,
         Segments,
+        Mapping,
         Symbols
     } block = Block::None;
     ReadelfReport report = {};
@@ -331,6 +332,8 @@ ReadelfReport ParseReadelf(std::istream& text)
             block = Block::Sections;
         else if (line == "Program Headers:")
             block = Block::Segments;
+        else if (line == " Section to Segment mapping:")
+            block = Block::Mapping;
         else if (line.compare(0, 14, "Symbol table '") == 0 && line.find("' contains ") != std::string::npos)
         {
             block = Block::Symbols;
@@ -363,6 +366,14 @@ ReadelfReport ParseReadelf(std::istream& text)
             if (!ParseSegment(line, segment))
                 throw std::runtime_error("program header row does not parse: " + line);
             report.segments.push_back(segment);
+        }
+        else if (block == Block::Mapping && line.find("Segment Sections") == std::string::npos)
+        {
+            // "   00     .interp .note " : the segment's number, then names.
+            const std::vector<Token> tokens = Tokens(line);
+            if (tokens.empty() || ReadelfNumber(tokens[0].text) != report.segmentSections.size())
+                throw std::runtime_error("segment mapping row does not parse: " + line);
+            report.segmentSections.push_back(Words(tokens, 1, tokens.size()));
         }
         else if (block == Block::Symbols && line.find("Num:") == std::string::npos)
         {

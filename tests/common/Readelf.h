@@ -1,7 +1,8 @@
 // Reader of readelf's answers (readelf -h -S -l -s -W): the NAME.readelf
-// reference files beside the fixtures, and readelf's output for any file in
-// the cross-check; and readelf's texts as numbers and in the symbol list's
-// notation.
+// reference files beside the fixtures, readelf's output for any file in the
+// cross-check, and the -S and -l blocks the table tests read
+// (ReadelfTables.h); and readelf's texts as numbers and in the symbol
+// list's notation.
 #pragma once
 
 #include <array>
@@ -85,6 +86,9 @@ struct ReadelfReport
     ReadelfHeader header;
     std::vector<ReadelfSection> sections;
     std::vector<ReadelfSegment> segments;
+    // The "Section to Segment mapping" of each segment: its section names
+    // with one blank between them.
+    std::vector<std::string> segmentSections;
     std::vector<std::string> symbolTables; // the tables readelf printed, empty ones too
     std::vector<ReadelfSymbol> symbols;
 };

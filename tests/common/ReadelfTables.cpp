@@ -1,5 +1,7 @@
 #include "tests/common/ReadelfTables.h"
 
+#include "tests/common/Readelf.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,16 +42,6 @@ std::string Trim(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// Words separated by single blanks.
-std::string Squeeze(const std::string& text)
-{
-    std::istringstream words(text);
-    std::string word, result;
-    while (words >> word)
-        result += (result.empty() ? "" : " ") + word;
-    return result;
-}
-
 std::vector<std::string> Lines(const std::string& output)
 {
     std::vector<std::string> lines;
@@ -88,67 +80,40 @@ std::string RunReadelf(const std::string& options, const std::string& path)
 
 std::vector<ReadelfCells> ReadelfSectionRows(const std::string& output)
 {
-    // Names without blanks; types may have them ("SYMTAB SECTION INDICES").
-    static const std::regex row(
-        R"(^\s*\[\s*(\d+)\] (\S*)\s+(\S.*?)\s+([0-9a-f]{8}) ([0-9a-f]{6,8}) ([0-9a-f]{6,8}) ([0-9a-f]{2}) +([A-Za-z]*) +(\d+) +(\d+) +(\d+)$)");
+    std::istringstream text(output);
     std::vector<ReadelfCells> rows;
-    bool inside = false;
-    std::smatch m;
-    for (const std::string& line : Lines(output))
+    for (const ReadelfSection& section : ParseReadelf(text).sections)
     {
-        if (line == "Section Headers:")
-            inside = true;
-        else if (inside && line.find("[Nr]") == std::string::npos && std::regex_match(line, m, row))
-        {
-            std::string type = m[3];
-            // readelf's range texts stand for a value the table writes in
-            // hexadecimal; the value itself is not printed.
-            if (type.find('+') != std::string::npos || type.find('<') != std::string::npos)
-                type = UnknownCell;
-            rows.push_back({m[1], m[2], type, Hex8(Hex(m[4])), Hex8(Hex(m[5])), Hex8(Hex(m[6])), Hex8(Hex(m[7])), m[8],
-                            m[9], m[10], m[11]});
-        }
-        else if (inside && line.find("Key to Flags") != std::string::npos)
-            break;
+        std::string type = section.typeText;
+        // readelf's range texts stand for a value the table writes in
+        // hexadecimal; the value itself is not printed.
+        if (type.find('+') != std::string::npos || type.find('<') != std::string::npos)
+            type = UnknownCell;
+        rows.push_back({std::to_string(section.index), section.name, type, Hex8(section.addr), Hex8(section.offset),
+                        Hex8(section.size), Hex8(section.entsize), section.flagsText, std::to_string(section.link),
+                        std::to_string(section.info), std::to_string(section.align)});
     }
     return rows;
 }
 
 std::vector<ReadelfCells> ReadelfSegmentRows(const std::string& output)
 {
-    static const std::regex row(
-        R"(^  (\S.{0,13}?) +0x([0-9a-f]+) 0x([0-9a-f]+) 0x([0-9a-f]+) 0x([0-9a-f]+) 0x([0-9a-f]+) ([R ][W ][E ]) 0x([0-9a-f]+)$)");
-    static const std::regex mapping(R"(^   (\d+)     ?(.*)$)");
+    std::istringstream text(output);
+    const ReadelfReport report = ParseReadelf(text);
     std::vector<ReadelfCells> rows;
-    enum
+    for (const ReadelfSegment& segment : report.segments)
     {
-        Before,
-        Headers,
-        Mapping
-    } block = Before;
-    std::smatch m;
-    for (const std::string& line : Lines(output))
-    {
-        if (line == "Program Headers:")
-            block = Headers;
-        else if (StartsWith(line, " Section to Segment mapping:"))
-            block = Mapping;
-        else if (block == Headers && std::regex_match(line, m, row))
-        {
-            std::string type = m[1];
-            if (type.size() == 14)
-                type += "*";
-            if (StartsWith(type, "LOOS+") || StartsWith(type, "LOPROC+") || StartsWith(type, "<unknown"))
-                type = UnknownCell;
-            rows.push_back({std::to_string(rows.size()), type, Hex8(Hex(m[2])), Hex8(Hex(m[3])), Hex8(Hex(m[4])),
-                            Hex8(Hex(m[5])), Hex8(Hex(m[6])), m[7], HexUpper(Hex(m[8])), std::string()});
-        }
-        else if (block == Mapping && std::regex_match(line, m, mapping))
-        {
-            const unsigned index = static_cast<unsigned>(std::stoul(m[1]));
-            if (index < rows.size())
-                rows[index].back() = Squeeze(m[2]);
-        }
+        std::string type = segment.typeText;
+        if (type.size() == 14)
+            type += "*";
+        if (StartsWith(type, "LOOS+") || StartsWith(type, "LOPROC+") || StartsWith(type, "<unknown"))
+            type = UnknownCell;
+        const std::string flags = {(segment.flags & 4) ? 'R' : ' ', (segment.flags & 2) ? 'W' : ' ',
+                                   (segment.flags & 1) ? 'E' : ' '};
+        const size_t index = rows.size();
+        rows.push_back({std::to_string(index), type, Hex8(segment.offset), Hex8(segment.vaddr), Hex8(segment.paddr),
+                        Hex8(segment.filesz), Hex8(segment.memsz), flags, HexUpper(segment.align),
+                        index < report.segmentSections.size() ? report.segmentSections[index] : std::string()});
     }
     return rows;
 }

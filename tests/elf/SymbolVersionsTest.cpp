@@ -119,6 +119,41 @@ TEST(ReadelfVersionsCorpus, LibrariesOfThreeMachinesAreCompared)
     EXPECT_EQ(machines, 3u) << ZENTREL_VERSION_REFERENCES;
 }
 
+// Every library the comparison names is installed; one that is not fails
+// here with the Debian package that installs it.
+TEST(ReadelfVersionsCorpus, EveryLibraryIsInstalled)
+{
+    const struct
+    {
+        const char* folder;
+        const char* library;
+        const char* package;
+    } packages[] = {
+        {"/usr/lib/i386-linux-gnu/", "libstdc++.so.6", "libstdc++6:i386"},
+        {"/usr/lib/i386-linux-gnu/", "libz.so.1", "zlib1g:i386"},
+        {"/usr/lib/i386-linux-gnu/", "libgcc_s.so.1", "libgcc-s1:i386"},
+        {"/usr/lib/i386-linux-gnu/", "libcrypto.so.3", "libssl3:i386"},
+        {"/usr/lib/i386-linux-gnu/", "libssl.so.3", "libssl3:i386"},
+        {"/usr/lib/i386-linux-gnu/", "", "libc6:i386"},
+        {"/usr/arm-linux-gnueabihf/", "", "libc6-armhf-cross"},
+        {"/usr/mipsel-linux-gnu/", "", "libc6-mipsel-cross"},
+    };
+    std::istringstream missing(ZENTREL_VERSION_MISSING);
+    std::string path;
+    while (std::getline(missing, path, ','))
+    {
+        const char* package = "(unknown)";
+        for (const auto& p : packages)
+            if (path.compare(0, std::strlen(p.folder), p.folder) == 0 &&
+                (*p.library == 0 || path.substr(path.rfind('/') + 1) == p.library))
+            {
+                package = p.package;
+                break;
+            }
+        ADD_FAILURE() << path << " is missing: install the Debian package " << package;
+    }
+}
+
 // A ".dynsym" of six symbols with its versions, laid out as a linker does:
 //   0 null, 1 "fn" defined, 2 "V1" the version's own absolute symbol,
 //   3 "ext" undefined, 4 "data" defined with a needed version (a copy),

@@ -98,6 +98,44 @@ void CompareWithReadelf(const std::string& path, const CELF& elf, unsigned& comp
     }
 }
 
+// Debian's files of three machines, and the packages that install them
+// (scripts/setup.sh installs them all).
+struct DebianFile
+{
+    const char* path;
+    const char* package;
+};
+const DebianFile DebianFiles[] = {
+    {"/usr/lib/i386-linux-gnu/libc.so.6", "libc6:i386"},
+    {"/usr/lib/i386-linux-gnu/libstdc++.so.6", "libstdc++6:i386"},
+    {"/usr/lib/i386-linux-gnu/libz.so.1", "zlib1g:i386"},
+    {"/usr/lib/i386-linux-gnu/libm.so.6", "libc6:i386"},
+    {"/usr/lib/i386-linux-gnu/ld-linux.so.2", "libc6:i386"},
+    {"/usr/lib32/crt1.o", "libc6-dev-i386"},
+    {"/usr/lib32/crti.o", "libc6-dev-i386"},
+    {"/usr/lib32/crtn.o", "libc6-dev-i386"},
+    {"/usr/arm-linux-gnueabihf/lib/libc.so.6", "libc6-armhf-cross"},
+    {"/usr/arm-linux-gnueabihf/lib/libm.so.6", "libc6-armhf-cross"},
+    {"/usr/arm-linux-gnueabihf/lib/ld-linux-armhf.so.3", "libc6-armhf-cross"},
+    {"/usr/arm-linux-gnueabihf/lib/crt1.o", "libc6-dev-armhf-cross"},
+    {"/usr/arm-linux-gnueabihf/lib/crti.o", "libc6-dev-armhf-cross"},
+    {"/usr/mipsel-linux-gnu/lib/libc.so.6", "libc6-mipsel-cross"},
+    {"/usr/mipsel-linux-gnu/lib/libm.so.6", "libc6-mipsel-cross"},
+    {"/usr/mipsel-linux-gnu/lib/ld.so.1", "libc6-mipsel-cross"},
+    {"/usr/mipsel-linux-gnu/lib/crt1.o", "libc6-dev-mipsel-cross"},
+    {"/usr/mipsel-linux-gnu/lib/crti.o", "libc6-dev-mipsel-cross"},
+};
+
+// What to install for a file that is missing: its Debian package, or the
+// build for a fixture.
+std::string WhatInstalls(const std::string& path)
+{
+    for (const DebianFile& file : DebianFiles)
+        if (path == file.path)
+            return std::string("the Debian package ") + file.package;
+    return "the fixtures' build (cmake --build, target fixtures)";
+}
+
 std::vector<std::string> CorpusFiles()
 {
     std::vector<std::string> files;
@@ -105,27 +143,8 @@ std::vector<std::string> CorpusFiles()
         files.push_back(FixturePath(name));
     for (const char* name : {"dynamic.elf", "features.o", "features.so", "mangled.o"})
         files.push_back(FixturePath(name));
-    const char* const debian[] = {
-        "/usr/lib/i386-linux-gnu/libc.so.6",
-        "/usr/lib/i386-linux-gnu/libstdc++.so.6",
-        "/usr/lib/i386-linux-gnu/libz.so.1",
-        "/usr/lib/i386-linux-gnu/libm.so.6",
-        "/usr/lib/i386-linux-gnu/ld-linux.so.2",
-        "/usr/lib32/crt1.o",
-        "/usr/lib32/crti.o",
-        "/usr/lib32/crtn.o",
-        "/usr/arm-linux-gnueabihf/lib/libc.so.6",
-        "/usr/arm-linux-gnueabihf/lib/libm.so.6",
-        "/usr/arm-linux-gnueabihf/lib/ld-linux-armhf.so.3",
-        "/usr/arm-linux-gnueabihf/lib/crt1.o",
-        "/usr/arm-linux-gnueabihf/lib/crti.o",
-        "/usr/mipsel-linux-gnu/lib/libc.so.6",
-        "/usr/mipsel-linux-gnu/lib/libm.so.6",
-        "/usr/mipsel-linux-gnu/lib/ld.so.1",
-        "/usr/mipsel-linux-gnu/lib/crt1.o",
-        "/usr/mipsel-linux-gnu/lib/crti.o",
-    };
-    files.insert(files.end(), std::begin(debian), std::end(debian));
+    for (const DebianFile& file : DebianFiles)
+        files.push_back(file.path);
     return files;
 }
 
@@ -142,7 +161,7 @@ TEST_P(TablesAgainstReadelf, EveryCellAsReadelfPrintsIt)
     }
     catch (const std::runtime_error&)
     {
-        GTEST_SKIP() << GetParam() << " is not installed";
+        FAIL() << GetParam() << " is missing: install " << WhatInstalls(GetParam());
     }
     const Opened file(bytes);
     unsigned compared = 0;
