@@ -84,6 +84,127 @@ DWORD CListView::GetExtendedListViewStyle()
     return static_cast<DWORD>(SendMessageW(hwnd, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
 }
 
+LRESULT CListViewControl::Send(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    return m_direct != nullptr ? CallWindowProcW(m_direct, m_list, message, wParam, lParam)
+                               : SendMessageW(m_list, message, wParam, lParam);
+}
+
+int CListViewControl::GetItemCount() const
+{
+    return static_cast<int>(Send(LVM_GETITEMCOUNT, 0, 0));
+}
+
+bool CListViewControl::SetItemCount(int count, DWORD flags)
+{
+    return Send(LVM_SETITEMCOUNT, static_cast<WPARAM>(count), static_cast<LPARAM>(flags)) != 0;
+}
+
+int CListViewControl::GetSelectedCount() const
+{
+    return static_cast<int>(Send(LVM_GETSELECTEDCOUNT, 0, 0));
+}
+
+int CListViewControl::GetNextItem(int start, UINT flags) const
+{
+    return static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(start), MAKELPARAM(flags, 0)));
+}
+
+int CListViewControl::GetSelectionMark() const
+{
+    return static_cast<int>(Send(LVM_GETSELECTIONMARK, 0, 0));
+}
+
+void CListViewControl::SetSelectionMark(int item)
+{
+    Send(LVM_SETSELECTIONMARK, 0, item);
+}
+
+UINT CListViewControl::GetItemState(int item, UINT mask) const
+{
+    return static_cast<UINT>(Send(LVM_GETITEMSTATE, static_cast<WPARAM>(item), mask));
+}
+
+bool CListViewControl::SetItemState(int item, UINT state, UINT mask)
+{
+    LVITEMW entry = {};
+    entry.state = state;
+    entry.stateMask = mask;
+    return Send(LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&entry)) != 0;
+}
+
+int CListViewControl::InsertItem(const LVITEMW& item)
+{
+    return static_cast<int>(Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+bool CListViewControl::SetItem(const LVITEMW& item)
+{
+    return Send(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != 0;
+}
+
+bool CListViewControl::SetItemText(int item, int subItem, const wchar_t* text)
+{
+    LVITEMW entry = {};
+    entry.iSubItem = subItem;
+    entry.pszText = const_cast<wchar_t*>(text);
+    return Send(LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&entry)) != 0;
+}
+
+bool CListViewControl::GetItemRect(int item, RECT& rect, int part) const
+{
+    rect = RECT{part, 0, 0, 0};
+    return Send(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&rect)) != 0;
+}
+
+bool CListViewControl::EnsureVisible(int item, bool partialOk)
+{
+    return Send(LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), partialOk ? TRUE : FALSE) != 0;
+}
+
+int CListViewControl::GetStringWidth(const wchar_t* text) const
+{
+    return static_cast<int>(Send(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)));
+}
+
+bool CListViewControl::SortItems(PFNLVCOMPARE compare, LPARAM data)
+{
+    return Send(LVM_SORTITEMS, static_cast<WPARAM>(data), reinterpret_cast<LPARAM>(compare)) != 0;
+}
+
+HWND CListViewControl::GetHeader() const
+{
+    return reinterpret_cast<HWND>(Send(LVM_GETHEADER, 0, 0));
+}
+
+void CListViewControl::SetRedraw(bool redraw)
+{
+    Send(WM_SETREDRAW, redraw ? TRUE : FALSE, 0);
+}
+
+int CHeaderControl::GetItemCount() const
+{
+    return static_cast<int>(SendMessageW(m_header, HDM_GETITEMCOUNT, 0, 0));
+}
+
+bool CHeaderControl::GetItemFormat(int item, int& format) const
+{
+    HDITEMW entry = {};
+    entry.mask = HDI_FORMAT;
+    if (!SendMessageW(m_header, HDM_GETITEMW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&entry)))
+        return false;
+    format = entry.fmt;
+    return true;
+}
+
+bool CHeaderControl::SetItemFormat(int item, int format)
+{
+    HDITEMW entry = {};
+    entry.mask = HDI_FORMAT;
+    entry.fmt = format;
+    return SendMessageW(m_header, HDM_SETITEMW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&entry)) != 0;
+}
+
 CTreeView::CTreeView(HWND parent, const RECT& rect, DWORD style, DWORD exStyle)
 {
     InitCommonControls();

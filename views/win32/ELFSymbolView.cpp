@@ -17,27 +17,6 @@ namespace {
 
 const wchar_t kClassName[] = L"CELFSymbolView";
 
-// InsertItem's and SetItemText's messages, with their results: false when
-// the list could not keep the row or text. They go to the list's own
-// procedure directly: the fill sends 1.4 million of them for 200,000 rows,
-// and SendMessageW adds its dispatch to each.
-bool InsertEmptyRow(WNDPROC procedure, HWND list, int row)
-{
-    LVITEMW item = LVITEMW();
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    item.lParam = row;
-    return CallWindowProcW(procedure, list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) == row;
-}
-
-bool SetCellText(WNDPROC procedure, HWND list, int row, int column, const wchar_t* text)
-{
-    LVITEMW entry = {};
-    entry.iSubItem = column;
-    entry.pszText = const_cast<wchar_t*>(text);
-    return CallWindowProcW(procedure, list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&entry)) != FALSE;
-}
-
 } // namespace
 
 CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CNameDisplay* names)
@@ -144,10 +123,13 @@ void CELFSymbolView::ListSymbols()
     // The list updates its scroll state on every insertion while drawing is
     // on, hidden or not, which makes filling it quadratic: 200,000 symbols
     // took minutes. Drawing is switched back on before the caller redraws.
-    SendMessageW(m_listView->hwnd, WM_SETREDRAW, FALSE, 0);
+    m_listView->Control().SetRedraw(false);
     m_listView->DeleteAllItems();
     const unsigned count = table.GetRowCount();
-    const WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_listView->hwnd, GWLP_WNDPROC));
+    // Straight to the list's own procedure: the fill sends 1.4 million
+    // messages for 200,000 rows, and SendMessageW adds its dispatch to each.
+    CListViewControl list(m_listView->hwnd,
+                          reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_listView->hwnd, GWLP_WNDPROC)));
     // A list that cannot hold every row or text must not pass for a file
     // with fewer symbols: its failure is memory exhaustion.
     for (unsigned i = 0; i < count; ++i)
@@ -155,7 +137,11 @@ void CELFSymbolView::ListSymbols()
         // Empty rows, so appending gives the same list as inserting each at
         // the top, without moving all earlier rows every time. The model row
         // goes with the row: sorting compares by it.
-        if (!InsertEmptyRow(procedure, m_listView->hwnd, static_cast<int>(i)))
+        LVITEMW item = LVITEMW();
+        item.mask = LVIF_PARAM;
+        item.iItem = static_cast<int>(i);
+        item.lParam = static_cast<LPARAM>(i);
+        if (list.InsertItem(item) != static_cast<int>(i))
             throw std::bad_alloc();
     }
     const bool versions = table.GetColumnCount() > SymbolColumnCount;
@@ -164,14 +150,14 @@ void CELFSymbolView::ListSymbols()
     {
         const SymbolTexts texts = table.GetTexts(i);
         for (int column = 0; column < SymbolColumnCount; ++column)
-            if (!SetCellText(procedure, m_listView->hwnd, static_cast<int>(i), column, texts[column].c_str()))
+            if (!list.SetItemText(static_cast<int>(i), column, texts[column].c_str()))
                 throw std::bad_alloc();
         if (!versions)
             continue;
         version.clear();
         table.AppendCellText(i, SymbolColumnVersion, version);
-        if (!SetCellText(procedure, m_listView->hwnd, static_cast<int>(i), SymbolColumnVersion, version.c_str()))
+        if (!list.SetItemText(static_cast<int>(i), SymbolColumnVersion, version.c_str()))
             throw std::bad_alloc();
     }
-    SendMessageW(m_listView->hwnd, WM_SETREDRAW, TRUE, 0);
+    list.SetRedraw(true);
 }

@@ -8,12 +8,15 @@
 
 #include "framework/Text.h"
 #include "framework/win32/WaitCursor.h"
+#include "views/RowOrder.h"
 #include "views/TableText.h"
 #include "views/win32/FindDialog.h"
 #include "views/win32/GoToAddressDialog.h"
 #include "views/win32/ListResource.h"
 #include "views/win32/NameDisplay.h"
 
+using Framework::Win32::CHeaderControl;
+using Framework::Win32::CListViewControl;
 using Framework::Win32::CWaitCursor;
 
 namespace {
@@ -21,7 +24,7 @@ namespace {
 // From this many selected rows on, a plain click or arrow key clears the
 // selection in one message before the list handles it: Wine's list view
 // deselects row by row, each one notified and redrawn on its own.
-constexpr LRESULT kManySelected = 1000;
+constexpr int kManySelected = 1000;
 
 const wchar_t kTitle[] = L"Zentrel";
 const wchar_t kNoMemory[] = L"There is not enough memory to do this. Nothing was changed.";
@@ -45,41 +48,6 @@ public:
 // a row, the rows are rewritten in the new order instead.
 constexpr uint64_t kSwapsPerRewrittenRow = 150000;
 
-// The pairs out of order in positions (each current row's new position),
-// by merge sort: what LVM_SORTITEMS would swap.
-uint64_t CountInversions(std::vector<unsigned>& positions)
-{
-    std::vector<unsigned> merged(positions.size());
-    uint64_t inversions = 0;
-    for (size_t width = 1; width < positions.size(); width *= 2)
-    {
-        for (size_t left = 0; left < positions.size(); left += 2 * width)
-        {
-            const size_t middle = std::min(left + width, positions.size());
-            const size_t right = std::min(left + 2 * width, positions.size());
-            size_t a = left;
-            size_t b = middle;
-            size_t out = left;
-            while (a < middle && b < right)
-            {
-                if (positions[b] < positions[a])
-                {
-                    inversions += middle - a;
-                    merged[out++] = positions[b++];
-                }
-                else
-                    merged[out++] = positions[a++];
-            }
-            while (a < middle)
-                merged[out++] = positions[a++];
-            while (b < right)
-                merged[out++] = positions[b++];
-        }
-        positions.swap(merged);
-    }
-    return inversions;
-}
-
 int CALLBACK CompareRanks(LPARAM first, LPARAM second, LPARAM ranks)
 {
     const std::vector<unsigned>& rank = *reinterpret_cast<const std::vector<unsigned>*>(ranks);
@@ -102,21 +70,21 @@ bool KeyDown(int key)
 class CBulkStateChange
 {
 public:
-    explicit CBulkStateChange(HWND list)
+    explicit CBulkStateChange(CListViewControl list)
         : m_list(list)
     {
-        SendMessageW(m_list, WM_SETREDRAW, FALSE, 0);
+        m_list.SetRedraw(false);
     }
     ~CBulkStateChange()
     {
-        SendMessageW(m_list, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(m_list, nullptr, TRUE);
+        m_list.SetRedraw(true);
+        InvalidateRect(m_list.Handle(), nullptr, TRUE);
     }
     CBulkStateChange(const CBulkStateChange&) = delete;
     CBulkStateChange& operator=(const CBulkStateChange&) = delete;
 
 private:
-    HWND m_list;
+    CListViewControl m_list;
 };
 
 std::wstring CopyFailedMessage(unsigned long long rows)
@@ -140,6 +108,7 @@ CListCommands::CListCommands(HWND list, CTableModel& table, ListKind kind, CName
     , m_kind(kind)
     , m_names(table.HasDemangledNames() ? names : nullptr)
     , m_findTitle(findTitle)
+    , m_swapsPerRewrittenRow(kSwapsPerRewrittenRow)
 {
     if (m_names != nullptr)
     {
@@ -152,20 +121,22 @@ CListCommands::CListCommands(HWND list, CTableModel& table, ListKind kind, CName
     // GWLP_USERDATA (which the list view leaves to its owner): the common
     // controls' subclassing looks a window property up twice per message,
     // each a server round trip under Wine.
-    SetWindowLongPtrW(m_list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_previous =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListProcedure)));
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListProcedure)));
+    m_direct = CListViewControl(list, m_previous);
 }
 
 CListCommands::~CListCommands()
 {
-    if (IsWindow(m_list))
+    const HWND list = m_list.Handle();
+    if (IsWindow(list))
     {
-        SetWindowLongPtrW(m_list, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(list, GWLP_USERDATA, 0);
         // Only when nobody replaced it since; else ListProcedure passes
         // every message on to the class's procedure from now on.
-        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_list, GWLP_WNDPROC)) == &ListProcedure)
-            SetWindowLongPtrW(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previous));
+        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(list, GWLP_WNDPROC)) == &ListProcedure)
+            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previous));
     }
     if (m_names != nullptr)
         m_names->Remove(this);
@@ -219,15 +190,13 @@ void CListCommands::BeforeListInput(UINT message, WPARAM wParam)
     }
     // The list then selects the clicked or reached row alone, as it would
     // have after deselecting the others itself.
-    if (clears && SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0) >= kManySelected)
+    if (clears && m_list.GetSelectedCount() >= kManySelected)
         ClearSelection();
 }
 
 unsigned CListCommands::ModelRow(int shown) const
 {
-    if (m_order.empty() || shown < 0 || static_cast<size_t>(shown) >= m_order.size())
-        return static_cast<unsigned>(shown);
-    return m_order[static_cast<size_t>(shown)];
+    return shown < 0 ? static_cast<unsigned>(shown) : ModelRowAt(m_order, static_cast<size_t>(shown));
 }
 
 bool CListCommands::IsDemangled() const
@@ -238,13 +207,13 @@ bool CListCommands::IsDemangled() const
 void CListCommands::Tell(const std::wstring& message, UINT icon) const
 {
     const CModalScope modal;
-    MessageBoxW(GetAncestor(m_list, GA_ROOT), message.c_str(), kTitle, icon);
-    SetFocus(m_list);
+    MessageBoxW(GetAncestor(m_list.Handle(), GA_ROOT), message.c_str(), kTitle, icon);
+    SetFocus(m_list.Handle());
 }
 
 bool CListCommands::OnNotify(const NMHDR* header)
 {
-    if (header == nullptr || header->hwndFrom != m_list)
+    if (header == nullptr || header->hwndFrom != m_list.Handle())
         return false;
     try
     {
@@ -295,62 +264,20 @@ void CListCommands::SortByColumn(int column)
     if (column < 0 || static_cast<unsigned>(column) >= m_table.GetColumnCount())
         return;
     const bool descending = column == m_sortColumn ? !m_descending : false;
-    const unsigned rows = m_table.GetRowCount();
     const CWaitCursor wait;
     try
     {
         std::vector<unsigned> order = m_table.SortedRows(static_cast<unsigned>(column), descending);
-        if (m_kind == ListKind::Ordinary)
-        {
-            std::vector<unsigned> rank(order.size());
-            for (size_t position = 0; position < order.size(); ++position)
-                rank[order[position]] = static_cast<unsigned>(position);
-            std::vector<unsigned> moves(order.size());
-            for (size_t row = 0; row < moves.size(); ++row)
-                moves[row] = rank[ModelRow(static_cast<int>(row))];
-            if (CountInversions(moves) > static_cast<uint64_t>(rows) * kSwapsPerRewrittenRow)
-            {
-                std::vector<unsigned>().swap(moves);
-                RewriteRows(order, rank);
-            }
-            else
-            {
-                // The list compares ranks: whatever order the rows are in
-                // now, the result is the one computed here. Selection and
-                // focus move with their rows.
-                SendMessageW(m_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rank),
-                             reinterpret_cast<LPARAM>(&CompareRanks));
-            }
-        }
+        const std::vector<unsigned> positions = PositionsOf(order);
+        if (m_kind == ListKind::OwnerData)
+            MoveStates(positions);
+        else if (ChooseReorderWay(m_order, positions, m_swapsPerRewrittenRow) == ReorderWay::Rewrite)
+            RewriteRows(order, positions);
         else
-        {
-            // Rows are positions: the selected and focused model rows are
-            // found again at their new positions.
-            const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
-            const bool all = selected == static_cast<LRESULT>(rows);
-            std::vector<unsigned> chosen = all ? std::vector<unsigned>() : SelectedRows();
-            const LRESULT focusedRow =
-                SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0));
-            const unsigned focused = focusedRow >= 0 ? ModelRow(static_cast<int>(focusedRow)) : ~0u;
-            std::vector<unsigned> position(order.size());
-            for (size_t at = 0; at < order.size(); ++at)
-                position[order[at]] = static_cast<unsigned>(at);
-            const CBulkStateChange bulk(m_list);
-            if (!all)
-                ClearSelection();
-            LVITEMW item = {};
-            item.stateMask = LVIS_SELECTED;
-            item.state = LVIS_SELECTED;
-            for (unsigned row : chosen)
-                if (row < position.size())
-                    SendMessageW(m_list, LVM_SETITEMSTATE, position[row], reinterpret_cast<LPARAM>(&item));
-            if (focused < position.size())
-            {
-                item.stateMask = LVIS_FOCUSED;
-                item.state = LVIS_FOCUSED;
-                SendMessageW(m_list, LVM_SETITEMSTATE, position[focused], reinterpret_cast<LPARAM>(&item));
-            }
-        }
+            // The list compares ranks: whatever order the rows are in now,
+            // the result is the one computed here. Selection and focus move
+            // with their rows.
+            m_list.SortItems(&CompareRanks, reinterpret_cast<LPARAM>(&positions));
         m_order.swap(order);
         m_sortColumn = column;
         m_descending = descending;
@@ -362,80 +289,84 @@ void CListCommands::SortByColumn(int column)
     }
     ShowSortArrows();
     if (m_kind == ListKind::OwnerData)
-        InvalidateRect(m_list, nullptr, TRUE);
+        InvalidateRect(m_list.Handle(), nullptr, TRUE);
+}
+
+void CListCommands::MoveStates(const std::vector<unsigned>& positions)
+{
+    // Rows are positions: the selected and focused model rows are found
+    // again at their new positions.
+    const bool all = m_list.GetSelectedCount() == m_list.GetItemCount();
+    const std::vector<unsigned> chosen = PositionsOfRows(all ? std::vector<unsigned>() : SelectedRows(), positions);
+    const int focusedRow = m_list.GetFocusedItem();
+    const std::vector<unsigned> focused = PositionsOfRows(
+        focusedRow >= 0 ? std::vector<unsigned>{ModelRow(focusedRow)} : std::vector<unsigned>(), positions);
+    const CBulkStateChange bulk(m_list);
+    if (!all)
+        ClearSelection();
+    for (unsigned row : chosen)
+        m_list.SetItemState(static_cast<int>(row), LVIS_SELECTED, LVIS_SELECTED);
+    for (unsigned row : focused)
+        m_list.SetItemState(static_cast<int>(row), LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
 void CListCommands::ShowSortArrows()
 {
-    HWND header = reinterpret_cast<HWND>(SendMessageW(m_list, LVM_GETHEADER, 0, 0));
-    if (header == nullptr)
-        return;
-    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    CHeaderControl header(m_list.GetHeader());
+    const int count = header.GetItemCount();
     for (int i = 0; i < count; ++i)
     {
-        HDITEMW item = {};
-        item.mask = HDI_FORMAT;
-        if (!SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
+        int format = 0;
+        if (!header.GetItemFormat(i, format))
             continue;
-        int format = item.fmt & ~(HDF_SORTUP | HDF_SORTDOWN);
+        int shown = format & ~(HDF_SORTUP | HDF_SORTDOWN);
         if (i == m_sortColumn)
-            format |= m_descending ? HDF_SORTDOWN : HDF_SORTUP;
-        if (format == item.fmt)
-            continue;
-        item.fmt = format;
-        SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            shown |= m_descending ? HDF_SORTDOWN : HDF_SORTUP;
+        if (shown != format)
+            header.SetItemFormat(i, shown);
     }
 }
 
 void CListCommands::SelectAll()
 {
     const CBulkStateChange bulk(m_list);
-    LVITEMW item = {};
-    item.stateMask = LVIS_SELECTED;
-    item.state = LVIS_SELECTED;
-    SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    m_list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void CListCommands::ClearSelection()
 {
-    const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
+    const int selected = m_list.GetSelectedCount();
     if (selected <= 0)
         return;
     const CBulkStateChange bulk(m_list);
-    LVITEMW none = {};
-    none.stateMask = LVIS_SELECTED;
     // A few rows: the list's search for selected rows reads every row before
     // them, so the rows this list selects itself (the focused row, the
     // selection mark) are tried first, and each is deselected alone; a find
     // among a million rows then touches none of the others.
     if (selected <= 2)
     {
-        const int focused = static_cast<int>(
-            SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
-        const int mark = static_cast<int>(SendMessageW(m_list, LVM_GETSELECTIONMARK, 0, 0));
         int found[2] = {-1, -1};
         int count = 0;
-        for (int row : {focused, mark})
+        for (int row : {m_list.GetFocusedItem(), m_list.GetSelectionMark()})
         {
-            if (row >= 0 && row != found[0] &&
-                (SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED))
+            if (row >= 0 && row != found[0] && (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED))
                 found[count++] = row;
         }
         if (count == selected)
         {
             for (int i = 0; i < count; ++i)
-                SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(found[i]), reinterpret_cast<LPARAM>(&none));
+                m_list.SetItemState(found[i], 0, LVIS_SELECTED);
             return;
         }
     }
-    SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    m_list.SetItemState(-1, 0, LVIS_SELECTED);
 }
 
 std::vector<int> CListCommands::SelectedPositions() const
 {
     std::vector<int> rows;
-    const int count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
-    const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
+    const int count = m_list.GetItemCount();
+    const int selected = m_list.GetSelectedCount();
     if (selected <= 0)
         return rows;
     rows.reserve(static_cast<size_t>(selected));
@@ -447,9 +378,7 @@ std::vector<int> CListCommands::SelectedPositions() const
         return rows;
     }
     int row = -1;
-    while ((row = static_cast<int>(
-                SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), MAKELPARAM(LVNI_SELECTED, 0)))) >= 0 &&
-           row < count)
+    while ((row = m_list.GetNextItem(row, LVNI_SELECTED)) >= 0 && row < count)
     {
         rows.push_back(row);
         if (rows.size() > static_cast<size_t>(count))
@@ -470,7 +399,7 @@ std::vector<unsigned> CListCommands::SelectedRows() const
 
 bool CListCommands::CopySelection(bool withHeaders)
 {
-    const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
+    const int selected = m_list.GetSelectedCount();
     if (selected <= 0)
         return false;
     std::vector<unsigned> rows;
@@ -517,7 +446,7 @@ bool CListCommands::CopySelection(bool withHeaders)
     }
     GlobalUnlock(memory);
 
-    if (!OpenClipboard(m_list))
+    if (!OpenClipboard(m_list.Handle()))
     {
         GlobalFree(memory);
         return false;
@@ -538,9 +467,9 @@ void CListCommands::Find()
     bool confirmed = false;
     {
         const CModalScope modal;
-        confirmed = ShowFindDialog(m_list, m_findTitle, text, matchCase);
+        confirmed = ShowFindDialog(m_list.Handle(), m_findTitle, text, matchCase);
     }
-    SetFocus(m_list);
+    SetFocus(m_list.Handle());
     if (!confirmed || text.empty())
         return;
     m_findText.swap(text);
@@ -560,8 +489,7 @@ void CListCommands::FindNext(bool backwards)
 
 void CListCommands::Search(bool backwards)
 {
-    const int focused =
-        static_cast<int>(SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+    const int focused = m_list.GetFocusedItem();
     int row = -1;
     try
     {
@@ -585,12 +513,9 @@ void CListCommands::Search(bool backwards)
 void CListCommands::SelectOnly(int row)
 {
     ClearSelection();
-    LVITEMW item = {};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    SendMessageW(m_list, LVM_SETSELECTIONMARK, 0, row);
-    SendMessageW(m_list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_list.SetSelectionMark(row);
+    m_list.EnsureVisible(row, false);
 }
 
 void CListCommands::GoToAddress()
@@ -601,10 +526,10 @@ void CListCommands::GoToAddress()
     bool found = false;
     {
         const CModalScope modal;
-        found = ShowGoToAddressDialog(m_list, m_table, m_order, row);
+        found = ShowGoToAddressDialog(m_list.Handle(), m_table, m_order, row);
     }
-    SetFocus(m_list);
-    if (found && row >= 0 && row < static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0)))
+    SetFocus(m_list.Handle());
+    if (found && row >= 0 && row < m_list.GetItemCount())
         SelectOnly(row);
 }
 
@@ -612,44 +537,38 @@ void CListCommands::Rewrite(unsigned column)
 {
     if (m_kind == ListKind::OwnerData)
     {
-        InvalidateRect(m_list, nullptr, TRUE);
+        InvalidateRect(m_list.Handle(), nullptr, TRUE);
         return;
     }
     const CBulkStateChange bulk(m_list);
-    const int count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
-    // Straight to the list view's own procedure, as the fill does.
-    const WNDPROC procedure = m_previous;
+    const int count = m_list.GetItemCount();
     std::wstring text;
     for (int row = 0; row < count; ++row)
     {
         text.clear();
         m_table.AppendCellText(ModelRow(row), column, text);
-        LVITEMW entry = {};
-        entry.iSubItem = static_cast<int>(column);
-        entry.pszText = const_cast<wchar_t*>(text.c_str());
-        if (!CallWindowProcW(procedure, m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
-                             reinterpret_cast<LPARAM>(&entry)))
+        // Straight to the list view's own procedure, as the fill does.
+        if (!m_direct.SetItemText(row, static_cast<int>(column), text.c_str()))
             throw std::bad_alloc();
     }
 }
 
-void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& position)
+void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& positions)
 {
     // Selection and focus go with their model rows.
-    const LRESULT count = SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0);
-    if (count != static_cast<LRESULT>(order.size()))
+    const int count = m_list.GetItemCount();
+    if (count < 0 || static_cast<size_t>(count) != order.size())
         throw std::bad_alloc(); // a list that lost rows: leave it as it is
-    const LRESULT selected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0);
-    const bool all = selected == count;
+    const bool all = m_list.GetSelectedCount() == count;
     // Where they are now, should the rows have to go back.
     const std::vector<int> shownRows = all ? std::vector<int>() : SelectedPositions();
     std::vector<unsigned> chosen;
     chosen.reserve(shownRows.size());
     for (int row : shownRows)
         chosen.push_back(ModelRow(row));
-    const LRESULT focusedRow =
-        SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0));
-    const unsigned focused = focusedRow >= 0 ? ModelRow(static_cast<int>(focusedRow)) : ~0u;
+    const int focusedRow = m_list.GetFocusedItem();
+    const std::vector<unsigned> focused =
+        focusedRow >= 0 ? std::vector<unsigned>{ModelRow(focusedRow)} : std::vector<unsigned>();
 
     const CBulkStateChange bulk(m_list);
     if (!all)
@@ -677,7 +596,7 @@ void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::v
             item.iSubItem = static_cast<int>(column);
             item.pszText = const_cast<wchar_t*>(text.c_str());
             item.lParam = static_cast<LPARAM>(to);
-            if (!CallWindowProcW(m_previous, m_list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+            if (!m_direct.SetItem(item))
                 return false;
         }
         return true;
@@ -691,31 +610,16 @@ void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::v
         // their selection and focus.
         for (size_t back = 0; back <= row; ++back)
             write(static_cast<int>(back), ModelRow(static_cast<int>(back)), order[back]);
-        LVITEMW state = {};
-        state.stateMask = LVIS_SELECTED;
-        state.state = LVIS_SELECTED;
-        for (int shown : shownRows)
-            SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(shown), reinterpret_cast<LPARAM>(&state));
+        for (int at : shownRows)
+            m_list.SetItemState(at, LVIS_SELECTED, LVIS_SELECTED);
         if (focusedRow >= 0)
-        {
-            state.stateMask = LVIS_FOCUSED;
-            state.state = LVIS_FOCUSED;
-            SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(focusedRow), reinterpret_cast<LPARAM>(&state));
-        }
+            m_list.SetItemState(focusedRow, LVIS_FOCUSED, LVIS_FOCUSED);
         throw std::bad_alloc();
     }
-    LVITEMW item = {};
-    item.stateMask = LVIS_SELECTED;
-    item.state = LVIS_SELECTED;
-    for (unsigned row : chosen)
-        if (row < position.size())
-            CallWindowProcW(m_previous, m_list, LVM_SETITEMSTATE, position[row], reinterpret_cast<LPARAM>(&item));
-    if (focused < position.size())
-    {
-        item.stateMask = LVIS_FOCUSED;
-        item.state = LVIS_FOCUSED;
-        CallWindowProcW(m_previous, m_list, LVM_SETITEMSTATE, position[focused], reinterpret_cast<LPARAM>(&item));
-    }
+    for (unsigned at : PositionsOfRows(chosen, positions))
+        m_direct.SetItemState(static_cast<int>(at), LVIS_SELECTED, LVIS_SELECTED);
+    for (unsigned at : PositionsOfRows(focused, positions))
+        m_direct.SetItemState(static_cast<int>(at), LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
 void CListCommands::ApplyDemangled(bool demangled)
@@ -782,13 +686,11 @@ void CListCommands::ShowContextMenuAtFocus()
 {
     // Below the focused row's name, or at the list's corner without one.
     POINT where = {0, 0};
-    const LRESULT focused = SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0));
+    const int focused = m_list.GetFocusedItem();
     RECT row = {};
-    row.left = LVIR_LABEL;
-    if (focused >= 0 &&
-        SendMessageW(m_list, LVM_GETITEMRECT, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&row)))
+    if (focused >= 0 && m_list.GetItemRect(focused, row, LVIR_LABEL))
         where = {row.left, row.bottom};
-    ClientToScreen(m_list, &where);
+    ClientToScreen(m_list.Handle(), &where);
     ShowContextMenu(where);
 }
 
@@ -797,7 +699,7 @@ void CListCommands::ShowContextMenu(POINT screen)
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr)
         return;
-    const bool anySelected = SendMessageW(m_list, LVM_GETSELECTEDCOUNT, 0, 0) > 0;
+    const bool anySelected = m_list.GetSelectedCount() > 0;
     const UINT grayed = anySelected ? 0 : MF_GRAYED;
     AppendMenuW(menu, MF_STRING | grayed, ID_LIST_COPY, L"Copy");
     AppendMenuW(menu, MF_STRING, ID_LIST_SELECT_ALL, L"Select All");
@@ -810,7 +712,7 @@ void CListCommands::ShowContextMenu(POINT screen)
     {
         const CModalScope modal;
         command = static_cast<UINT>(
-            TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_list, nullptr));
+            TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_list.Handle(), nullptr));
     }
     DestroyMenu(menu);
     switch (command)

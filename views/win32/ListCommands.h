@@ -7,11 +7,13 @@
 // they were.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
+#include "framework/win32/Controls.h"
 #include "views/TableModel.h"
 
 class CNameDisplay;
@@ -80,6 +82,11 @@ public:
     // list's texts rewritten. Throws std::bad_alloc with the table as it was.
     void ApplyDemangled(bool demangled);
 
+    // How many pairs of rows an ordinary list's own sort may swap, per row,
+    // before a sort writes the rows anew instead (views/RowOrder.h); the
+    // costs measured under Wine set it, and tests reach either way with it.
+    void SetSwapsPerRewrittenRow(uint64_t swaps) { m_swapsPerRewrittenRow = swaps; }
+
 private:
     static LRESULT CALLBACK ListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void BeforeListInput(UINT message, WPARAM wParam);
@@ -93,11 +100,15 @@ private:
     void Rewrite(unsigned column);
     // An ordinary list's rows written anew in order (row -> model row;
     // position is its inverse), when that is cheaper than LVM_SORTITEMS.
-    void RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& position);
+    void RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& positions);
+    // An owner-data list's selection and focus moved to the rows' positions.
+    void MoveStates(const std::vector<unsigned>& positions);
     void Tell(const std::wstring& message, UINT icon) const;
 
-    HWND m_list;
+    Framework::Win32::CListViewControl m_list;
     WNDPROC m_previous = nullptr; // the list's procedure before ours
+    // The same list, its messages straight to m_previous.
+    Framework::Win32::CListViewControl m_direct;
     CTableModel& m_table;
     ListKind m_kind;
     CNameDisplay* m_names;
@@ -108,6 +119,7 @@ private:
     bool m_descending = false;
     std::wstring m_findText;
     bool m_matchCase = false;
+    uint64_t m_swapsPerRewrittenRow;
 };
 
 // True while a list command runs a modal loop (a dialog, a menu, a message

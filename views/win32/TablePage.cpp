@@ -43,7 +43,7 @@ CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDis
             column.pszText = const_cast<wchar_t*>(m_table->GetColumnHeader(i));
             m_listView->InsertColumn(static_cast<int>(i), &column);
         }
-        if (!SendMessageW(m_listView->hwnd, LVM_SETITEMCOUNT, m_table->GetRowCount(), LVSICF_NOINVALIDATEALL))
+        if (!m_listView->Control().SetItemCount(static_cast<int>(m_table->GetRowCount()), LVSICF_NOINVALIDATEALL))
             throw std::bad_alloc();
         FitColumns();
         ArrangeToParent();
@@ -133,21 +133,17 @@ void CTablePage::ArrangeToParent()
 
 void CTablePage::FitColumns()
 {
-    HWND list = m_listView->hwnd;
+    const CListViewControl list = m_listView->Control();
     const unsigned rows = std::min(m_table->GetRowCount(), kFittedRows);
     std::wstring text;
     for (unsigned column = 0; column < m_table->GetColumnCount(); ++column)
     {
-        int width = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
-                                                  reinterpret_cast<LPARAM>(m_table->GetColumnHeader(column)))) +
-                    kHeaderPadding;
+        int width = list.GetStringWidth(m_table->GetColumnHeader(column)) + kHeaderPadding;
         for (unsigned row = 0; row < rows; ++row)
         {
             text.clear();
             m_table->AppendCellText(row, column, text);
-            const int cell =
-                static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
-            width = std::max(width, cell + kCellPadding);
+            width = std::max(width, list.GetStringWidth(text.c_str()) + kCellPadding);
         }
         m_listView->SetColumnWidth(static_cast<int>(column), width);
     }

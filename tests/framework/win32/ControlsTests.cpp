@@ -124,6 +124,96 @@ TEST_F(ControlsTest, ListViewColumnsItemsAndTexts)
     EXPECT_EQ(SendMessageW(list.hwnd, LVM_GETITEMCOUNT, 0, 0), 0);
 }
 
+int CALLBACK ReverseByParam(LPARAM a, LPARAM b, LPARAM)
+{
+    return a > b ? -1 : (a < b ? 1 : 0);
+}
+
+// The typed messages, sent or straight to the list's procedure, against
+// what the list answers to the raw messages.
+TEST_F(ControlsTest, ListViewControlSendsEachMessageAsTyped)
+{
+    CListView owner(parent.hwnd, ListRect, LVS_REPORT, 0);
+    ASSERT_NE(owner.hwnd, nullptr);
+    LVCOLUMNW column = {};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<wchar_t*>(L"Name");
+    column.cx = 80;
+    owner.InsertColumn(0, &column);
+    owner.InsertColumn(1, &column);
+    const WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(owner.hwnd, GWLP_WNDPROC));
+    const struct
+    {
+        const char* way;
+        CListViewControl control;
+    } ways[] = {{"sent", owner.Control()}, {"straight to the procedure", CListViewControl(owner.hwnd, procedure)}};
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.way);
+        CListViewControl control = way.control;
+        owner.DeleteAllItems();
+        EXPECT_EQ(control.Handle(), owner.hwnd);
+        for (int row = 0; row < 5; ++row)
+        {
+            LVITEMW item = {};
+            item.mask = LVIF_PARAM;
+            item.iItem = row;
+            item.lParam = row;
+            EXPECT_EQ(row, control.InsertItem(item));
+            EXPECT_TRUE(control.SetItemText(row, 1, (L"cell" + std::to_wstring(row)).c_str()));
+        }
+        EXPECT_EQ(5, control.GetItemCount());
+        LVITEMW named = {};
+        named.mask = LVIF_TEXT;
+        named.iItem = 2;
+        named.pszText = const_cast<wchar_t*>(L"two");
+        EXPECT_TRUE(control.SetItem(named));
+        EXPECT_EQ(L"two", ListCellText(owner.hwnd, 2, 0));
+
+        EXPECT_TRUE(control.SetItemState(-1, 0, LVIS_SELECTED));
+        EXPECT_TRUE(control.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED));
+        EXPECT_TRUE(control.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
+        EXPECT_EQ(2, control.GetSelectedCount());
+        EXPECT_EQ(1, control.GetNextItem(-1, LVNI_SELECTED));
+        EXPECT_EQ(3, control.GetNextItem(1, LVNI_SELECTED));
+        EXPECT_EQ(-1, control.GetNextItem(3, LVNI_SELECTED));
+        EXPECT_EQ(3, control.GetFocusedItem());
+        EXPECT_EQ(UINT(LVIS_SELECTED), control.GetItemState(1, LVIS_SELECTED | LVIS_FOCUSED));
+        EXPECT_EQ(0u, control.GetItemState(2, LVIS_SELECTED));
+        control.SetSelectionMark(4);
+        EXPECT_EQ(4, control.GetSelectionMark());
+
+        RECT first = {};
+        RECT second = {};
+        EXPECT_TRUE(control.GetItemRect(0, first, LVIR_BOUNDS));
+        EXPECT_TRUE(control.GetItemRect(1, second, LVIR_BOUNDS));
+        EXPECT_EQ(first.bottom, second.top);
+        EXPECT_FALSE(control.GetItemRect(9, first, LVIR_BOUNDS));
+        EXPECT_TRUE(control.EnsureVisible(4, false));
+        EXPECT_GT(control.GetStringWidth(L"wide text"), control.GetStringWidth(L"w"));
+
+        // Reversed by lParam: texts and states go with their rows.
+        EXPECT_TRUE(control.SortItems(&ReverseByParam, 0));
+        EXPECT_EQ(L"cell4", ListCellText(owner.hwnd, 0, 1));
+        EXPECT_EQ(L"cell0", ListCellText(owner.hwnd, 4, 1));
+        EXPECT_EQ(1, control.GetNextItem(-1, LVNI_SELECTED));
+        EXPECT_EQ(3, control.GetNextItem(1, LVNI_SELECTED));
+        EXPECT_EQ(1, control.GetFocusedItem());
+
+        CHeaderControl header(control.GetHeader());
+        ASSERT_NE(nullptr, control.GetHeader());
+        EXPECT_EQ(2, header.GetItemCount());
+        int format = 0;
+        ASSERT_TRUE(header.GetItemFormat(1, format));
+        EXPECT_TRUE(header.SetItemFormat(1, format | HDF_SORTDOWN));
+        int shown = 0;
+        ASSERT_TRUE(header.GetItemFormat(1, shown));
+        EXPECT_EQ(format | HDF_SORTDOWN, shown);
+        EXPECT_TRUE(header.SetItemFormat(1, format));
+        EXPECT_FALSE(header.GetItemFormat(2, shown));
+    }
+}
+
 TEST_F(ControlsTest, ListViewColumnWidthKeepsLow16Bits)
 {
     CListView list(parent.hwnd, ListRect, LVS_REPORT, 0);

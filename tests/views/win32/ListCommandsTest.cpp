@@ -11,6 +11,7 @@
 #include "tests/common/ElfBuilder.h"
 #include "tests/views/win32/ListDriving.h"
 #include "views/win32/ELFSymbolView.h"
+#include "views/win32/ListCommands.h"
 #include "views/win32/NameDisplay.h"
 #include "views/win32/ListResource.h"
 
@@ -88,6 +89,7 @@ public:
 
     std::vector<HWND> lists;
     CNameDisplay& Names() { return m_names; }
+    CListCommands& Commands(size_t i) { return *m_pages[i]->GetCommands(); }
 
 private:
     ViewsTest::CParentWindow m_parent;
@@ -141,6 +143,96 @@ TEST(ShowDemangledNames, SwitchesBothListsOfTheDocument)
     EXPECT_EQ(document.Names(0), raw);
     EXPECT_EQ(document.Names(1),
               (std::vector<std::wstring>{L"", L"_ZN5Alpha3barEv", L"_Zbroken", L"_Z3fooi", L"main"}));
+}
+
+// The list's own sorts it is asked for, counted on their way to it.
+struct CSortCounter
+{
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        CSortCounter* self = reinterpret_cast<CSortCounter*>(GetPropW(window, L"CSortCounter"));
+        if (message == LVM_SORTITEMS)
+            ++self->sorts;
+        return CallWindowProcW(self->previous, window, message, wParam, lParam);
+    }
+    explicit CSortCounter(HWND list)
+        : list(list)
+    {
+        SetPropW(list, L"CSortCounter", this);
+        previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CSortCounter::Procedure)));
+    }
+    ~CSortCounter()
+    {
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        RemovePropW(list, L"CSortCounter");
+    }
+    HWND list;
+    WNDPROC previous = nullptr;
+    int sorts = 0;
+};
+
+// Either way of reordering an ordinary list (its own sort, or its rows
+// written anew) leaves the same rows, each row's lParam its model row, and
+// the selection and focus on the rows they were on.
+TEST(SortWays, EachWayKeepsTheRowsTheirSelectionAndFocus)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back(std::string(1, static_cast<char>('a' + (i * 11) % 26)) + std::to_string(i));
+    struct Case
+    {
+        const char* what;
+        uint64_t swapsPerRow;
+        int sorts; // LVM_SORTITEMS sent per click
+    } cases[] = {
+        {"the list's own sort", ~0ull, 1},
+        {"rows written anew", 0, 0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        CDocumentLists document(names);
+        HWND list = document.lists[0];
+        document.Commands(0).SetSwapsPerRewrittenRow(test.swapsPerRow);
+        const std::vector<std::wstring> before = document.Names(0);
+        SetRowState(list, -1, 0, LVIS_SELECTED);
+        for (int row : {3, 8, 21})
+            SetRowState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+        SetRowState(list, 8, LVIS_FOCUSED, LVIS_FOCUSED);
+        std::vector<std::wstring> chosen = {before[3], before[8], before[21]};
+        const std::wstring focused = before[8];
+
+        CSortCounter counter(list);
+        for (bool descending : {false, true})
+        {
+            SCOPED_TRACE(descending ? "descending" : "ascending");
+            ClickHeader(list, 0);
+            std::vector<std::wstring> expected = before;
+            std::sort(expected.begin(), expected.end());
+            if (descending)
+                std::reverse(expected.begin(), expected.end());
+            const std::vector<std::wstring> shown = document.Names(0);
+            EXPECT_EQ(expected, shown);
+            std::vector<std::wstring> selected;
+            for (int row : SelectedRows(list))
+                selected.push_back(shown[static_cast<size_t>(row)]);
+            std::sort(selected.begin(), selected.end());
+            std::sort(chosen.begin(), chosen.end());
+            EXPECT_EQ(chosen, selected);
+            ASSERT_GE(FocusedRow(list), 0);
+            EXPECT_EQ(focused, shown[static_cast<size_t>(FocusedRow(list))]);
+            for (int row = 0; row < static_cast<int>(shown.size()); ++row)
+            {
+                LVITEMW item = {};
+                item.mask = LVIF_PARAM;
+                item.iItem = row;
+                SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+                EXPECT_EQ(document.Commands(0).ModelRow(row), static_cast<unsigned>(item.lParam)) << row;
+            }
+        }
+        EXPECT_EQ(2 * test.sorts, counter.sorts);
+    }
 }
 
 TEST(ClickAfterSelectAll, LeavesOnlyWhatTheClickOrKeySelects)
