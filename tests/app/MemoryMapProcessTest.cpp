@@ -181,6 +181,9 @@ TEST(MemoryMapProcess, HoverClickAndEnterOnABlock)
         return shown == address;
     })) << Narrow(shown);
     EXPECT_EQ(nullptr, VisibleDescendant(frame, L"CMemoryMapPage"));
+    // The tooltip went with the picture.
+    for (HWND window : TopLevelWindows(program.Id(), TOOLTIPS_CLASSW))
+        EXPECT_FALSE(IsWindowVisible(window) && TextOf(window).find(L".text") == 0);
     program.Kill(0);
 }
 

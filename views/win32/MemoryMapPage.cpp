@@ -142,6 +142,8 @@ public:
     bool Focused() const { return GetFocus() == hwnd; }
     HWND Tip() const { return m_tip; }
     int LineHeightOf() const { return m_lineHeight; }
+    // Before the page goes out of sight: the tip would stay up over the next.
+    void HideTipNow() { HideTip(); }
 
     // The geometry for the client width, the scroll range for its height.
     void Layout()
@@ -193,16 +195,6 @@ public:
     }
 
     void Paint(HDC dc) override { PaintMemoryMap(*this, dc, GetClientRect()); }
-
-    int OnWndProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        // The arrow keys and Enter are the picture's own.
-        if (message == WM_GETDLGCODE)
-            return 1;
-        (void)wParam;
-        (void)lParam;
-        return 1;
-    }
 
     int OnLeftButtonDown(int x, int y) override
     {
@@ -534,7 +526,8 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client)
 
         RECT bar = {band.left, band.top - scroll, band.right, band.bottom - scroll};
         FillRect(dc, &bar, GetSysColorBrush(COLOR_BTNFACE));
-        for (unsigned b : geometry.DrawnBlocks(r))
+        const std::vector<unsigned> drawn = geometry.DrawnBlocks(r);
+        for (unsigned b : drawn)
         {
             const MemoryBlock& block = region.blocks[b];
             const MemorySection& section = sections[block.section];
@@ -553,7 +546,7 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client)
         }
         // Labels over the drawn blocks where they fit: only blocks wider than
         // a line are measured, so a band of tiny blocks measures nothing.
-        for (unsigned b : geometry.DrawnBlocks(r))
+        for (unsigned b : drawn)
         {
             const BlockSpan& span = geometry.GetSpan({r, b});
             const int width = span.right - span.left;
@@ -815,6 +808,7 @@ void CMemoryMapPage::SelectSection(unsigned section)
 
 void CMemoryMapPage::ShowSelectedSection()
 {
+    m_canvas->HideTipNow();
     if (m_selected < m_map.GetSections().size() && m_showSection)
         m_showSection(m_map.GetSections()[m_selected].index);
 }
