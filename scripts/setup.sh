@@ -7,7 +7,8 @@ packages=(
   cmake ninja-build make g++ clang libclang-rt-14-dev clang-format
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
   libboost-dev googletest libgtest-dev
-  binutils gcc-multilib
+  binutils gcc-multilib python3
+  gcc-arm-none-eabi libnewlib-arm-none-eabi gcc-avr avr-libc gcc-riscv64-unknown-elf
   wine wine32:i386 fonts-wine xvfb x11-utils xdotool imagemagick
   libc6-dev-i386 libc6:i386 libstdc++6:i386 zlib1g:i386 libgcc-s1:i386 libssl3:i386
   libc6-armhf-cross libc6-dev-armhf-cross libc6-mipsel-cross libc6-dev-mipsel-cross

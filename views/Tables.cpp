@@ -28,21 +28,30 @@ bool HasNotes(const CELF& elf)
     return false;
 }
 
-const ElfTable AllTables[] = {ElfTable::Sections, ElfTable::Segments, ElfTable::Dynamic, ElfTable::Relocations,
-                              ElfTable::Notes};
+// readelf -a's order of its blocks: the ELF header first, the section groups
+// after the section headers, the versions before the notes.
+const ElfTable AllTables[] = {
+    ElfTable::Header,      ElfTable::Sections,           ElfTable::Groups,       ElfTable::Segments, ElfTable::Dynamic,
+    ElfTable::Relocations, ElfTable::VersionDefinitions, ElfTable::VersionNeeds, ElfTable::Notes};
 
 } // namespace
 
+const wchar_t* const ElfHeaderTitle = L"ELF Header";
 const wchar_t* const SectionTableTitle = L"Section Table";
 const wchar_t* const SegmentTableTitle = L"Segment Table";
 const wchar_t* const DynamicTableTitle = L"Dynamic Section";
 const wchar_t* const RelocationTableTitle = L"Relocations";
 const wchar_t* const NoteTableTitle = L"Notes";
+const wchar_t* const GroupTableTitle = L"Section Groups";
+const wchar_t* const VersionDefinitionTableTitle = L"Version Definitions";
+const wchar_t* const VersionNeedTableTitle = L"Version Needs";
 
 const wchar_t* GetTableTitle(ElfTable table)
 {
     switch (table)
     {
+    case ElfTable::Header:
+        return ElfHeaderTitle;
     case ElfTable::Sections:
         return SectionTableTitle;
     case ElfTable::Segments:
@@ -53,6 +62,12 @@ const wchar_t* GetTableTitle(ElfTable table)
         return RelocationTableTitle;
     case ElfTable::Notes:
         return NoteTableTitle;
+    case ElfTable::Groups:
+        return GroupTableTitle;
+    case ElfTable::VersionDefinitions:
+        return VersionDefinitionTableTitle;
+    case ElfTable::VersionNeeds:
+        return VersionNeedTableTitle;
     }
     return L"";
 }
@@ -61,6 +76,8 @@ bool HasTable(const CELF& elf, ElfTable table)
 {
     switch (table)
     {
+    case ElfTable::Header:
+        return true;
     case ElfTable::Sections:
         return elf.GetHeader()->e_shnum != 0;
     case ElfTable::Segments:
@@ -71,6 +88,12 @@ bool HasTable(const CELF& elf, ElfTable table)
         return HasSectionOfType(elf, ElfSectionRel, ElfSectionRela);
     case ElfTable::Notes:
         return HasNotes(elf);
+    case ElfTable::Groups:
+        return HasSectionOfType(elf, ElfSectionGroup, ElfSectionGroup);
+    case ElfTable::VersionDefinitions:
+        return HasSectionOfType(elf, ElfSectionVersionDefinitions, ElfSectionVersionDefinitions);
+    case ElfTable::VersionNeeds:
+        return HasSectionOfType(elf, ElfSectionVersionNeeds, ElfSectionVersionNeeds);
     }
     return false;
 }
@@ -88,6 +111,8 @@ std::unique_ptr<CTableModel> MakeTable(const CELF& elf, ElfTable table)
 {
     switch (table)
     {
+    case ElfTable::Header:
+        return MakeElfHeaderTable(elf);
     case ElfTable::Sections:
         return MakeSectionTable(elf);
     case ElfTable::Segments:
@@ -98,6 +123,12 @@ std::unique_ptr<CTableModel> MakeTable(const CELF& elf, ElfTable table)
         return MakeRelocationTable(elf);
     case ElfTable::Notes:
         return MakeNoteTable(elf);
+    case ElfTable::Groups:
+        return MakeSectionGroupTable(elf);
+    case ElfTable::VersionDefinitions:
+        return MakeVersionDefinitionTable(elf);
+    case ElfTable::VersionNeeds:
+        return MakeVersionNeedTable(elf);
     }
     return nullptr;
 }

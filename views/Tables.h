@@ -13,24 +13,33 @@ class CELF;
 
 enum class ElfTable
 {
+    Header,
     Sections,
     Segments,
     Dynamic,
     Relocations,
-    Notes
+    Notes,
+    Groups,
+    VersionDefinitions,
+    VersionNeeds
 };
 
-extern const wchar_t* const SectionTableTitle;    // "Section Table"
-extern const wchar_t* const SegmentTableTitle;    // "Segment Table"
-extern const wchar_t* const DynamicTableTitle;    // "Dynamic Section"
-extern const wchar_t* const RelocationTableTitle; // "Relocations"
-extern const wchar_t* const NoteTableTitle;       // "Notes"
+extern const wchar_t* const ElfHeaderTitle;              // "ELF Header"
+extern const wchar_t* const SectionTableTitle;           // "Section Table"
+extern const wchar_t* const SegmentTableTitle;           // "Segment Table"
+extern const wchar_t* const DynamicTableTitle;           // "Dynamic Section"
+extern const wchar_t* const RelocationTableTitle;        // "Relocations"
+extern const wchar_t* const NoteTableTitle;              // "Notes"
+extern const wchar_t* const GroupTableTitle;             // "Section Groups"
+extern const wchar_t* const VersionDefinitionTableTitle; // "Version Definitions"
+extern const wchar_t* const VersionNeedTableTitle;       // "Version Needs"
 
 const wchar_t* GetTableTitle(ElfTable table);
 
-// Section headers exist; program headers exist; an SHT_DYNAMIC section
+// Always (every file has its header); section headers exist; program headers exist; an SHT_DYNAMIC section
 // exists; an SHT_REL or SHT_RELA section exists; an SHT_NOTE section, or
-// without one a PT_NOTE segment, exists.
+// without one a PT_NOTE segment, exists; an SHT_GROUP, SHT_GNU_verdef,
+// SHT_GNU_verneed section exists.
 bool HasTable(const CELF& elf, ElfTable table);
 // The tables the file has, in tree order.
 std::vector<ElfTable> GetTables(const CELF& elf);
@@ -38,8 +47,12 @@ std::vector<ElfTable> GetTables(const CELF& elf);
 std::unique_ptr<CTableModel> MakeTable(const CELF& elf, ElfTable table);
 
 // The models, one per table (MakeTable calls these).
+std::unique_ptr<CTableModel> MakeElfHeaderTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeSectionTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeSegmentTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeDynamicTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeRelocationTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeNoteTable(const CELF& elf);
+std::unique_ptr<CTableModel> MakeSectionGroupTable(const CELF& elf);
+std::unique_ptr<CTableModel> MakeVersionDefinitionTable(const CELF& elf);
+std::unique_ptr<CTableModel> MakeVersionNeedTable(const CELF& elf);

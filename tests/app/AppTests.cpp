@@ -145,15 +145,21 @@ bool HasSectionOfType(const TestSupport::ReadelfReport& report, const std::strin
 // The table items after the symbol items, as readelf's report implies them.
 std::vector<std::wstring> ReadelfTableItems(const TestSupport::ReadelfReport& report)
 {
-    std::vector<std::wstring> items;
+    std::vector<std::wstring> items = {L"ELF Header"};
     if (!report.sections.empty())
         items.push_back(L"Section Table");
+    if (HasSectionOfType(report, "GROUP"))
+        items.push_back(L"Section Groups");
     if (!report.segments.empty())
         items.push_back(L"Segment Table");
     if (HasSectionOfType(report, "DYNAMIC"))
         items.push_back(L"Dynamic Section");
     if (HasSectionOfType(report, "REL") || HasSectionOfType(report, "RELA"))
         items.push_back(L"Relocations");
+    if (HasSectionOfType(report, "VERDEF"))
+        items.push_back(L"Version Definitions");
+    if (HasSectionOfType(report, "VERNEED"))
+        items.push_back(L"Version Needs");
     const bool noteSegment = std::any_of(report.segments.begin(), report.segments.end(),
                                          [](const TestSupport::ReadelfSegment& s) { return s.typeText == "NOTE"; });
     if (HasSectionOfType(report, "NOTE") || noteSegment)
@@ -516,12 +522,14 @@ TEST_F(FrameTest, DynamicSymbolsItemNeedsBothSectionsAndComesAfterSymbols)
         Bytes image;
         std::vector<std::wstring> top;
     } cases[] = {
-        {".dynsym alone", DynamicImage(true, false, false), {L"Header", L"Sections", L"Section Table"}},
-        {".dynstr alone", DynamicImage(false, true, false), {L"Header", L"Sections", L"Section Table"}},
-        {"both", DynamicImage(true, true, false), {L"Header", L"Sections", L"Dynamic Symbols", L"Section Table"}},
+        {".dynsym alone", DynamicImage(true, false, false), {L"Header", L"Sections", L"ELF Header", L"Section Table"}},
+        {".dynstr alone", DynamicImage(false, true, false), {L"Header", L"Sections", L"ELF Header", L"Section Table"}},
+        {"both",
+         DynamicImage(true, true, false),
+         {L"Header", L"Sections", L"Dynamic Symbols", L"ELF Header", L"Section Table"}},
         {"both, and a .symtab",
          DynamicImage(true, true, true),
-         {L"Header", L"Sections", L"Symbols", L"Dynamic Symbols", L"Section Table"}},
+         {L"Header", L"Sections", L"Symbols", L"Dynamic Symbols", L"ELF Header", L"Section Table"}},
     };
     for (const Case& test : cases)
     {

@@ -292,14 +292,21 @@ public:
         };
         const bool noteSegment = std::any_of(reference.segments.begin(), reference.segments.end(),
                                              [](const ReadelfSegment& segment) { return segment.typeText == "NOTE"; });
+        expectedTop += "ELF Header|";
         if (!reference.sections.empty())
             expectedTop += "Section Table|";
+        if (sectionOfType("GROUP"))
+            expectedTop += "Section Groups|";
         if (!reference.segments.empty())
             expectedTop += "Segment Table|";
         if (sectionOfType("DYNAMIC"))
             expectedTop += "Dynamic Section|";
         if (sectionOfType("REL") || sectionOfType("RELA"))
             expectedTop += "Relocations|";
+        if (sectionOfType("VERDEF"))
+            expectedTop += "Version Definitions|";
+        if (sectionOfType("VERNEED"))
+            expectedTop += "Version Needs|";
         if (sectionOfType("NOTE") || noteSegment)
             expectedTop += "Notes|";
         if (std::any_of(reference.sections.begin(), reference.sections.end(), [](const ReadelfSection& section) {

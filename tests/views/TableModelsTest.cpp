@@ -773,9 +773,21 @@ TEST(TableChoice, TreeOrderAndWhatEachFileHas)
     const Opened bare(headerOnly.Cut(sizeof(ELFHEADER)));
     const std::vector<ElfTable> all = {ElfTable::Sections, ElfTable::Segments, ElfTable::Dynamic, ElfTable::Relocations,
                                        ElfTable::Notes};
-    EXPECT_EQ(GetTables(*program.elf), all);
-    EXPECT_EQ(GetTables(*object.elf), (std::vector<ElfTable>{ElfTable::Sections, ElfTable::Relocations}));
-    EXPECT_TRUE(GetTables(*bare.elf).empty());
+    // The ELF header comes first, in every file; readelf -a's blocks in its
+    // order.
+    EXPECT_EQ(GetTables(*program.elf),
+              (std::vector<ElfTable>{ElfTable::Header, ElfTable::Sections, ElfTable::Segments, ElfTable::Dynamic,
+                                     ElfTable::Relocations, ElfTable::VersionNeeds, ElfTable::Notes}));
+    EXPECT_EQ(GetTables(*object.elf),
+              (std::vector<ElfTable>{ElfTable::Header, ElfTable::Sections, ElfTable::Relocations}));
+    const Opened groups(ReadFileBytes(FixturePath("groups.o")));
+    EXPECT_EQ(GetTables(*groups.elf),
+              (std::vector<ElfTable>{ElfTable::Header, ElfTable::Sections, ElfTable::Groups, ElfTable::Relocations}));
+    const Opened library(ReadFileBytes(FixturePath("libversioned.so")));
+    const std::vector<ElfTable> versioned = GetTables(*library.elf);
+    EXPECT_EQ(1, std::count(versioned.begin(), versioned.end(), ElfTable::VersionDefinitions));
+    EXPECT_EQ(GetTables(*bare.elf), std::vector<ElfTable>{ElfTable::Header});
+    EXPECT_EQ(std::wstring(GetTableTitle(ElfTable::Header)), L"ELF Header");
     const wchar_t* const titles[] = {L"Section Table", L"Segment Table", L"Dynamic Section", L"Relocations", L"Notes"};
     for (unsigned i = 0; i < all.size(); ++i)
     {

@@ -1,0 +1,292 @@
+// The version and group decoders on byte-built sections that break their
+// rules: chains that loop back, stop short or leave the section, counts far
+// beyond the bytes, names outside their table, members past the section table.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "elf/Elf.h"
+#include "elf/SectionGroups.h"
+#include "elf/VersionTables.h"
+#include "tests/common/ElfBuilder.h"
+
+using namespace TestSupport;
+
+namespace {
+
+Bytes Words(std::initializer_list<uint32_t> words)
+{
+    Bytes bytes;
+    for (uint32_t word : words)
+        for (unsigned shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(word >> shift));
+    return bytes;
+}
+
+// Two 16-bit halves as one word: low first.
+uint32_t Halves(uint16_t low, uint16_t high)
+{
+    return static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 16;
+}
+
+// A file with a string table ("\0lib.so\0V1\0") and one version section of
+// this type, bytes and sh_info.
+struct Built
+{
+    Bytes bytes;
+    std::unique_ptr<CELF> elf;
+};
+
+Built WithVersionSection(uint32_t type, const Bytes& data, uint32_t info)
+{
+    CElfBuilder builder;
+    const Bytes strings = {0, 'l', 'i', 'b', '.', 's', 'o', 0, 'V', '1', 0};
+    const unsigned table = builder.AddSection(".dynstr", ElfSectionStringTable, strings);
+    const unsigned versions = builder.AddSection(".gnu.version_x", type, data);
+    builder.Section(versions).sh_link = table;
+    builder.Section(versions).sh_info = info;
+    Built built;
+    built.bytes = builder.Build().bytes;
+    built.elf.reset(new CELF(built.bytes.data(), built.bytes.size()));
+    return built;
+}
+
+// Elf32_Verneed: version 1, cnt, file, aux, next; Elf32_Vernaux: hash,
+// flags and other, name, next.
+Bytes Need(uint16_t count, uint32_t file, uint32_t aux, uint32_t next)
+{
+    return Words({Halves(1, count), file, aux, next});
+}
+Bytes NeedAux(uint16_t other, uint32_t name, uint32_t next)
+{
+    return Words({0x1234, Halves(0, other), name, next});
+}
+// Elf32_Verdef: version 1 and flags, index and cnt, hash, aux, next;
+// Elf32_Verdaux: name, next.
+Bytes Definition(uint16_t index, uint16_t count, uint32_t aux, uint32_t next)
+{
+    return Words({Halves(1, 0), Halves(index, count), 0, aux, next});
+}
+Bytes DefinitionAux(uint32_t name, uint32_t next)
+{
+    return Words({name, next});
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes bytes;
+    for (const Bytes& part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+struct NeedCase
+{
+    const char* name;
+    Bytes data;
+    uint32_t info;
+    std::vector<std::string> rows; // "file name index" per row
+};
+
+TEST(VersionNeedsHostile, ChainsEndInsideTheirSection)
+{
+    const NeedCase cases[] = {
+        {"well formed", Join({Need(2, 1, 16, 0), NeedAux(2, 8, 16), NeedAux(3, 8, 0)}), 1,
+         {"lib.so V1 2", "lib.so V1 3"}},
+        {"vn_next 0 before the last entry: the walk ends", Join({Need(1, 1, 16, 0), NeedAux(2, 8, 0)}), 1000000,
+         {"lib.so V1 2"}},
+        {"vn_next shorter than an entry", Join({Need(1, 1, 16, 4), NeedAux(2, 8, 0)}), 5, {"lib.so V1 2"}},
+        {"vna_next 0 with many more counted", Join({Need(65535, 1, 16, 0), NeedAux(2, 8, 0)}), 1, {"lib.so V1 2"}},
+        {"vn_aux past the section", Join({Need(3, 1, 0x7FFFFFF0, 0)}), 1, {}},
+        {"vna_next past the section", Join({Need(3, 1, 16, 0), NeedAux(2, 8, 0xFFFFFFF0)}), 1, {"lib.so V1 2"}},
+        {"names outside the string table", Join({Need(1, 500, 16, 0), NeedAux(4, 0x999, 0)}), 1,
+         {"1f4 Name index: 999 4"}},
+    };
+    for (const NeedCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const Built built = WithVersionSection(ElfSectionVersionNeeds, test.data, test.info);
+        std::vector<std::string> rows;
+        for (const VersionNeed& need : DecodeVersionNeeds(*built.elf))
+            rows.push_back(need.file + " " + need.name + " " + std::to_string(need.index));
+        EXPECT_EQ(test.rows, rows);
+    }
+}
+
+// 64 files whose chains all run over the same 64 versions at the end: read
+// as they point, 4096 rows; the section's budget allows one row per 16 bytes.
+TEST(VersionNeedsHostile, SharedChainsCostNoMoreThanTheSectionHolds)
+{
+    Bytes data;
+    for (unsigned i = 0; i < 64; ++i)
+    {
+        const Bytes need = Need(65535, 1, (64 - i) * 16, i == 63 ? 0 : 16);
+        data.insert(data.end(), need.begin(), need.end());
+    }
+    for (unsigned i = 0; i < 64; ++i)
+    {
+        const Bytes aux = NeedAux(7, 8, i == 63 ? 0 : 16);
+        data.insert(data.end(), aux.begin(), aux.end());
+    }
+    const Built built = WithVersionSection(ElfSectionVersionNeeds, data, 64);
+    const std::vector<VersionNeed> needs = DecodeVersionNeeds(*built.elf);
+    EXPECT_LE(needs.size(), data.size() / 16);
+    EXPECT_GE(needs.size(), 64u); // the first file's chain whole
+}
+
+struct DefinitionCase
+{
+    const char* name;
+    Bytes data;
+    uint32_t info;
+    std::vector<std::string> rows; // "index name parents..." per row
+};
+
+TEST(VersionDefinitionsHostile, ChainsEndInsideTheirSection)
+{
+    const DefinitionCase cases[] = {
+        {"well formed",
+         Join({Definition(1, 1, 20, 28), DefinitionAux(1, 0), Definition(2, 2, 20, 0), DefinitionAux(8, 8),
+               DefinitionAux(1, 0)}),
+         2,
+         {"1 lib.so", "2 V1 lib.so"}},
+        {"vd_next 0 before the last entry", Join({Definition(1, 1, 20, 0), DefinitionAux(1, 0)}), 900000, {"1 lib.so"}},
+        {"vd_aux past the section: listed without a name, and the last", Join({Definition(1, 1, 0xFFFFFF00, 20),
+                                                                               Definition(2, 1, 20, 0)}),
+         2,
+         {"1 "}},
+        {"vda_next 0 with many parents counted", Join({Definition(3, 65535, 20, 0), DefinitionAux(8, 0)}), 1,
+         {"3 V1"}},
+        {"vda_next past the section", Join({Definition(3, 4, 20, 0), DefinitionAux(8, 0x7FFFFFFF)}), 1, {"3 V1"}},
+        {"name outside the string table", Join({Definition(5, 2, 20, 0), DefinitionAux(77, 8), DefinitionAux(78, 0)}),
+         1,
+         {"5 Name index: 77 name index: 78"}},
+        {"sh_info 0 lists nothing", Join({Definition(1, 1, 20, 0), DefinitionAux(1, 0)}), 0, {}},
+    };
+    for (const DefinitionCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const Built built = WithVersionSection(ElfSectionVersionDefinitions, test.data, test.info);
+        std::vector<std::string> rows;
+        for (const VersionDefinition& definition : DecodeVersionDefinitions(*built.elf))
+        {
+            std::string row = std::to_string(definition.index) + " " + definition.name;
+            for (const std::string& parent : definition.parents)
+                row += " " + parent;
+            rows.push_back(row);
+        }
+        EXPECT_EQ(test.rows, rows);
+    }
+}
+
+TEST(VersionFlags, AsReadelfWritesThem)
+{
+    EXPECT_EQ("none", VersionFlagsText(0));
+    EXPECT_EQ("BASE", VersionFlagsText(1));
+    EXPECT_EQ("WEAK", VersionFlagsText(2));
+    EXPECT_EQ("BASE | WEAK | INFO", VersionFlagsText(7));
+    EXPECT_EQ("INFO | <unknown>", VersionFlagsText(0x14));
+    EXPECT_EQ("<unknown>", VersionFlagsText(0x100));
+}
+
+// Sections: 1 .text, 2 .data, 3 .symtab (symbols: null, "sig", a section
+// symbol of section 2, a section symbol of section 0), 4 .strtab, then the
+// groups.
+struct GroupCase
+{
+    const char* name;
+    std::function<void(CElfBuilder&)> add;
+    std::vector<std::string> rows; // "signature flags members..." per group
+};
+
+Built WithGroups(const std::function<void(CElfBuilder&)>& add, std::function<void(CElfImage&)> breakImage = nullptr)
+{
+    CElfBuilder builder;
+    builder.AddSection(".text", ElfSectionProgBits, Bytes(4, 0));
+    builder.AddSection(".data", ElfSectionProgBits, Bytes(4, 0));
+    const Bytes symbols = Join({Words({0, 0, 0, 0}), Words({1, 0, 0, Halves(0x12, 1)}), Words({0, 0, 0, Halves(3, 2)}),
+                                Words({0, 0, 0, Halves(3, 0)})});
+    const unsigned symtab = builder.AddSection(".symtab", ElfSectionSymbolTable, symbols);
+    const unsigned strtab = builder.AddSection(".strtab", ElfSectionStringTable, Bytes{0, 's', 'i', 'g', 0});
+    builder.Section(symtab).sh_link = strtab;
+    add(builder);
+    CElfImage image = builder.Build();
+    if (breakImage)
+        breakImage(image);
+    Built built;
+    built.bytes = image.bytes;
+    built.elf.reset(new CELF(built.bytes.data(), built.bytes.size()));
+    return built;
+}
+
+void AddGroup(CElfBuilder& builder, const Bytes& words, uint32_t link = 3, uint32_t info = 1)
+{
+    const unsigned group = builder.AddSection(".group", ElfSectionGroup, words);
+    builder.Section(group).sh_link = link;
+    builder.Section(group).sh_info = info;
+    builder.Section(group).sh_entsize = 4;
+}
+
+std::vector<std::string> GroupTexts(const CELF& elf)
+{
+    std::vector<std::string> rows;
+    for (const SectionGroup& group : DecodeSectionGroups(elf))
+    {
+        std::string row = group.signature + " [" + GroupFlagsText(group.flags) + "]";
+        for (unsigned member : group.members)
+            row += " " + std::to_string(member);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(SectionGroupsHostile, GroupsAndMembersAsReadelfKeepsThem)
+{
+    const GroupCase cases[] = {
+        {"COMDAT group", [](CElfBuilder& b) { AddGroup(b, Words({1, 1, 2})); }, {"sig [COMDAT] 1 2"}},
+        {"members past the section table are left out",
+         [](CElfBuilder& b) { AddGroup(b, Words({1, 1, 9, 0xFFFFFFFF, 2, 70000})); },
+         {"sig [COMDAT] 1 2"}},
+        {"a member already in a group is left out; section 0 may repeat",
+         [](CElfBuilder& b) {
+             AddGroup(b, Words({0, 1, 0}));
+             AddGroup(b, Words({0, 1, 2, 0}));
+         },
+         {"sig [] 1 0", "sig [] 2 0"}},
+        {"section symbol: the section's name", [](CElfBuilder& b) { AddGroup(b, Words({1, 1}), 3, 2); },
+         {".data [COMDAT] 1"}},
+        {"section symbol of section 0: no group", [](CElfBuilder& b) { AddGroup(b, Words({1, 1}), 3, 3); }, {}},
+        {"sh_info past the symbols: no group", [](CElfBuilder& b) { AddGroup(b, Words({1, 1}), 3, 4); }, {}},
+        {"sh_link not a symbol table: no group", [](CElfBuilder& b) { AddGroup(b, Words({1, 1}), 4, 1); }, {}},
+        {"sh_link past the table: no group", [](CElfBuilder& b) { AddGroup(b, Words({1, 1}), 99, 1); }, {}},
+        {"other flags", [](CElfBuilder& b) { AddGroup(b, Words({0xF0100003, 1})); },
+         {"sig [[0xf0100003: <OS specific><PROC specific><unknown>]] 1"}},
+        {"a flags word alone", [](CElfBuilder& b) { AddGroup(b, Words({1})); }, {"sig [COMDAT]"}},
+        {"shorter than a flags word: no group", [](CElfBuilder& b) { AddGroup(b, Bytes{1, 0}); }, {}},
+    };
+    for (const GroupCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const Built built = WithGroups(test.add);
+        EXPECT_EQ(test.rows, GroupTexts(*built.elf));
+    }
+}
+
+TEST(SectionGroupsHostile, GroupCutByTheEndOfTheFileIsLeftOut)
+{
+    const Built whole = WithGroups([](CElfBuilder& b) { AddGroup(b, Words({1, 1, 2})); });
+    ASSERT_EQ(1u, GroupTexts(*whole.elf).size());
+    // The group's sh_size reaches past the end of the file.
+    const Built cut = WithGroups([](CElfBuilder& b) { AddGroup(b, Words({1, 1, 2})); },
+                                 [](CElfImage& image) {
+                                     const unsigned group = image.Header().e_shnum - 2;
+                                     ELFSECTIONHEADER section = image.Section(group);
+                                     section.sh_size = static_cast<uint32_t>(image.bytes.size());
+                                     image.SetSection(group, section);
+                                 });
+    EXPECT_TRUE(GroupTexts(*cut.elf).empty());
+}
+
+} // namespace
