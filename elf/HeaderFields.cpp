@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr uint32_t Flags1Pie = 0x08000000;             // DF_1_PIE
-constexpr uint16_t ProgramHeaderExtended = 0xFFFF;     // PN_XNUM
-constexpr uint32_t SectionHeaderSize = 40;             // Elf32_Shdr
+constexpr uint32_t Flags1Pie = 0x08000000;         // DF_1_PIE
+constexpr uint16_t ProgramHeaderExtended = 0xFFFF; // PN_XNUM
+constexpr uint32_t SectionHeaderSize = 40;         // Elf32_Shdr
 
 std::string Format(const char* format, unsigned value)
 {
@@ -21,8 +21,8 @@ std::string Format(const char* format, unsigned value)
 
 uint32_t Read32(const uint8_t* data)
 {
-    return static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-           static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
+    return static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 | static_cast<uint32_t>(data[2]) << 16 |
+           static_cast<uint32_t>(data[3]) << 24;
 }
 
 std::string ClassText(uint8_t value)
@@ -136,7 +136,9 @@ std::vector<HeaderField> DecodeHeaderFields(const CELF& elf)
     fields.push_back({"Magic", magic});
     fields.push_back({"Class", ClassText(header.e_ident[ElfIdentClass])});
     fields.push_back({"Data", DataText(header.e_ident[ElfIdentData])});
-    fields.push_back({"Version", Format("%u", version) + (version == 1 ? " (current)" : version != 0 ? " <unknown>" : "")});
+    fields.push_back({"Version", Format("%u", version) + (version == 1   ? " (current)"
+                                                          : version != 0 ? " <unknown>"
+                                                                         : "")});
     fields.push_back({"OS/ABI", OsAbiName(header.e_machine, header.e_ident[ElfIdentOsAbi])});
     fields.push_back({"ABI Version", Format("%u", header.e_ident[8])});
     fields.push_back({"Type", FileTypeText(elf)});

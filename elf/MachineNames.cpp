@@ -61,10 +61,16 @@ const ArmFlag ArmVersion5[] = {
     {0x400, ", hard-float ABI"},
 };
 const ArmFlag ArmGnu[] = {
-    {0x04, ", interworking enabled"}, {0x08, ", uses APCS/26"},  {0x10, ", uses APCS/float"},
-    {0x20, ", position independent"}, {0x40, ", 8 bit structure alignment"},
-    {0x80, ", uses new ABI"},         {0x100, ", uses old ABI"}, {0x200, ", software FP"},
-    {0x400, ", VFP"},                 {0x800, ", Maverick FP"},
+    {0x04, ", interworking enabled"},
+    {0x08, ", uses APCS/26"},
+    {0x10, ", uses APCS/float"},
+    {0x20, ", position independent"},
+    {0x40, ", 8 bit structure alignment"},
+    {0x80, ", uses new ABI"},
+    {0x100, ", uses old ABI"},
+    {0x200, ", software FP"},
+    {0x400, ", VFP"},
+    {0x800, ", Maverick FP"},
 };
 
 // Lowest bit first, as readelf takes them.
@@ -138,8 +144,7 @@ std::string ArmFlags(uint32_t flags)
 
 std::string AvrFlags(uint32_t flags)
 {
-    static const unsigned Architectures[] = {1,   2,   25,  3,   31,  35,  4,   5,   51,
-                                             6,   100, 101, 102, 103, 104, 105, 106, 107};
+    static const unsigned Architectures[] = {1, 2, 25, 3, 31, 35, 4, 5, 51, 6, 100, 101, 102, 103, 104, 105, 106, 107};
     const unsigned architecture = flags & 0x7F;
     std::string out;
     if (std::find(std::begin(Architectures), std::end(Architectures), architecture) != std::end(Architectures))
@@ -154,22 +159,21 @@ std::string AvrFlags(uint32_t flags)
 std::string MipsFlags(uint32_t flags)
 {
     static const ArmFlag Bits[] = {
-        {0x1, ", noreorder"}, {0x2, ", pic"},        {0x4, ", cpic"},         {0x10, ", ugen_reserved"},
-        {0x20, ", abi2"},     {0x80, ", odk first"}, {0x100, ", 32bitmode"}, {0x400, ", nan2008"},
-        {0x200, ", fp64"},
+        {0x1, ", noreorder"},      {0x2, ", pic"},       {0x4, ", cpic"},
+        {0x10, ", ugen_reserved"}, {0x20, ", abi2"},     {0x80, ", odk first"},
+        {0x100, ", 32bitmode"},    {0x400, ", nan2008"}, {0x200, ", fp64"},
     };
     static const NamedMachine Cpus[] = {
-        {0x81, ", 3900"},         {0x82, ", 4010"},        {0x83, ", 4100"},    {0x85, ", 4650"},
-        {0x87, ", 4120"},         {0x88, ", 4111"},        {0x8A, ", sb1"},     {0x8B, ", octeon"},
-        {0x8C, ", xlr"},          {0x8D, ", octeon2"},     {0x8E, ", octeon3"}, {0x91, ", 5400"},
-        {0x92, ", 5900"},         {0x93, ", interaptiv-mr2"}, {0x98, ", 5500"}, {0x99, ", 9000"},
-        {0xA0, ", loongson-2e"}, {0xA1, ", loongson-2f"}, {0xA2, ", gs464"},   {0xA3, ", gs464e"},
+        {0x81, ", 3900"},        {0x82, ", 4010"},           {0x83, ", 4100"},    {0x85, ", 4650"},
+        {0x87, ", 4120"},        {0x88, ", 4111"},           {0x8A, ", sb1"},     {0x8B, ", octeon"},
+        {0x8C, ", xlr"},         {0x8D, ", octeon2"},        {0x8E, ", octeon3"}, {0x91, ", 5400"},
+        {0x92, ", 5900"},        {0x93, ", interaptiv-mr2"}, {0x98, ", 5500"},    {0x99, ", 9000"},
+        {0xA0, ", loongson-2e"}, {0xA1, ", loongson-2f"},    {0xA2, ", gs464"},   {0xA3, ", gs464e"},
         {0xA4, ", gs264e"},
     };
     static const char* const Abis[] = {nullptr, ", o32", ", o64", ", eabi32", ", eabi64"};
-    static const char* const Isas[] = {", mips1",  ", mips2",    ", mips3",    ", mips4",
-                                       ", mips5",  ", mips32",   ", mips64",   ", mips32r2",
-                                       ", mips64r2", ", mips32r6", ", mips64r6"};
+    static const char* const Isas[] = {", mips1",  ", mips2",    ", mips3",    ", mips4",    ", mips5",   ", mips32",
+                                       ", mips64", ", mips32r2", ", mips64r2", ", mips32r6", ", mips64r6"};
     std::string out;
     for (const ArmFlag& bit : Bits)
         if (flags & bit.bit)

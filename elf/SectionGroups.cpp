@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint32_t GroupComdat = 1;               // GRP_COMDAT
-constexpr uint32_t GroupOsMask = 0x0FF00000;      // GRP_MASKOS
+constexpr uint32_t GroupComdat = 1;                 // GRP_COMDAT
+constexpr uint32_t GroupOsMask = 0x0FF00000;        // GRP_MASKOS
 constexpr uint32_t GroupProcessorMask = 0xF0000000; // GRP_MASKPROC
 
 uint32_t Read32(const uint8_t* at)

@@ -10,9 +10,9 @@ class CELF;
 
 struct SectionGroup
 {
-    unsigned section = 0;      // the SHT_GROUP section's index
-    std::string signature;     // the symbol's name, a section symbol's section name, or "<corrupt>"
-    uint32_t flags = 0;        // the first word
+    unsigned section = 0;          // the SHT_GROUP section's index
+    std::string signature;         // the symbol's name, a section symbol's section name, or "<corrupt>"
+    uint32_t flags = 0;            // the first word
     std::vector<unsigned> members; // section indices, in the group's order
 };
 

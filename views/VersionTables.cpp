@@ -27,8 +27,8 @@ std::vector<DecodedCells> DefinitionRows(const CELF& elf)
         std::string parents;
         for (const std::string& parent : definition.parents)
             parents += (parents.empty() ? "" : " ") + parent;
-        rows.push_back({std::to_string(definition.index), VersionFlagsText(definition.flags), definition.name,
-                        parents});
+        rows.push_back(
+            {std::to_string(definition.index), VersionFlagsText(definition.flags), definition.name, parents});
     }
     return rows;
 }

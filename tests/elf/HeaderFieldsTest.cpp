@@ -86,8 +86,8 @@ std::string FileName(unsigned index)
 // with each bit and with random low bits.
 std::vector<uint32_t> FlagValues(uint16_t machine)
 {
-    std::vector<uint32_t> values = {0, 0x5000400, 0x5000200, 0x5000600, 0x50001007, 0x70001005, 0x00815000,
-                                    0x00FF0000, 0x0E000000, 0x85, 0x64, 0x7F, 0x1E};
+    std::vector<uint32_t> values = {0,          0x5000400,  0x5000200, 0x5000600, 0x50001007, 0x70001005, 0x00815000,
+                                    0x00FF0000, 0x0E000000, 0x85,      0x64,      0x7F,       0x1E};
     std::mt19937 random(machine);
     for (unsigned bit = 0; bit < 32; ++bit)
         values.push_back(1u << bit);
@@ -227,8 +227,8 @@ TEST(HeaderFields, CountsTypesAndInterpreterAsReadelfShowsThem)
         SCOPED_TRACE(layout.name);
         const Bytes bytes = Laid(layout);
         const std::string path = std::filesystem::path(folder.Write("file.elf", bytes)).string();
-        for (const char* field : {"Number of section headers", "Number of program headers",
-                                  "Section header string table index", "Type"})
+        for (const char* field :
+             {"Number of section headers", "Number of program headers", "Section header string table index", "Type"})
         {
             const std::vector<std::string> expected = ReadelfField({path}, field);
             ASSERT_EQ(1u, expected.size()) << field;

@@ -93,15 +93,21 @@ struct NeedCase
 TEST(VersionNeedsHostile, ChainsEndInsideTheirSection)
 {
     const NeedCase cases[] = {
-        {"well formed", Join({Need(2, 1, 16, 0), NeedAux(2, 8, 16), NeedAux(3, 8, 0)}), 1,
+        {"well formed",
+         Join({Need(2, 1, 16, 0), NeedAux(2, 8, 16), NeedAux(3, 8, 0)}),
+         1,
          {"lib.so V1 2", "lib.so V1 3"}},
-        {"vn_next 0 before the last entry: the walk ends", Join({Need(1, 1, 16, 0), NeedAux(2, 8, 0)}), 1000000,
+        {"vn_next 0 before the last entry: the walk ends",
+         Join({Need(1, 1, 16, 0), NeedAux(2, 8, 0)}),
+         1000000,
          {"lib.so V1 2"}},
         {"vn_next shorter than an entry", Join({Need(1, 1, 16, 4), NeedAux(2, 8, 0)}), 5, {"lib.so V1 2"}},
         {"vna_next 0 with many more counted", Join({Need(65535, 1, 16, 0), NeedAux(2, 8, 0)}), 1, {"lib.so V1 2"}},
         {"vn_aux past the section", Join({Need(3, 1, 0x7FFFFFF0, 0)}), 1, {}},
         {"vna_next past the section", Join({Need(3, 1, 16, 0), NeedAux(2, 8, 0xFFFFFFF0)}), 1, {"lib.so V1 2"}},
-        {"names outside the string table", Join({Need(1, 500, 16, 0), NeedAux(4, 0x999, 0)}), 1,
+        {"names outside the string table",
+         Join({Need(1, 500, 16, 0), NeedAux(4, 0x999, 0)}),
+         1,
          {"1f4 Name index: 999 4"}},
     };
     for (const NeedCase& test : cases)
@@ -153,14 +159,14 @@ TEST(VersionDefinitionsHostile, ChainsEndInsideTheirSection)
          2,
          {"1 lib.so", "2 V1 lib.so"}},
         {"vd_next 0 before the last entry", Join({Definition(1, 1, 20, 0), DefinitionAux(1, 0)}), 900000, {"1 lib.so"}},
-        {"vd_aux past the section: listed without a name, and the last", Join({Definition(1, 1, 0xFFFFFF00, 20),
-                                                                               Definition(2, 1, 20, 0)}),
+        {"vd_aux past the section: listed without a name, and the last",
+         Join({Definition(1, 1, 0xFFFFFF00, 20), Definition(2, 1, 20, 0)}),
          2,
          {"1 "}},
-        {"vda_next 0 with many parents counted", Join({Definition(3, 65535, 20, 0), DefinitionAux(8, 0)}), 1,
-         {"3 V1"}},
+        {"vda_next 0 with many parents counted", Join({Definition(3, 65535, 20, 0), DefinitionAux(8, 0)}), 1, {"3 V1"}},
         {"vda_next past the section", Join({Definition(3, 4, 20, 0), DefinitionAux(8, 0x7FFFFFFF)}), 1, {"3 V1"}},
-        {"name outside the string table", Join({Definition(5, 2, 20, 0), DefinitionAux(77, 8), DefinitionAux(78, 0)}),
+        {"name outside the string table",
+         Join({Definition(5, 2, 20, 0), DefinitionAux(77, 8), DefinitionAux(78, 0)}),
          1,
          {"5 Name index: 77 name index: 78"}},
         {"sh_info 0 lists nothing", Join({Definition(1, 1, 20, 0), DefinitionAux(1, 0)}), 0, {}},
@@ -245,9 +251,15 @@ std::vector<std::string> GroupTexts(const CELF& elf)
 TEST(SectionGroupsHostile, GroupsAndMembersAsReadelfKeepsThem)
 {
     const GroupCase cases[] = {
-        {"COMDAT group", [](CElfBuilder& b) { AddGroup(b, Words({1, 1, 2})); }, {"sig [COMDAT] 1 2"}},
+        {"COMDAT group",
+         [](CElfBuilder& b) {
+             AddGroup(b, Words({1, 1, 2}));
+         },
+         {"sig [COMDAT] 1 2"}},
         {"members past the section table are left out",
-         [](CElfBuilder& b) { AddGroup(b, Words({1, 1, 9, 0xFFFFFFFF, 2, 70000})); },
+         [](CElfBuilder& b) {
+             AddGroup(b, Words({1, 1, 9, 0xFFFFFFFF, 2, 70000}));
+         },
          {"sig [COMDAT] 1 2"}},
         {"a member already in a group is left out; section 0 may repeat",
          [](CElfBuilder& b) {
@@ -255,16 +267,42 @@ TEST(SectionGroupsHostile, GroupsAndMembersAsReadelfKeepsThem)
              AddGroup(b, Words({0, 1, 2, 0}));
          },
          {"sig [] 1 0", "sig [] 2 0"}},
-        {"section symbol: the section's name", [](CElfBuilder& b) { AddGroup(b, Words({1, 1}), 3, 2); },
+        {"section symbol: the section's name",
+         [](CElfBuilder& b) {
+             AddGroup(b, Words({1, 1}), 3, 2);
+         },
          {".data [COMDAT] 1"}},
-        {"section symbol of section 0: no group", [](CElfBuilder& b) { AddGroup(b, Words({1, 1}), 3, 3); }, {}},
-        {"sh_info past the symbols: no group", [](CElfBuilder& b) { AddGroup(b, Words({1, 1}), 3, 4); }, {}},
-        {"sh_link not a symbol table: no group", [](CElfBuilder& b) { AddGroup(b, Words({1, 1}), 4, 1); }, {}},
-        {"sh_link past the table: no group", [](CElfBuilder& b) { AddGroup(b, Words({1, 1}), 99, 1); }, {}},
-        {"other flags", [](CElfBuilder& b) { AddGroup(b, Words({0xF0100003, 1})); },
+        {"section symbol of section 0: no group",
+         [](CElfBuilder& b) {
+             AddGroup(b, Words({1, 1}), 3, 3);
+         },
+         {}},
+        {"sh_info past the symbols: no group",
+         [](CElfBuilder& b) {
+             AddGroup(b, Words({1, 1}), 3, 4);
+         },
+         {}},
+        {"sh_link not a symbol table: no group",
+         [](CElfBuilder& b) {
+             AddGroup(b, Words({1, 1}), 4, 1);
+         },
+         {}},
+        {"sh_link past the table: no group",
+         [](CElfBuilder& b) {
+             AddGroup(b, Words({1, 1}), 99, 1);
+         },
+         {}},
+        {"other flags",
+         [](CElfBuilder& b) {
+             AddGroup(b, Words({0xF0100003, 1}));
+         },
          {"sig [[0xf0100003: <OS specific><PROC specific><unknown>]] 1"}},
         {"a flags word alone", [](CElfBuilder& b) { AddGroup(b, Words({1})); }, {"sig [COMDAT]"}},
-        {"shorter than a flags word: no group", [](CElfBuilder& b) { AddGroup(b, Bytes{1, 0}); }, {}},
+        {"shorter than a flags word: no group",
+         [](CElfBuilder& b) {
+             AddGroup(b, Bytes{1, 0});
+         },
+         {}},
     };
     for (const GroupCase& test : cases)
     {
@@ -279,13 +317,16 @@ TEST(SectionGroupsHostile, GroupCutByTheEndOfTheFileIsLeftOut)
     const Built whole = WithGroups([](CElfBuilder& b) { AddGroup(b, Words({1, 1, 2})); });
     ASSERT_EQ(1u, GroupTexts(*whole.elf).size());
     // The group's sh_size reaches past the end of the file.
-    const Built cut = WithGroups([](CElfBuilder& b) { AddGroup(b, Words({1, 1, 2})); },
-                                 [](CElfImage& image) {
-                                     const unsigned group = image.Header().e_shnum - 2;
-                                     ELFSECTIONHEADER section = image.Section(group);
-                                     section.sh_size = static_cast<uint32_t>(image.bytes.size());
-                                     image.SetSection(group, section);
-                                 });
+    const Built cut = WithGroups(
+        [](CElfBuilder& b) {
+            AddGroup(b, Words({1, 1, 2}));
+        },
+        [](CElfImage& image) {
+            const unsigned group = image.Header().e_shnum - 2;
+            ELFSECTIONHEADER section = image.Section(group);
+            section.sh_size = static_cast<uint32_t>(image.bytes.size());
+            image.SetSection(group, section);
+        });
     EXPECT_TRUE(GroupTexts(*cut.elf).empty());
 }
 

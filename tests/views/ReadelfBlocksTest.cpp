@@ -144,7 +144,8 @@ std::vector<ReadelfCells> VersionNeedRows(const std::string& path)
 // its "[Index] Name" lines.
 std::vector<ReadelfCells> GroupRows(const std::string& path)
 {
-    static const std::regex group(R"(^(COMDAT |\[.*\] )?group section (\[\s*\d+\] `.*') \[(.*)\] contains \d+ sections:$)");
+    static const std::regex group(
+        R"(^(COMDAT |\[.*\] )?group section (\[\s*\d+\] `.*') \[(.*)\] contains \d+ sections:$)");
     static const std::regex member(R"(^   \[\s*\d+\]   (.*)$)");
     std::vector<ReadelfCells> rows;
     for (const std::string& line : Lines(RunReadelf("-g -W", path)))
