@@ -1,5 +1,7 @@
 #include "views/AddressLookup.h"
 
+#include <cstring>
+
 #include "framework/Text.h"
 
 namespace {
@@ -26,6 +28,8 @@ const unsigned MaxDigits = 8;
 
 bool ParseHexAddress(const std::wstring& text, uint32_t& address)
 {
+    if (text.size() >= kMaxAddressText)
+        return false;
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && IsBlank(text[begin]))
@@ -56,6 +60,7 @@ int FindAddressRow(const CTableModel& table, const std::vector<unsigned>& order,
     const size_t shown = order.empty() ? rows : order.size();
     int best = -1;
     uint32_t bestSize = 0;
+    bool bestMarker = false;
     for (size_t position = 0; position < shown; ++position)
     {
         const unsigned row = order.empty() ? static_cast<unsigned>(position) : order[position];
@@ -66,12 +71,18 @@ int FindAddressRow(const CTableModel& table, const std::vector<unsigned>& order,
         // a span does not wrap past 0xFFFFFFFF.
         const uint32_t offset = address - span.start;
         const bool holds = address >= span.start && (span.size == 0 ? offset == 0 : offset < span.size);
-        // Strictly narrower only: of equal spans the first shown stays.
-        if (holds && (best < 0 || span.size < bestSize))
+        if (!holds)
+            continue;
+        // Any row before a marker; then strictly narrower only: of equal
+        // spans the first shown stays.
+        const bool better =
+            best < 0 || (bestMarker && !span.marker) || (bestMarker == span.marker && span.size < bestSize);
+        if (better)
         {
             best = static_cast<int>(position);
             bestSize = span.size;
-            if (bestSize == 0)
+            bestMarker = span.marker;
+            if (bestSize == 0 && !bestMarker)
                 break;
         }
     }
@@ -99,4 +110,32 @@ std::wstring DescribeAddress(const CTableModel& table, const std::vector<unsigne
         Framework::AppendHex(description, offset, 1);
     }
     return description;
+}
+
+bool IsMappingSymbolName(const char* name, size_t length)
+{
+    if (length < 2 || name[0] != '$' || std::strchr("atdx", name[1]) == nullptr || name[1] == '\0')
+        return false;
+    if (length == 2 || name[2] == '.')
+        return true;
+    return name[1] == 'x' && length > 4 && name[2] == 'r' && name[3] == 'v';
+}
+
+std::wstring FitToWidth(const std::wstring& text, long room, const std::function<long(const std::wstring&)>& width)
+{
+    if (width(text) <= room)
+        return text;
+    // The longest start of the text that fits with its "...", found by
+    // halving: a width is one measure of the text, not one per character.
+    size_t fits = 0;
+    size_t tooLong = text.size();
+    while (tooLong - fits > 1)
+    {
+        const size_t middle = fits + (tooLong - fits) / 2;
+        if (width(text.substr(0, middle) + L"...") <= room)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return text.substr(0, fits) + L"...";
 }

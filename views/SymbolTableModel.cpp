@@ -9,6 +9,7 @@
 #include "elf/ElfConstants.h"
 #include "elf/SymbolVersions.h"
 #include "framework/Text.h"
+#include "views/AddressLookup.h"
 #include "views/Demangle.h"
 #include "views/TableText.h"
 
@@ -290,6 +291,10 @@ bool CSymbolTableModel::GetAddressSpan(unsigned row, AddressSpan& span) const
     if (m_arm && ElfSymbolType(symbol.st_info) == ElfSymbolTypeFunction)
         span.start &= ~1u;
     span.size = symbol.st_size;
+    const uint8_t type = ElfSymbolType(symbol.st_info);
+    const CByteRange name = m_table.GetNameBytes(symbol);
+    span.marker = type == ElfSymbolTypeSection || type == ElfSymbolTypeFile ||
+                  IsMappingSymbolName(reinterpret_cast<const char*>(name.data), name.size);
     return true;
 }
 

@@ -19,11 +19,13 @@ enum class SortKind
 };
 
 // The addresses a row holds, for Go to Address: start to start + size - 1;
-// a size of 0 holds start alone.
+// a size of 0 holds start alone. A marker (a mapping, section or file
+// symbol) names an address only when no other row holds it.
 struct AddressSpan
 {
     uint32_t start = 0;
     uint32_t size = 0;
+    bool marker = false;
 };
 
 class CTableModel

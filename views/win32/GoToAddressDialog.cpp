@@ -7,9 +7,8 @@
 
 namespace {
 
-// Room for "0x", eight digits and blanks around a pasted value: a paste too
-// long is shown as no address rather than cut into another one.
-constexpr int kAddressTextLimit = 32;
+// A text that reaches the limit may have been cut: ParseHexAddress refuses it.
+constexpr int kAddressTextLimit = static_cast<int>(kMaxAddressText);
 
 struct GoToRequest
 {
@@ -25,9 +24,33 @@ std::wstring TextOf(HWND window)
     return text;
 }
 
+// line as the control shows it in its font: whole, or cut with "..." past
+// its width.
+void ShowLine(HWND control, const std::wstring& line)
+{
+    RECT room = {};
+    GetClientRect(control, &room);
+    HDC dc = GetDC(control);
+    std::wstring shown = line;
+    if (dc != nullptr)
+    {
+        const HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        shown = FitToWidth(line, room.right - room.left, [dc](const std::wstring& text) {
+            SIZE size = {};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+            return static_cast<long>(size.cx);
+        });
+        if (font != nullptr)
+            SelectObject(dc, font);
+        ReleaseDC(control, dc);
+    }
+    SetWindowTextW(control, shown.c_str());
+}
+
 // Says what the typed text names and keeps the found row; OK is enabled only
 // with a row, so Enter on anything else does nothing. An empty box says
-// nothing yet.
+// nothing yet. What follows the name on the line (a source position, say)
+// is appended to it here, before the line is fitted to its room.
 void Describe(HWND dialog, GoToRequest& request)
 {
     const std::wstring text = TextOf(GetDlgItem(dialog, IDC_GOTO_ADDRESS));
@@ -35,7 +58,7 @@ void Describe(HWND dialog, GoToRequest& request)
     const std::wstring line =
         text.empty() ? std::wstring() : DescribeAddress(*request.table, *request.order, text, row);
     request.row = row;
-    SetDlgItemTextW(dialog, IDC_GOTO_RESULT, line.c_str());
+    ShowLine(GetDlgItem(dialog, IDC_GOTO_RESULT), line);
     EnableWindow(GetDlgItem(dialog, IDOK), row >= 0);
 }
 

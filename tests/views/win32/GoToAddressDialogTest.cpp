@@ -20,14 +20,23 @@ struct Entry
     AddressSpan span;
 };
 
+// A name longer than the line has room for.
+const std::wstring kLongName =
+    L"std::vector<std::basic_string<char, std::char_traits<char>, std::allocator<char> >, "
+    L"std::allocator<std::basic_string<char, std::char_traits<char>, "
+    L"std::allocator<char> > > >::_M_realloc_insert(iterator, value_type&&)";
+
 // Five rows; "marker" lies inside "buffer" and, holding one address, is the
-// narrower; "unplaced" holds none.
+// narrower; "unplaced" holds none. Two more with long names, in the model's
+// order only.
 const Entry kEntries[] = {
     {L"_start", true, {0x08048000, 0x20}},
     {L"main", true, {0x08048020, 0x40}},
     {L"buffer", true, {0x0804A000, 0x100}},
     {L"marker", true, {0x0804A010, 0}},
     {L"unplaced", false, {}},
+    {L"Widget::area(int, int) const", true, {0x0804B000, 0x40}},
+    {kLongName.c_str(), true, {0x0804C000, 0x10}},
 };
 
 class CAddressTable : public CTableModel
@@ -62,13 +71,40 @@ void Type(WORD key)
     SendInput(2, inputs, sizeof(INPUT));
 }
 
-// Keys typed in one go, then the line they must leave under the edit box.
-// Letters are typed as their key codes and come out in lower case.
+// Keys typed in one go (or a text pasted with Ctrl+V), then the line they
+// must leave under the edit box. Letters are typed as their key codes and
+// come out in lower case. A line cut to its room is the start of `line`
+// followed by "...".
 struct Step
 {
     std::vector<WORD> keys;
-    const wchar_t* line;
+    std::wstring line;
+    const wchar_t* paste = nullptr;
+    bool cut = false;
 };
+
+// The line as shown: whole, or cut as the step says.
+bool Shows(const std::wstring& shown, const Step& step)
+{
+    if (!step.cut)
+        return shown == step.line;
+    const size_t dots = shown.size() - 3;
+    return shown.size() > 3 && shown.size() < step.line.size() && shown.compare(dots, 3, L"...") == 0 &&
+           step.line.compare(0, dots, shown, 0, dots) == 0;
+}
+
+// Whether text fits the control's client width in its font.
+bool FitsItsControl(HWND control, const std::wstring& text)
+{
+    RECT room = {};
+    GetClientRect(control, &room);
+    HDC dc = GetDC(control);
+    SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ReleaseDC(control, dc);
+    return size.cx <= room.right - room.left;
+}
 
 std::vector<WORD> Keys(const char* text)
 {
@@ -143,6 +179,23 @@ std::vector<Session> Sessions()
          VK_RETURN,
          true,
          4},
+        // The box held 32 characters once and cut this paste to 0x08049000.
+        {"a paste of 22 blanks and nine digits is no address",
+         {},
+         {{{}, L"Not a hexadecimal address.", L"                      0x080490001"},
+          {{VK_BACK}, L"No row contains the address 0x08049000."},
+          {{VK_BACK, VK_BACK, VK_BACK, VK_BACK, 'C'}, L"No row contains the address 0x0000804C."},
+          {Keys("000"), L"" + kLongName, nullptr, true},
+          {{VK_BACK, 'F'}, kLongName + L" + 0xF", nullptr, true}},
+         VK_ESCAPE,
+         false,
+         -7},
+        {"a name and its offset shown whole",
+         {},
+         {{Keys("804b03f"), L"Widget::area(int, int) const + 0x3F"}},
+         VK_RETURN,
+         true,
+         5},
         {"Esc on a found address changes nothing", kReversed, {{Keys("8048020"), L"main"}}, VK_ESCAPE, false, -7},
         {"Esc on text that is no address",
          kReversed,
@@ -160,6 +213,7 @@ struct Seen
     std::wstring initialLine;
     bool editFocused = false;
     std::vector<std::wstring> lines;
+    bool allFit = true;
     bool closed = false;
 };
 
@@ -188,12 +242,16 @@ TEST(GoToAddressDialog, LineFollowsTheTypingAndEnterGoesOnlyToAFoundRow)
                     // Every step changes the text, so that a line left as it
                     // was is not taken for the answer.
                     const std::wstring before = TestSupport::TextOf(edit);
+                    if (step.paste != nullptr && TestSupport::PutClipboardText(step.paste))
+                        TestSupport::Press({VK_CONTROL, 'V'});
                     for (WORD key : step.keys)
                         Type(key);
                     TestSupport::WaitUntil(
-                        [&] { return TestSupport::TextOf(edit) != before && TestSupport::TextOf(line) == step.line; },
+                        [&] { return TestSupport::TextOf(edit) != before && Shows(TestSupport::TextOf(line), step); },
                         5000);
-                    seen.lines.push_back(TestSupport::TextOf(line));
+                    const std::wstring shown = TestSupport::TextOf(line);
+                    seen.lines.push_back(Shows(shown, step) ? step.line : shown);
+                    seen.allFit = seen.allFit && FitsItsControl(line, shown);
                 }
                 Type(session.last);
                 seen.closed = TestSupport::WaitUntil([&] { return !IsWindow(dialog); }, 5000);
@@ -211,6 +269,7 @@ TEST(GoToAddressDialog, LineFollowsTheTypingAndEnterGoesOnlyToAFoundRow)
         EXPECT_EQ(seen.initialLine, L"");
         EXPECT_TRUE(seen.editFocused);
         EXPECT_EQ(seen.lines, expected);
+        EXPECT_TRUE(seen.allFit);
         EXPECT_TRUE(seen.closed);
         EXPECT_EQ(accepted, session.accepted);
         EXPECT_EQ(row, session.row);
