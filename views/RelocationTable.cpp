@@ -1,6 +1,6 @@
-// Relocations: every whole entry of every SHT_REL and SHT_RELA section, in
-// section order, with the symbol of the table the section links to, as
-// readelf -r -W prints them. Rows are found through a per-section index;
+// Relocations: every whole entry of every SHT_REL and SHT_RELA section, and
+// every address of every SHT_RELR section, in section order, with the symbol
+// of the table the section links to, as readelf -r -W prints them. Rows are found through a per-section index;
 // nothing per row is kept. A row is decoded (elf/ElfRelocations) once for
 // whatever of it is asked: one cell, a copied row, a Find.
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
 #include "elf/ElfRelocations.h"
+#include "elf/Relr.h"
 #include "views/Demangle.h"
 #include "elf/ElfNames.h"
 #include "views/TableCells.h"
@@ -49,19 +50,31 @@ public:
         : CElfTableModel(elf, RelocationColumns)
         , m_relocations(elf)
     {
-        uint64_t rows = 0;
+        for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
+            if (elf.GetSectionHeader(i)->sh_type == ElfSectionRelr)
+                m_relr.emplace_back(elf, i);
+        if (!m_relr.empty())
+            m_addresses.reset(new CSymbolicAddresses(elf));
+        // Both kinds in section order.
+        std::vector<std::pair<unsigned, Part>> parts;
         for (const CElfRelocationSection& section : m_relocations.GetSections())
+            parts.push_back({section.GetSection(), Part{&section, nullptr, std::wstring(), 0, section.GetCount()}});
+        for (const CRelrSection& section : m_relr)
+            parts.push_back({section.GetSection(), Part{nullptr, &section, std::wstring(), 0, section.GetCount()}});
+        std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        uint64_t rows = 0;
+        for (auto& [index, part] : parts)
         {
             if (rows >= MaxRows)
                 break;
-            const uint64_t count = std::min<uint64_t>(section.GetCount(), MaxRows - rows);
-            if (count == 0)
+            part.count = static_cast<uint32_t>(std::min<uint64_t>(part.count, MaxRows - rows));
+            if (part.count == 0)
                 continue;
-            Part part{&section, std::wstring(), static_cast<uint32_t>(rows), static_cast<uint32_t>(count)};
+            part.firstRow = static_cast<uint32_t>(rows);
             // Once per section, not once per row.
-            AppendWide(part.name, elf.GetSectionName(section.GetSection()));
+            AppendWide(part.name, elf.GetSectionName(index));
+            rows += part.count;
             m_parts.push_back(std::move(part));
-            rows += count;
         }
         m_rows = static_cast<unsigned>(rows);
     }
@@ -165,9 +178,12 @@ public:
     }
 
 private:
+    // One section's rows: of an SHT_REL or SHT_RELA section, or of an
+    // SHT_RELR one.
     struct Part
     {
         const CElfRelocationSection* section;
+        const CRelrSection* relr;
         std::wstring name;
         uint32_t firstRow;
         uint32_t count;
@@ -200,6 +216,11 @@ private:
         decoded.part = FindPart(row);
         if (decoded.part == nullptr)
             return false;
+        if (decoded.part->relr != nullptr)
+        {
+            decoded.entry = decoded.part->relr->Read(row - decoded.part->firstRow);
+            return true;
+        }
         decoded.entry = decoded.part->section->Read(row - decoded.part->firstRow);
         if (withSymbol)
             decoded.symbol = decoded.part->section->ReadSymbol(decoded.entry);
@@ -218,7 +239,8 @@ private:
             AppendHex8(out, entry.offset);
             break;
         case RelocationInfo:
-            AppendHex8(out, entry.info);
+            if (entry.kind != ElfRelocationKind::Relr)
+                AppendHex8(out, entry.info);
             break;
         case RelocationType:
             AppendType(entry, out);
@@ -228,7 +250,10 @@ private:
                 AppendHex8(out, decoded.symbol.entry.st_value);
             break;
         case RelocationSymbolName:
-            AppendSymbolName(decoded, out);
+            if (entry.kind == ElfRelocationKind::Relr)
+                AppendWide(out, m_addresses->Name(entry.offset));
+            else
+                AppendSymbolName(decoded, out);
             break;
         case RelocationAddend:
             if (entry.HasAddend())
@@ -246,6 +271,9 @@ private:
 
     void AppendType(const ElfRelocation& entry, std::wstring& out) const
     {
+        // A machine without a relative type: no type to name.
+        if (entry.kind == ElfRelocationKind::Relr && entry.type == 0)
+            return;
         if (const char* name = RelocationTypeName(m_elf.GetHeader()->e_machine, entry.type))
             AppendWide(out, name, std::strlen(name));
         else
@@ -256,6 +284,12 @@ private:
     // place; any other is searched in its text.
     bool NameContains(const Row& decoded, const std::wstring& text, bool matchCase) const
     {
+        if (decoded.part->relr != nullptr)
+        {
+            m_scratch.clear();
+            AppendCell(decoded, RelocationSymbolName, m_scratch);
+            return TextContains(m_scratch, text, matchCase);
+        }
         const CElfRelocationSection& section = *decoded.part->section;
         const CByteRange name = section.GetSymbolNameBytes(decoded.symbol);
         if (!m_demangled && !name.empty() && !name.cut && section.GetVersionSuffix(decoded.symbol).empty())
@@ -314,6 +348,8 @@ private:
     {
         for (const Part& part : m_parts)
         {
+            if (part.section == nullptr)
+                continue;
             for (uint32_t i = 0; i < part.count; ++i)
             {
                 const ElfSymbolRef symbol = part.section->ReadSymbol(part.section->Read(i));
@@ -325,6 +361,9 @@ private:
     }
 
     CElfRelocations m_relocations;
+    std::vector<CRelrSection> m_relr;
+    // The names of RELR rows; made when the file has such a section.
+    std::unique_ptr<CSymbolicAddresses> m_addresses;
     std::vector<Part> m_parts;
     mutable const Part* m_lastPart = nullptr;
     // One text reused by every comparison of a Find.

@@ -85,7 +85,8 @@ bool HasTable(const CELF& elf, ElfTable table)
     case ElfTable::Dynamic:
         return HasSectionOfType(elf, ElfSectionDynamic, ElfSectionDynamic);
     case ElfTable::Relocations:
-        return HasSectionOfType(elf, ElfSectionRel, ElfSectionRela);
+        return HasSectionOfType(elf, ElfSectionRel, ElfSectionRela) ||
+               HasSectionOfType(elf, ElfSectionRelr, ElfSectionRelr);
     case ElfTable::Notes:
         return HasNotes(elf);
     case ElfTable::Groups:

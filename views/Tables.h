@@ -37,7 +37,7 @@ extern const wchar_t* const VersionNeedTableTitle;       // "Version Needs"
 const wchar_t* GetTableTitle(ElfTable table);
 
 // Always (every file has its header); section headers exist; program headers exist; an SHT_DYNAMIC section
-// exists; an SHT_REL or SHT_RELA section exists; an SHT_NOTE section, or
+// exists; an SHT_REL, SHT_RELA or SHT_RELR section exists; an SHT_NOTE section, or
 // without one a PT_NOTE segment, exists; an SHT_GROUP, SHT_GNU_verdef,
 // SHT_GNU_verneed section exists.
 bool HasTable(const CELF& elf, ElfTable table);

@@ -154,7 +154,7 @@ std::vector<std::wstring> ReadelfTableItems(const TestSupport::ReadelfReport& re
         items.push_back(L"Segment Table");
     if (HasSectionOfType(report, "DYNAMIC"))
         items.push_back(L"Dynamic Section");
-    if (HasSectionOfType(report, "REL") || HasSectionOfType(report, "RELA"))
+    if (HasSectionOfType(report, "REL") || HasSectionOfType(report, "RELA") || HasSectionOfType(report, "RELR"))
         items.push_back(L"Relocations");
     if (HasSectionOfType(report, "VERDEF"))
         items.push_back(L"Version Definitions");

@@ -144,17 +144,31 @@ std::vector<ReadelfCells> ReadelfRelocationRows(const std::string& output)
     static const std::regex section(R"(^Relocation section '(.*)' at offset)");
     static const std::regex row(R"(^([0-9a-f]{8})  ([0-9a-f]{8}) (\S+)(.*)$)");
     static const std::regex symbol(R"(^ +([0-9a-f]{8})   (.*)$)");
+    static const std::regex relrCount(R"(^  \d+ offsets?$)");
+    static const std::regex relrAddress(R"(^([0-9a-f]{8})$)");
     std::vector<ReadelfCells> rows;
     std::string name;
     bool rela = false;
     bool entries = false;
+    bool relr = false;
     std::smatch m;
     for (const std::string& line : Lines(output))
     {
         if (std::regex_search(line, m, section))
         {
             name = m[1];
-            entries = false;
+            entries = relr = false;
+            continue;
+        }
+        // An SHT_RELR section: the addresses alone, one a line.
+        if (std::regex_match(line, relrCount))
+        {
+            relr = true;
+            continue;
+        }
+        if (relr && std::regex_match(line, m, relrAddress))
+        {
+            rows.push_back({name, Hex8(Hex(m[1])), "", UnknownCell, "", UnknownCell, ""});
             continue;
         }
         if (StartsWith(line, " Offset     Info"))

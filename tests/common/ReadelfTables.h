@@ -29,7 +29,9 @@ std::vector<ReadelfCells> ReadelfSegmentRows(const std::string& output);
 // Tag, Type, Value.
 std::vector<ReadelfCells> ReadelfDynamicRows(const std::string& output);
 // Section, Offset, Info, Type, Symbol Value, Symbol Name, Addend. Version
-// suffixes ("@GLIBC_2.0") are taken off the names.
+// suffixes ("@GLIBC_2.0") are taken off the names. An SHT_RELR section's
+// addresses come as rows with the Offset alone (readelf names no type or
+// symbol for them: UnknownCell).
 std::vector<ReadelfCells> ReadelfRelocationRows(const std::string& output);
 // Section, Owner, Data Size, Type, Description; readelf's label before a
 // description ("Build ID: ") is left out, and descriptions it decodes in

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "elf/Elf.h"
+#include "elf/Relr.h"
 #include "elf/SectionGroups.h"
 #include "elf/VersionTables.h"
 #include "tests/common/ElfBuilder.h"
@@ -328,6 +329,73 @@ TEST(SectionGroupsHostile, GroupCutByTheEndOfTheFileIsLeftOut)
             image.SetSection(group, section);
         });
     EXPECT_TRUE(GroupTexts(*cut.elf).empty());
+}
+
+struct RelrCase
+{
+    const char* name;
+    Bytes words;
+    std::vector<uint32_t> addresses;
+};
+
+Built WithRelr(const Bytes& words, uint32_t size)
+{
+    CElfBuilder builder;
+    const unsigned relr = builder.AddSection(".relr.dyn", ElfSectionRelr, words);
+    CElfImage image = builder.Build();
+    ELFSECTIONHEADER section = image.Section(relr);
+    section.sh_size = size;
+    image.SetSection(relr, section);
+    Built built;
+    built.bytes = image.bytes;
+    built.elf.reset(new CELF(built.bytes.data(), built.bytes.size()));
+    return built;
+}
+
+TEST(RelrHostile, AddressesAsReadelfDecodesThemInsideTheSection)
+{
+    const RelrCase cases[] = {
+        {"an address, then a bitmap of its next words", Words({0x1000, 0x0B}), {0x1000, 0x1004, 0x100C}},
+        {"a bitmap at the end of the section: bit 31 is the last word it covers",
+         Words({0x2000, 0x80000001}),
+         {0x2000, 0x2004 + 30 * 4}},
+        {"two bitmaps: the second starts 31 words on", Words({0x100, 0x3, 0x3}), {0x100, 0x104, 0x104 + 31 * 4}},
+        {"a bitmap before any address counts from 0", Words({0x5}), {0x4}},
+        {"a bitmap of no bits", Words({0x1000, 0x1, 0x3}), {0x1000, 0x1004 + 31 * 4}},
+        {"a part word at the end is not read", Bytes{0x00, 0x10, 0, 0, 0x01}, {0x1000}},
+    };
+    for (const RelrCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const Built built = WithRelr(test.words, static_cast<uint32_t>(test.words.size()));
+        const CRelrSection section(*built.elf, built.elf->GetHeader()->e_shnum - 2);
+        std::vector<uint32_t> addresses;
+        for (uint32_t i = 0; i < section.GetCount(); ++i)
+            addresses.push_back(section.GetAddress(i));
+        EXPECT_EQ(test.addresses, addresses);
+        EXPECT_EQ(0u, section.GetAddress(section.GetCount()));
+    }
+}
+
+// sh_size far past the file: only the words in the file count; full bitmaps
+// give 31 addresses a word, each found again from its index.
+TEST(RelrHostile, SizePastTheFileAndFullBitmaps)
+{
+    Bytes words = Words({0x10000});
+    for (unsigned i = 0; i < 1000; ++i)
+    {
+        const Bytes full = Words({0xFFFFFFFF});
+        words.insert(words.end(), full.begin(), full.end());
+    }
+    const Built built = WithRelr(words, 0xFFFFFFF0);
+    const CRelrSection section(*built.elf, built.elf->GetHeader()->e_shnum - 2);
+    ASSERT_GE(section.GetCount(), 1u + 31 * 990); // the shstrtab and headers after it read as words too
+    for (uint32_t i = 0; i < 31 * 990; i += 97)
+        EXPECT_EQ(0x10004u + 4 * i, section.GetAddress(1 + i)) << i;
+    const ElfRelocation relocation = section.Read(1);
+    EXPECT_EQ(ElfRelocationKind::Relr, relocation.kind);
+    EXPECT_EQ(8u, relocation.type); // R_386_RELATIVE
+    EXPECT_EQ(0x10004u, relocation.offset);
 }
 
 } // namespace

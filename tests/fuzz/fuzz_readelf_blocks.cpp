@@ -1,7 +1,7 @@
 // Arbitrary bytes as an ELF file, then readelf's blocks beyond the section,
 // segment, dynamic, relocation and note tables: the ELF header's fields, the
-// version definitions and needs, the section groups, and their tables' every
-// cell and sort key. Header-table counts are kept in proportion to the input
+// version definitions and needs, the section groups, the RELR addresses and
+// their names, and the tables' every cell and sort key. Header-table counts are kept in proportion to the input
 // (BoundedTables.h).
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "elf/Elf.h"
 #include "elf/HeaderFields.h"
+#include "elf/Relr.h"
 #include "elf/SectionGroups.h"
 #include "elf/VersionTables.h"
 #include "tests/fuzz/BoundedTables.h"
@@ -43,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_sink = g_sink + need.file.size() + need.name.size() + need.hash;
     for (const SectionGroup& group : DecodeSectionGroups(*elf))
         g_sink = g_sink + group.signature.size() + group.members.size();
+    // Every RELR section's first and last addresses, with their names.
+    const CSymbolicAddresses names(*elf);
+    for (unsigned i = 0; i < elf->GetHeader()->e_shnum; ++i)
+    {
+        const CRelrSection relr(*elf, i);
+        const uint32_t count = relr.GetCount();
+        for (uint32_t at = 0; at < count; at = at < 16 || at + 16 >= count ? at + 1 : count - 16)
+            g_sink = g_sink + names.Name(relr.Read(at).offset).size();
+        g_sink = g_sink + relr.GetAddress(count);
+    }
     std::wstring text;
     for (ElfTable kind : {ElfTable::Header, ElfTable::Groups, ElfTable::VersionDefinitions, ElfTable::VersionNeeds})
     {

@@ -301,7 +301,7 @@ public:
             expectedTop += "Segment Table|";
         if (sectionOfType("DYNAMIC"))
             expectedTop += "Dynamic Section|";
-        if (sectionOfType("REL") || sectionOfType("RELA"))
+        if (sectionOfType("REL") || sectionOfType("RELA") || sectionOfType("RELR"))
             expectedTop += "Relocations|";
         if (sectionOfType("VERDEF"))
             expectedTop += "Version Definitions|";

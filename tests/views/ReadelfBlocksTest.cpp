@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -14,6 +15,7 @@
 
 #include "elf/Elf.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/Readelf.h"
 #include "tests/common/ReadelfTables.h"
 #include "views/Tables.h"
 
@@ -256,6 +258,60 @@ TEST_P(BlocksAgainstReadelf, EveryCellAsReadelfPrintsIt)
         compared += static_cast<unsigned>(expected.size());
     }
     EXPECT_GT(compared, 0u);
+}
+
+// The symbol readelf -s lists at or below an address: of ".symtab", or of
+// ".dynsym" without one; defined functions, objects and untyped symbols with
+// a name; the first listed of those at the highest value.
+std::string ExpectedSymbolicName(const ReadelfReport& report, uint32_t address)
+{
+    const bool hasSymtab = !ReadelfTableRows(report, ".symtab").empty();
+    const std::vector<ReadelfSymbol> symbols = ReadelfTableRows(report, hasSymtab ? ".symtab" : ".dynsym");
+    const ReadelfSymbol* best = nullptr;
+    for (const ReadelfSymbol& symbol : symbols)
+    {
+        const bool typed = symbol.typeText == "FUNC" || symbol.typeText == "OBJECT" || symbol.typeText == "NOTYPE";
+        const bool defined = symbol.ndxText != "UND" && symbol.ndxText != "ABS" && symbol.ndxText != "COM";
+        if (!typed || !defined || symbol.name.empty() || symbol.value > address)
+            continue;
+        if (best == nullptr || symbol.value > best->value)
+            best = &symbol;
+    }
+    if (best == nullptr)
+        return std::string();
+    char offset[16];
+    std::snprintf(offset, sizeof offset, " + 0x%x", address - best->value);
+    return ReadelfSymbolNameAsListed(*best) + (address != best->value ? offset : "");
+}
+
+// The RELR rows, which readelf 2.40 lists by address alone: the machine's
+// relative type, and the address named after the symbol readelf -s lists
+// at or below it.
+TEST_P(BlocksAgainstReadelf, RelrRowsNameTheRelativeTypeAndTheSymbol)
+{
+    const std::string path = PathOf(GetParam());
+    const std::vector<ReadelfCells> expected = ReadelfRelocationRows(RunReadelf("-r -W", path));
+    std::vector<unsigned> relr;
+    for (unsigned row = 0; row < expected.size(); ++row)
+        if (expected[row][2].empty() && expected[row][3] == UnknownCell)
+            relr.push_back(row);
+    if (relr.empty())
+        return;
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const CELF elf(bytes.data(), bytes.size());
+    const std::unique_ptr<CTableModel> table = MakeTable(elf, ElfTable::Relocations);
+    ASSERT_EQ(expected.size(), table->GetRowCount());
+    std::istringstream listing(RunReadelf("-h -S -l -s -W", path));
+    const ReadelfReport report = ParseReadelf(listing);
+    const std::map<uint16_t, std::string> relative = {
+        {3, "R_386_RELATIVE"}, {40, "R_ARM_RELATIVE"}, {8, "R_MIPS_REL32"}, {243, "R_RISCV_RELATIVE"}};
+    ASSERT_EQ(1u, relative.count(elf.GetHeader()->e_machine));
+    for (unsigned row : relr)
+    {
+        const uint32_t address = static_cast<uint32_t>(std::stoul(expected[row][1], nullptr, 16));
+        EXPECT_EQ(relative.at(elf.GetHeader()->e_machine), Narrow(table->GetCellText(row, 3))) << "row " << row;
+        EXPECT_EQ(ExpectedSymbolicName(report, address), Narrow(table->GetCellText(row, 5))) << "row " << row;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, BlocksAgainstReadelf, testing::ValuesIn(Files),
