@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "views/TableCells.h"
+#include "views/ElfTableModel.h"
 
 using DecodedCells = std::vector<std::string>;
 

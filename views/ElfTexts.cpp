@@ -24,55 +24,55 @@ const wchar_t* Lookup(const NamedValue (&table)[N], uint32_t value)
     return nullptr;
 }
 
-const NamedValue kFileTypes[] = {
+const NamedValue FileTypes[] = {
     {0, L"ET_NONE"}, {1, L"ET_REL"}, {2, L"ET_EXEC"}, {3, L"ET_DYN"}, {4, L"ET_CORE"},
 };
 
 // 6 (EM_486 in some old headers) has no name here.
-const NamedValue kMachines[] = {
+const NamedValue Machines[] = {
     {0, L"EM_NONE"}, {1, L"EM_M32"}, {2, L"EM_SPARC"}, {3, L"EM_386"},
     {4, L"EM_68K"},  {5, L"EM_88K"}, {7, L"EM_860"},   {8, L"EM_MIPS"},
 };
 
-const NamedValue kVersions[] = {
+const NamedValue Versions[] = {
     {0, L"EV_NONE"},
     {1, L"EV_CURRENT"},
 };
 
-const NamedValue kSectionTypes[] = {
+const NamedValue SectionTypes[] = {
     {0, L"SHT_NULL"}, {1, L"SHT_PROGBITS"}, {2, L"SHT_SYMTAB"}, {3, L"SHT_STRTAB"}, {8, L"SHT_NOBITS"}, {9, L"SHT_REL"},
 };
 
-const NamedValue kSectionFlags[] = {
+const NamedValue SectionFlags[] = {
     {0x1, L"SHF_WRITE"},
     {0x2, L"SHF_ALLOC"},
     {0x4, L"SHF_EXECINSTR"},
 };
 
-const NamedValue kSegmentTypes[] = {
+const NamedValue SegmentTypes[] = {
     {0, L"PT_NULL"}, {1, L"PT_LOAD"},  {2, L"PT_DYNAMIC"}, {3, L"PT_INTERP"},
     {4, L"PT_NOTE"}, {5, L"PT_SHLIB"}, {6, L"PT_PHDR"},
 };
 
-const NamedValue kSymbolTypes[] = {
+const NamedValue SymbolTypes[] = {
     {0, L"STT_NOTYPE"}, {1, L"STT_OBJECT"}, {2, L"STT_FUNC"}, {3, L"STT_SECTION"}, {4, L"STT_FILE"},
 };
 
-const NamedValue kSymbolBindings[] = {
+const NamedValue SymbolBindings[] = {
     {0, L"STB_LOCAL"},
     {1, L"STB_GLOBAL"},
     {2, L"STB_WEAK"},
 };
 
-const NamedValue kSpecialSections[] = {
+const NamedValue SpecialSections[] = {
     {0, L"SHN_UNDEF"},
     {0xFFF1, L"SHN_ABS"},
 };
 
 // The fallbacks, each read with the value in the type its conversion takes.
-const wchar_t kUnknownDecimal[] = L"Unknown (%i)";
-const wchar_t kUnknownHex[] = L"Unknown (0x%0.8X)";
-const wchar_t kDecimal[] = L"%i";
+const wchar_t UnknownDecimal[] = L"Unknown (%i)";
+const wchar_t UnknownHex[] = L"Unknown (0x%0.8X)";
+const wchar_t Decimal[] = L"%i";
 
 // The table's name for the value, else the value through the fallback format.
 // "%i" reads a signed 32-bit number, so those callers pass the value as one.
@@ -134,34 +134,34 @@ std::wstring HexFieldText(uint32_t value)
 
 std::wstring SignedFieldText(uint32_t value)
 {
-    return FormatValue(kDecimal, Signed(value));
+    return FormatValue(Decimal, Signed(value));
 }
 
 std::wstring FileTypeText(uint16_t type)
 {
-    return NameOr(kFileTypes, Signed(type), kUnknownDecimal);
+    return NameOr(FileTypes, Signed(type), UnknownDecimal);
 }
 
 std::wstring MachineText(uint16_t machine)
 {
-    return NameOr(kMachines, Signed(machine), kUnknownDecimal);
+    return NameOr(Machines, Signed(machine), UnknownDecimal);
 }
 
 std::wstring VersionText(uint32_t version)
 {
-    return NameOr(kVersions, Signed(version), kUnknownDecimal);
+    return NameOr(Versions, Signed(version), UnknownDecimal);
 }
 
 std::wstring SectionTypeText(uint32_t type)
 {
-    return NameOr(kSectionTypes, type, kUnknownHex);
+    return NameOr(SectionTypes, type, UnknownHex);
 }
 
 std::wstring SectionFlagsText(uint32_t flags)
 {
     std::wstring text = HexFieldText(flags);
     std::wstring names;
-    for (const NamedValue& flag : kSectionFlags)
+    for (const NamedValue& flag : SectionFlags)
     {
         if (flags & flag.value)
         {
@@ -177,22 +177,22 @@ std::wstring SectionFlagsText(uint32_t flags)
 
 std::wstring SegmentTypeText(uint32_t type)
 {
-    return NameOr(kSegmentTypes, type, kUnknownHex);
+    return NameOr(SegmentTypes, type, UnknownHex);
 }
 
 std::wstring SymbolTypeText(uint8_t info)
 {
-    return NameOr(kSymbolTypes, Signed(info & 0xFu), kDecimal);
+    return NameOr(SymbolTypes, Signed(info & 0xFu), Decimal);
 }
 
 std::wstring SymbolBindingText(uint8_t info)
 {
-    return NameOr(kSymbolBindings, Signed(static_cast<uint32_t>(info) >> 4), kDecimal);
+    return NameOr(SymbolBindings, Signed(static_cast<uint32_t>(info) >> 4), Decimal);
 }
 
 std::wstring SymbolSectionText(uint16_t shndx)
 {
-    return NameOr(kSpecialSections, Signed(shndx), kDecimal);
+    return NameOr(SpecialSections, Signed(shndx), Decimal);
 }
 
 HeaderTexts GetHeaderTexts(const ELFHEADER& header)

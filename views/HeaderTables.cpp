@@ -8,7 +8,7 @@
 #include "elf/ElfConstants.h"
 #include "elf/SegmentSections.h"
 #include "elf/ElfNames.h"
-#include "views/TableCells.h"
+#include "views/ElfTableModel.h"
 #include "views/Tables.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "elf/MemoryMap.h"
 #include "views/Demangle.h"
 #include "elf/SymbolTable.h"
-#include "views/TableCells.h"
+#include "views/ElfTableModel.h"
 
 const wchar_t* const MemoryMapTitle = L"Memory Map";
 

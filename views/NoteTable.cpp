@@ -9,7 +9,7 @@
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
 #include "elf/ElfNotes.h"
-#include "views/TableCells.h"
+#include "views/ElfTableModel.h"
 #include "views/Tables.h"
 
 namespace {
@@ -240,39 +240,22 @@ public:
     {
         if (row >= m_rows.size())
             return;
-        const Source& source = m_sources[m_rows[row].source];
-        switch (column)
+        if (column == NoteSection)
         {
-        case NoteSection:
-            if (source.segment)
-            {
-                out += L"Segment ";
-                AppendDecimal(out, source.index);
-            }
-            else
-                AppendWide(out, m_elf.GetSectionName(source.index));
+            AppendSource(m_sources[m_rows[row].source], out);
             return;
-        default:
-            break;
         }
-        const ElfNote note = source.notes.Read(m_rows[row].offset);
-        switch (column)
-        {
-        case NoteOwner:
-            AppendWide(out, note.owner);
-            break;
-        case NoteDataSize:
-            AppendHex8(out, note.descriptor.size);
-            break;
-        case NoteType:
-            AppendType(note, out);
-            break;
-        case NoteDescription:
-            AppendDescription(note, out);
-            break;
-        default:
-            break;
-        }
+        AppendNoteCell(Read(row), column, out);
+    }
+
+    void AppendRowTexts(unsigned row, std::wstring* cells) const override
+    {
+        if (row >= m_rows.size())
+            return;
+        AppendSource(m_sources[m_rows[row].source], cells[NoteSection]);
+        const ElfNote note = Read(row);
+        for (unsigned column = NoteOwner; column <= NoteDescription; ++column)
+            AppendNoteCell(note, column, cells[column]);
     }
 
     uint64_t GetSortNumber(unsigned row, unsigned column) const override
@@ -295,6 +278,40 @@ private:
         unsigned source;
         uint32_t offset;
     };
+
+    ElfNote Read(unsigned row) const { return m_sources[m_rows[row].source].notes.Read(m_rows[row].offset); }
+
+    void AppendSource(const Source& source, std::wstring& out) const
+    {
+        if (source.segment)
+        {
+            out += L"Segment ";
+            AppendDecimal(out, source.index);
+        }
+        else
+            AppendWide(out, m_elf.GetSectionName(source.index));
+    }
+
+    void AppendNoteCell(const ElfNote& note, unsigned column, std::wstring& out) const
+    {
+        switch (column)
+        {
+        case NoteOwner:
+            AppendWide(out, note.owner);
+            break;
+        case NoteDataSize:
+            AppendHex8(out, note.descriptor.size);
+            break;
+        case NoteType:
+            AppendType(note, out);
+            break;
+        case NoteDescription:
+            AppendDescription(note, out);
+            break;
+        default:
+            break;
+        }
+    }
 
     void AddSource(unsigned index, bool segment, CByteRange bytes, uint32_t alignment)
     {

@@ -15,7 +15,7 @@
 #include "elf/Relr.h"
 #include "views/Demangle.h"
 #include "elf/ElfNames.h"
-#include "views/TableCells.h"
+#include "views/ElfTableModel.h"
 #include "views/TableText.h"
 #include "views/Tables.h"
 

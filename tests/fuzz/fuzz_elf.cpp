@@ -3,7 +3,9 @@
 // ones, the last ones, a few past the end, and every index that the header or
 // an explored section names), and the header-table counts are kept in
 // proportion to the input (BoundedTables.h), so that the cost follows the
-// input's length and not the counts it claims.
+// input's length and not the counts it claims. Then the record decoders:
+// relocations with their symbols, dynamic entries, notes and their GNU
+// properties, and the sections of the first and last segments.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "elf/ElfDynamic.h"
 #include "elf/ElfFile.h"
+#include "elf/ElfNotes.h"
+#include "elf/ElfRelocations.h"
+#include "elf/SegmentSections.h"
 #include "framework/PtrStream.h"
 #include "tests/fuzz/BoundedTables.h"
 
@@ -94,6 +100,7 @@ public:
         }
         for (const std::string& name : lookups)
             Lookup(name, header.e_shnum);
+        ExploreDecoders(segments);
         // The two wrappers once.
         const int symtab = m_file.FindSectionIndex(".symtab");
         Check(m_file.FindSection(".symtab") == (symtab < 0 ? nullptr : m_file.GetSectionHeader(symtab)));
@@ -126,9 +133,11 @@ private:
             sink = sink + data[0] + data[size - 1];
     }
 
+    // A text cut at the bound ends with "...".
     void CheckString(const std::string& text)
     {
-        Check(text.size() <= CELF::MaxStringLength);
+        Check(text.size() <= CELF::MaxStringLength ||
+              (text.size() == CELF::MaxStringLength + 3 && text.compare(CELF::MaxStringLength, 3, "...") == 0));
         sink = sink + static_cast<uint32_t>(text.size());
     }
 
@@ -157,9 +166,12 @@ private:
         for (uint32_t offset : offsets)
         {
             const std::string text = m_file.GetString(i, offset);
+            const CByteRange bytes = m_file.GetStringBytes(i, offset);
             CheckString(text);
+            Check(text.size() == bytes.size + (bytes.cut ? 3 : 0));
+            Check(bytes.empty() || Inside(bytes.data, bytes.size));
             Check(offset < size || text.empty());
-            Check(offset >= size || text.size() <= size - offset);
+            Check(offset >= size || bytes.size <= size - offset);
         }
         if (section == nullptr)
             return;
@@ -175,6 +187,71 @@ private:
                 std::memcpy(&symbol, data + n * sizeof(ELFSYMBOL), sizeof(symbol));
                 CheckString(m_file.GetString(section->sh_link, symbol.st_name));
             }
+        }
+    }
+
+    // The record decoders, each over a bounded number of records.
+    void ExploreDecoders(const std::vector<unsigned>& segments)
+    {
+        const CElfRelocations relocations(m_file);
+        for (const CElfRelocationSection& section : relocations.GetSections())
+        {
+            const uint32_t count = section.GetCount();
+            for (uint32_t n = 0; n < count && n < MaxSymbols; ++n)
+            {
+                const ElfRelocation entry = section.Read(n);
+                Check(entry.type == ElfRelocationType(entry.info) && entry.symbol == ElfRelocationSymbol(entry.info));
+                const ElfSymbolRef symbol = section.ReadSymbol(entry);
+                Check(!symbol.found || symbol.index < section.GetSymbols().GetCount());
+                CheckString(section.GetSymbolName(symbol));
+                const CByteRange name = section.GetSymbolNameBytes(symbol);
+                Check(name.empty() || Inside(name.data, name.size));
+                sink = sink + static_cast<uint32_t>(section.GetVersionSuffix(symbol).size());
+            }
+            Check(section.Read(count).offset == 0);
+        }
+
+        const CElfDynamic dynamic(m_file);
+        for (uint32_t n = 0; n < dynamic.GetCount() && n < MaxSymbols; ++n)
+        {
+            const ElfDynamicEntry entry = dynamic.Read(n);
+            // Only the last entry may be DT_NULL.
+            Check(entry.tag != ElfDynamicNull || n + 1 == dynamic.GetCount());
+            if (dynamic.HasString(entry.value))
+                CheckString(dynamic.GetString(entry.value));
+        }
+
+        for (unsigned i : m_explored)
+        {
+            const ELFSECTIONHEADER* section = m_file.GetSectionHeader(i);
+            if (section == nullptr || section->sh_type != ElfSectionNote)
+                continue;
+            const CElfNotes notes(m_file.GetSectionBytes(i), section->sh_addralign);
+            for (size_t n = 0; n < notes.GetOffsets().size() && n < MaxSymbols; ++n)
+            {
+                const ElfNote note = notes.Read(notes.GetOffsets()[n]);
+                Check(note.descriptor.empty() || Inside(note.descriptor.data, note.descriptor.size));
+                CElfGnuProperties properties(note.descriptor);
+                ElfGnuProperty property;
+                for (uint32_t p = 0; p < MaxSymbols && properties.Next(property); ++p)
+                    Check(property.data.empty() || Inside(property.data.data, property.data.size));
+                ElfAbiTag tag;
+                sink = sink + (ReadAbiTag(note.descriptor, tag) ? tag.os : 0);
+            }
+        }
+
+        const CSegmentSections held(m_file);
+        for (unsigned i : segments)
+        {
+            const ELFPROGRAMHEADER* segment = m_file.GetProgramHeader(i);
+            if (segment == nullptr)
+                continue;
+            bool more = false;
+            const std::vector<unsigned> found = held.Find(*segment, 16, more);
+            Check(found.size() <= 16 && std::is_sorted(found.begin(), found.end()));
+            for (unsigned index : found)
+                Check(index > 0 && index < m_file.GetHeader()->e_shnum &&
+                      SegmentHoldsSection(*segment, *m_file.GetSectionHeader(index)));
         }
     }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <functional>
 #include <map>
 #include <memory>
@@ -714,6 +715,58 @@ TEST_P(BrokenTables, ShowOnlyWhatTheBytesHold)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenTables, testing::ValuesIn(BrokenCases),
                          [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+// What a copy and a Find ask of a whole row is what its cells say: every
+// row's texts at once equal its cells one by one, and a row holds a text
+// just when one of its searched cells does, for texts taken from the cells
+// (in either case) and one no cell holds.
+TEST(TableRows, WholeRowsAnswerAsTheirCells)
+{
+    unsigned rows = 0;
+    for (const char* name : {"dynamic.elf", "features.so", "mangled.o", "prog.elf", "shared.so"})
+    {
+        const Opened file(ReadFileBytes(FixturePath(name)));
+        for (const ElfTable kind : GetTables(*file.elf))
+        {
+            const std::unique_ptr<CTableModel> table = MakeTable(*file.elf, kind);
+            const unsigned columns = table->GetColumnCount();
+            for (unsigned row = 0; row < table->GetRowCount(); ++row, ++rows)
+            {
+                const std::string what =
+                    std::string(name) + " " + Narrow(GetTableTitle(kind)) + " row " + std::to_string(row);
+                std::vector<std::wstring> whole(columns);
+                table->AppendRowTexts(row, whole.data());
+                std::vector<std::wstring> texts = {L"\x01absent"};
+                for (unsigned column = 0; column < columns; ++column)
+                {
+                    const std::wstring cell = table->GetCellText(row, column);
+                    EXPECT_TRUE(whole[column] == cell) << what << " column " << column;
+                    if (cell.size() >= 3)
+                    {
+                        texts.push_back(cell.substr(1, 2));
+                        std::wstring upper = cell.substr(cell.size() - 3);
+                        for (wchar_t& c : upper)
+                            c = static_cast<wchar_t>(std::towupper(c));
+                        texts.push_back(upper);
+                    }
+                }
+                for (const std::wstring& text : texts)
+                {
+                    for (const bool matchCase : {false, true})
+                    {
+                        bool inCell = false;
+                        for (unsigned column = 0; column < columns; ++column)
+                            inCell = inCell ||
+                                     (table->IsSearched(column) && table->CellContains(row, column, text, matchCase));
+                        EXPECT_EQ(table->RowContains(row, text, matchCase), inCell)
+                            << what << " \"" << Narrow(text) << "\" " << matchCase;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(rows, 100u);
+}
 
 // Names longer than CELF::MaxStringLength: each cell that shows one ends
 // with "...", in its text, in a copy and to Find, in every table and the

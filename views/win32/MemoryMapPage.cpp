@@ -13,7 +13,7 @@
 #include "framework/win32/CustomDrawn.h"
 #include "framework/win32/Drawing.h"
 #include "views/MemoryMapTables.h"
-#include "views/TableCells.h"
+#include "views/ElfTableModel.h"
 #include "views/win32/ListCommands.h"
 #include "views/win32/NameDisplay.h"
 #include "views/win32/PageSupport.h"

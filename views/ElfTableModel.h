@@ -1,5 +1,5 @@
-// What the ELF tables share: fixed columns, and the number formats of their
-// cells appended in place.
+// CElfTableModel, what the ELF tables share: fixed columns over one file, and
+// the number formats of their cells appended in place.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "views/TableCells.h"
+#include "views/ElfTableModel.h"
 
 #include "framework/Text.h"
 
