@@ -77,6 +77,14 @@ public:
             m_parts.push_back(std::move(part));
         }
         m_rows = static_cast<unsigned>(rows);
+        // A type is the low byte of r_info: each of the 256 named once.
+        for (unsigned type = 0; type < TypeCount; ++type)
+        {
+            if (const char* name = RelocationTypeName(elf.GetHeader()->e_machine, type))
+                AppendWide(m_typeNames[type], name, std::strlen(name));
+            else
+                AppendDecimal(m_typeNames[type], type);
+        }
     }
 
     unsigned GetRowCount() const override { return m_rows; }
@@ -104,12 +112,24 @@ public:
             return false;
         if (TextContains(decoded.part->name, text, matchCase))
             return true;
+        // The number cells hold "-", "0x" and hexadecimal digits alone: a
+        // text of other characters is not in them, and they are not made.
+        const bool numeric = IsNumberText(text, matchCase);
         for (unsigned column = RelocationOffset; column < RelocationColumnCount; ++column)
         {
-            if (column == RelocationSymbolName && NameContains(decoded, text, matchCase))
-                return true;
-            if (column == RelocationSymbolName)
+            switch (column)
+            {
+            case RelocationSymbolName:
+                if (NameContains(decoded, text, matchCase))
+                    return true;
                 continue;
+            case RelocationType:
+                break;
+            default:
+                if (!numeric)
+                    continue;
+                break;
+            }
             m_scratch.clear();
             AppendCell(decoded, column, m_scratch);
             if (TextContains(m_scratch, text, matchCase))
@@ -274,10 +294,23 @@ private:
         // A machine without a relative type: no type to name.
         if (entry.kind == ElfRelocationKind::Relr && entry.type == 0)
             return;
-        if (const char* name = RelocationTypeName(m_elf.GetHeader()->e_machine, entry.type))
-            AppendWide(out, name, std::strlen(name));
+        if (entry.type < TypeCount)
+            out += m_typeNames[entry.type];
         else
             AppendDecimal(out, entry.type);
+    }
+
+    // True when every character of text can stand in a number cell.
+    static bool IsNumberText(const std::wstring& text, bool matchCase)
+    {
+        for (const wchar_t c : text)
+        {
+            const bool digit = (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || c == L'x' || c == L'-';
+            const bool folded = !matchCase && ((c >= L'a' && c <= L'f') || c == L'X');
+            if (!digit && !folded)
+                return false;
+        }
+        return true;
     }
 
     // The name cell of a plain symbol is its bytes in the file, searched in
@@ -368,6 +401,8 @@ private:
     mutable const Part* m_lastPart = nullptr;
     // One text reused by every comparison of a Find.
     mutable std::wstring m_scratch;
+    static constexpr unsigned TypeCount = 256;
+    std::wstring m_typeNames[TypeCount];
     unsigned m_rows = 0;
     bool m_demangled = false;
     // The document's, or m_ownNames once needed.

@@ -745,9 +745,13 @@ TEST(TableRows, WholeRowsAnswerAsTheirCells)
                     {
                         texts.push_back(cell.substr(1, 2));
                         std::wstring upper = cell.substr(cell.size() - 3);
+                        std::wstring lower = upper;
                         for (wchar_t& c : upper)
                             c = static_cast<wchar_t>(std::towupper(c));
+                        for (wchar_t& c : lower)
+                            c = static_cast<wchar_t>(std::towlower(c));
                         texts.push_back(upper);
+                        texts.push_back(lower);
                     }
                 }
                 for (const std::wstring& text : texts)
