@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the viewer and the tests need.
+# Installs every Debian package the build, the viewer and the tests need, and
+# fetches libdwarf's source (Debian's own source package) into third_party/.
 # Quick no-op when everything is present; uses sudo only when not root.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   cmake ninja-build make g++ clang libclang-rt-14-dev clang-format
@@ -13,9 +15,39 @@ packages=(
   libc6-dev-i386 libc6:i386 libstdc++6:i386 zlib1g:i386 libgcc-s1:i386 libssl3:i386
   libc6-armhf-cross libc6-dev-armhf-cross libc6-mipsel-cross libc6-dev-mipsel-cross
   gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi gcc-avr avr-libc gcc-riscv64-unknown-elf libstdc++6:i386
+  dpkg-dev zlib1g-dev libz-mingw-w64-dev llvm
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# libdwarf is built from the newest Debian release's source package: apt
+# fetches it through a source list of its own (in third_party/apt, leaving the
+# system's lists alone), checks the release's signature and the files'
+# checksums, and dpkg-source unpacks it with Debian's patches.
+libdwarf_suite=trixie
+libdwarf_version=0.11.1
+fetch_libdwarf() {
+  local dir=$root/third_party
+  [ -f "$dir/libdwarf/src/lib/libdwarf/libdwarf.h" ] && return 0
+  echo "setup: fetching libdwarf $libdwarf_version (Debian $libdwarf_suite source package dwarfutils)"
+  rm -rf "$dir/apt" "$dir/libdwarf" "$dir"/dwarfutils*
+  mkdir -p "$dir/apt/lists/partial" "$dir/apt/cache/archives/partial"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
+       "http://deb.debian.org/debian $libdwarf_suite main" >"$dir/apt/sources.list"
+  local options=(-o Dir::Etc::SourceList="$dir/apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+                 -o Dir::State::Lists="$dir/apt/lists" -o Dir::Cache="$dir/apt/cache"
+                 -o APT::Sandbox::User=root -qq)
+  apt-get "${options[@]}" update
+  (cd "$dir" && apt-get "${options[@]}" source dwarfutils >/dev/null)
+  local unpacked
+  unpacked=$(find "$dir" -maxdepth 1 -type d -name "dwarfutils-$libdwarf_version*" | head -n 1)
+  if [ -z "$unpacked" ]; then
+    echo "setup: Debian $libdwarf_suite no longer has libdwarf $libdwarf_version" >&2
+    exit 1
+  fi
+  mv "$unpacked" "$dir/libdwarf"
+  rm -rf "$dir/apt" "$dir"/dwarfutils_*
+}
 
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -27,7 +59,10 @@ else
     fi
   done
 fi
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  fetch_libdwarf
+  exit 0
+fi
 
 echo "setup: installing ${missing[*]}"
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -36,3 +71,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 as_root apt-get update -qq
 as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fetch_libdwarf
