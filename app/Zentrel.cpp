@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "elf/Dwarf.h"
 #include "elf/Elf.h"
 #include "elf/ElfFile.h"
 #include "elf/MemoryMap.h"
@@ -102,6 +103,7 @@ void CZentrel::DeletePages()
         for (auto it = m_tablePages.rbegin(); it != m_tablePages.rend(); ++it)
             delete it->page;
         m_tablePages.clear();
+        m_dwarf.reset();
         delete m_dynamicSymbolView;
         m_dynamicSymbolView = nullptr;
         delete m_programView;
@@ -217,6 +219,13 @@ void CZentrel::ShowSection(unsigned index)
     }
 }
 
+CDwarf* CZentrel::GetDwarf()
+{
+    if (m_dwarf == nullptr)
+        m_dwarf.reset(new CDwarf(*m_image));
+    return m_dwarf.get();
+}
+
 void CZentrel::MakeTablePage(HTREEITEM item)
 {
     auto table = std::find_if(m_tablePages.begin(), m_tablePages.end(),
@@ -226,8 +235,9 @@ void CZentrel::MakeTablePage(HTREEITEM item)
     Framework::Win32::CWaitCursor wait;
     try
     {
-        std::unique_ptr<CTablePage> page(
-            new CTablePage(GetPageArea()->hwnd, MakeTable(*m_image, table->table), &m_names));
+        std::unique_ptr<CTablePage> page(new CTablePage(
+            GetPageArea()->hwnd, MakeTable(*m_image, table->table, IsDwarfTable(table->table) ? GetDwarf() : nullptr),
+            &m_names));
         if (!SetItemPage(item, page->hwnd))
             throw std::bad_alloc();
         table->page = page.release();

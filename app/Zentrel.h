@@ -2,6 +2,7 @@
 // the selected part.
 #pragma once
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "views/Tables.h"
 #include "views/win32/NameDisplay.h"
 
+class CDwarf;
 class CELF;
 class CElfFile;
 class CELFHeaderView;
@@ -68,8 +70,11 @@ private:
     void ShowSection(unsigned index);
     void BuildTree();
     void MakeTablePage(HTREEITEM item);
+    // The file's DWARF, read when a DWARF table is first made.
+    CDwarf* GetDwarf();
 
     CELF* m_image = nullptr;
+    std::unique_ptr<CDwarf> m_dwarf;
     CELFHeaderView* m_headerView = nullptr;
     CELFSymbolView* m_symbolView = nullptr;
     CELFSectionView* m_sectionView = nullptr;

@@ -16,6 +16,7 @@ packages=(
   libc6-armhf-cross libc6-dev-armhf-cross libc6-mipsel-cross libc6-dev-mipsel-cross
   gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi gcc-avr avr-libc gcc-riscv64-unknown-elf libstdc++6:i386
   dpkg-dev zlib1g-dev libz-mingw-w64-dev llvm
+  lib32ubsan1
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

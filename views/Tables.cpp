@@ -1,5 +1,6 @@
 #include "views/Tables.h"
 
+#include "elf/Dwarf.h"
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
 
@@ -30,9 +31,17 @@ bool HasNotes(const CELF& elf)
 
 // readelf -a's order of its blocks: the ELF header first, the section groups
 // after the section headers, the versions before the notes.
-const ElfTable AllTables[] = {
-    ElfTable::Header,      ElfTable::Sections,           ElfTable::Groups,       ElfTable::Segments, ElfTable::Dynamic,
-    ElfTable::Relocations, ElfTable::VersionDefinitions, ElfTable::VersionNeeds, ElfTable::Notes};
+const ElfTable AllTables[] = {ElfTable::Header,
+                              ElfTable::Sections,
+                              ElfTable::Groups,
+                              ElfTable::Segments,
+                              ElfTable::Dynamic,
+                              ElfTable::Relocations,
+                              ElfTable::VersionDefinitions,
+                              ElfTable::VersionNeeds,
+                              ElfTable::Notes,
+                              ElfTable::SourceLines,
+                              ElfTable::CompilationUnits};
 
 } // namespace
 
@@ -45,6 +54,8 @@ const wchar_t* const NoteTableTitle = L"Notes";
 const wchar_t* const GroupTableTitle = L"Section Groups";
 const wchar_t* const VersionDefinitionTableTitle = L"Version Definitions";
 const wchar_t* const VersionNeedTableTitle = L"Version Needs";
+const wchar_t* const SourceLineTableTitle = L"Source Lines";
+const wchar_t* const UnitTableTitle = L"Compilation Units";
 
 const wchar_t* GetTableTitle(ElfTable table)
 {
@@ -68,8 +79,17 @@ const wchar_t* GetTableTitle(ElfTable table)
         return VersionDefinitionTableTitle;
     case ElfTable::VersionNeeds:
         return VersionNeedTableTitle;
+    case ElfTable::SourceLines:
+        return SourceLineTableTitle;
+    case ElfTable::CompilationUnits:
+        return UnitTableTitle;
     }
     return L"";
+}
+
+bool IsDwarfTable(ElfTable table)
+{
+    return table == ElfTable::SourceLines || table == ElfTable::CompilationUnits;
 }
 
 bool HasTable(const CELF& elf, ElfTable table)
@@ -95,6 +115,10 @@ bool HasTable(const CELF& elf, ElfTable table)
         return HasSectionOfType(elf, ElfSectionVersionDefinitions, ElfSectionVersionDefinitions);
     case ElfTable::VersionNeeds:
         return HasSectionOfType(elf, ElfSectionVersionNeeds, ElfSectionVersionNeeds);
+    case ElfTable::SourceLines:
+        return CDwarf::HasLines(elf);
+    case ElfTable::CompilationUnits:
+        return CDwarf::HasUnits(elf);
     }
     return false;
 }
@@ -108,7 +132,7 @@ std::vector<ElfTable> GetTables(const CELF& elf)
     return tables;
 }
 
-std::unique_ptr<CTableModel> MakeTable(const CELF& elf, ElfTable table)
+std::unique_ptr<CTableModel> MakeTable(const CELF& elf, ElfTable table, CDwarf* dwarf)
 {
     switch (table)
     {
@@ -130,6 +154,10 @@ std::unique_ptr<CTableModel> MakeTable(const CELF& elf, ElfTable table)
         return MakeVersionDefinitionTable(elf);
     case ElfTable::VersionNeeds:
         return MakeVersionNeedTable(elf);
+    case ElfTable::SourceLines:
+        return MakeSourceLineTable(elf, dwarf);
+    case ElfTable::CompilationUnits:
+        return MakeCompilationUnitTable(elf, dwarf);
     }
     return nullptr;
 }

@@ -164,6 +164,14 @@ std::vector<std::wstring> ReadelfTableItems(const TestSupport::ReadelfReport& re
                                          [](const TestSupport::ReadelfSegment& s) { return s.typeText == "NOTE"; });
     if (HasSectionOfType(report, "NOTE") || noteSegment)
         items.push_back(L"Notes");
+    auto named = [&](const char* name) {
+        return std::any_of(report.sections.begin(), report.sections.end(),
+                           [name](const TestSupport::ReadelfSection& s) { return s.name == name; });
+    };
+    if (named(".debug_line"))
+        items.push_back(L"Source Lines");
+    if (named(".debug_info"))
+        items.push_back(L"Compilation Units");
     // After every table: a section with 'A' among its flags and bytes.
     if (std::any_of(report.sections.begin(), report.sections.end(), [](const TestSupport::ReadelfSection& s) {
             return s.typeText != "NULL" && s.flagsText.find('A') != std::string::npos && s.size != 0;

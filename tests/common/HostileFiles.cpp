@@ -547,6 +547,108 @@ std::vector<HostileCase> MakeStructureCases(const std::string& baseName, const T
     return cases;
 }
 
+namespace {
+
+uint32_t Read32(const Bytes& bytes, std::size_t at)
+{
+    return uint32_t(bytes.at(at)) | uint32_t(bytes.at(at + 1)) << 8 | uint32_t(bytes.at(at + 2)) << 16 |
+           uint32_t(bytes.at(at + 3)) << 24;
+}
+
+// Skips one LEB128 number; false at the end of the range.
+bool SkipLeb(const Bytes& bytes, std::size_t& at, std::size_t end)
+{
+    while (at < end)
+        if ((bytes[at++] & 0x80) == 0)
+            return true;
+    return false;
+}
+
+bool ReadLeb(const Bytes& bytes, std::size_t& at, std::size_t end, uint64_t& value)
+{
+    value = 0;
+    for (unsigned shift = 0; at < end && shift < 64; shift += 7)
+    {
+        const uint8_t byte = bytes[at++];
+        value |= uint64_t(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0)
+            return true;
+    }
+    return false;
+}
+
+constexpr uint32_t SectionCompressed = 0x800;
+constexpr uint64_t FormImplicitConst = 0x21;
+
+} // namespace
+
+std::vector<HostileCase> MakeDwarfCases(const std::string& baseName, const Bytes& bytes)
+{
+    const CBase base(baseName, bytes);
+    std::vector<HostileCase> cases;
+    const int line = base.Find(".debug_line");
+    const int info = base.Find(".debug_info");
+    const int abbrev = base.Find(".debug_abbrev");
+    auto plain = [&](int index) {
+        return index >= 0 && (base.Sections()[index].sh_flags & SectionCompressed) == 0 &&
+               base.Sections()[index].sh_size >= 16;
+    };
+    if (plain(line))
+    {
+        const ELFSECTIONHEADER& section = base.Sections()[line];
+        const std::size_t at = section.sh_offset;
+        const unsigned version = bytes.at(at + 4) | bytes.at(at + 5) << 8;
+        CElfImage image = base.Copy();
+        image.Put32(at + (version >= 5 ? 8 : 6), 0xFFFFFF00);
+        base.Add(cases, "line-header-length-past-section", image, HostileCase::Opens);
+        image = base.Copy();
+        image.Put32(at, section.sh_size + 0x100);
+        base.Add(cases, "line-length-past-section", image, HostileCase::Opens);
+    }
+    if (plain(info))
+    {
+        CElfImage image = base.Copy();
+        image.Put32(base.Sections()[info].sh_offset, base.Sections()[info].sh_size + 0x100);
+        base.Add(cases, "unit-length-past-section", image, HostileCase::Opens);
+    }
+    if (plain(abbrev))
+    {
+        // code, tag, children, then (name, form[, constant]) pairs up to
+        // (0, 0); the table ends with code 0.
+        CElfImage image = base.Copy();
+        std::size_t at = base.Sections()[abbrev].sh_offset;
+        const std::size_t end = at + base.Sections()[abbrev].sh_size;
+        uint64_t code = 0;
+        unsigned changed = 0;
+        while (ReadLeb(bytes, at, end, code) && code != 0 && SkipLeb(bytes, at, end) && at < end)
+        {
+            image.Put8(at++, 1);
+            ++changed;
+            uint64_t name = 0, form = 0;
+            while (ReadLeb(bytes, at, end, name) && ReadLeb(bytes, at, end, form) && (name != 0 || form != 0))
+                if (form == FormImplicitConst && !SkipLeb(bytes, at, end))
+                    break;
+        }
+        if (changed != 0)
+            base.Add(cases, "abbreviations-all-with-children", image, HostileCase::Opens);
+    }
+    if (info >= 0 && (base.Sections()[info].sh_flags & SectionCompressed) != 0 && base.Sections()[info].sh_size >= 12)
+    {
+        const std::size_t at = base.Sections()[info].sh_offset + 4; // ch_size of Elf32_Chdr
+        const uint32_t size = Read32(bytes, at);
+        const std::pair<const char*, uint32_t> lies[] = {{"compressed-size-larger", size * 2},
+                                                         {"compressed-size-smaller", size / 2},
+                                                         {"compressed-size-huge", 0xFFFFFFF0}};
+        for (const auto& lie : lies)
+        {
+            CElfImage image = base.Copy();
+            image.Put32(at, lie.second);
+            base.Add(cases, lie.first, image, HostileCase::Opens);
+        }
+    }
+    return cases;
+}
+
 std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestSupport::Bytes& bytes)
 {
     std::vector<HostileCase> cases;

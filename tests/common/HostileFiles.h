@@ -47,6 +47,12 @@ std::vector<HostileCase> MakeStructureCases(const std::string& baseName, const T
 // Version sections whose chains loop back, run out of their section or name
 // indices with no definition; empty when the fixture has no version sections.
 std::vector<HostileCase> MakeVersionCases(const std::string& baseName, const TestSupport::Bytes& base);
+// DWARF whose lengths run past their sections: a line program's header
+// length and unit length, a unit's length; abbreviations that all declare
+// children, so that DIEs nest until the unit ends; and a compressed section
+// whose header claims more, less and far more than it inflates to. Empty
+// when the fixture has no such sections.
+std::vector<HostileCase> MakeDwarfCases(const std::string& baseName, const TestSupport::Bytes& base);
 // Each magic byte wrong, and the class and encoding bytes set to every value
 // 0 to 255.
 std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestSupport::Bytes& base);

@@ -64,6 +64,9 @@ void ShowTables(const CELF& elf)
         {ElfTable::Dynamic, BytesOfType(elf, 6, 6) / 8},
         {ElfTable::Relocations, BytesOfType(elf, 4, 9) / 8},
         {ElfTable::Notes, noteBytes / 12},
+        // A row takes an opcode byte at least, of sections that may inflate.
+        {ElfTable::SourceLines, uint64_t(elf.GetFileLength()) * 1032 + 16},
+        {ElfTable::CompilationUnits, uint64_t(elf.GetFileLength()) * 1032 / 8 + 16},
     };
     for (const auto& entry : tables)
     {
@@ -186,6 +189,20 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HostileModel, testing::ValuesIn(TestSupport::
                          [](const testing::TestParamInfo<std::string>& info) {
                              return TestSupport::TestNameOf(info.param);
                          });
+
+// The fixtures with DWARF: lengths past their sections, DIEs that nest to
+// the end of their unit, compressed sections whose sizes lie.
+TEST(HostileModelDwarf, BrokenDwarfStaysInsideItsSections)
+{
+    for (const char* name : {"dwarf5-i386.elf", "dwarf4-i386.elf", "compressed-i386.elf"})
+    {
+        const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath(name));
+        const std::vector<HostileCase> cases = Proof::MakeDwarfCases(name, bytes);
+        ASSERT_FALSE(cases.empty()) << name;
+        for (const HostileCase& hostile : cases)
+            RunCase(hostile);
+    }
+}
 
 // The versioned fixtures: their version chains broken one step at a time.
 TEST(HostileModelVersions, BrokenChainsStayInsideTheirSections)
