@@ -19,6 +19,7 @@
 #include "views/win32/MemoryMapPage.h"
 #include "views/win32/TablePage.h"
 #include "views/MemoryMapTables.h"
+#include "views/DwarfSourceNamer.h"
 #include "views/Tables.h"
 
 namespace {
@@ -89,6 +90,13 @@ void CZentrel::SetFile(CELF* image)
     m_tablePages.reserve(tables.size());
     for (ElfTable table : tables)
         m_tablePages.push_back({table, nullptr, nullptr});
+    // Go to Address names source lines in every list; nothing is read until
+    // it is first used.
+    if (CDwarf::HasLines(*m_image))
+    {
+        m_sourceNamer = MakeDwarfSourceNamer(*GetDwarf());
+        SetPropW(hwnd, SourceNamerProperty, m_sourceNamer.get());
+    }
 
     BuildTree();
     GetTreeView()->SelectItem(GetTreeView()->GetRoot());
@@ -103,6 +111,9 @@ void CZentrel::DeletePages()
         for (auto it = m_tablePages.rbegin(); it != m_tablePages.rend(); ++it)
             delete it->page;
         m_tablePages.clear();
+        if (m_sourceNamer != nullptr)
+            RemovePropW(hwnd, SourceNamerProperty);
+        m_sourceNamer.reset();
         m_dwarf.reset();
         delete m_dynamicSymbolView;
         m_dynamicSymbolView = nullptr;

@@ -13,6 +13,7 @@
 
 class CDwarf;
 class CELF;
+class CSourceNamer;
 class CElfFile;
 class CELFHeaderView;
 class CELFProgramView;
@@ -75,6 +76,8 @@ private:
 
     CELF* m_image = nullptr;
     std::unique_ptr<CDwarf> m_dwarf;
+    // Offered to Go to Address through a window property; files with lines only.
+    std::unique_ptr<CSourceNamer> m_sourceNamer;
     CELFHeaderView* m_headerView = nullptr;
     CELFSymbolView* m_symbolView = nullptr;
     CELFSectionView* m_sectionView = nullptr;

@@ -86,6 +86,8 @@ struct CDwarf::Impl
         static_cast<Impl*>(argument)->general.push_back(dwarf_errmsg(error));
     }
 
+    // Also after a call that did not fail: dwarf_highpc_b, for one, can
+    // leave the error of a first attempt in place and succeed with another.
     std::string Take(Dwarf_Error& error)
     {
         std::string message = error != nullptr ? dwarf_errmsg(error) : "unknown error";
@@ -101,6 +103,12 @@ struct CDwarf::Impl
             return dbg != nullptr;
         opened = true;
         sections.reset(new CDwarfSections(elf));
+        // libdwarf's record of every allocation (so that dwarf_finish can
+        // free what its user did not) tripled the time of a million line
+        // rows; every record handed out here is deallocated where it is
+        // used, as the sanitizers' leak checks of the tests and the fuzz
+        // target confirm.
+        dwarf_set_de_alloc_flag(0);
         Dwarf_Error error = nullptr;
         const int result =
             dwarf_object_init_b(sections->GetInterface(), OnError, this, DW_GROUPNUMBER_ANY, &dbg, &error);
@@ -128,7 +136,7 @@ struct CDwarf::Impl
                 text = value;
             dwarf_dealloc_attribute(attribute);
         }
-        if (result == DW_DLV_ERROR)
+        if (error != nullptr)
             Take(error);
         return text;
     }
@@ -143,7 +151,7 @@ struct CDwarf::Impl
             result = dwarf_formudata(attribute, &value, &error);
             dwarf_dealloc_attribute(attribute);
         }
-        if (result == DW_DLV_ERROR)
+        if (error != nullptr)
             Take(error);
         return result == DW_DLV_OK;
     }
@@ -159,7 +167,7 @@ struct CDwarf::Impl
             result = dwarf_global_formref_b(attribute, &offset, &isInfo, &error);
             dwarf_dealloc_attribute(attribute);
         }
-        if (result == DW_DLV_ERROR)
+        if (error != nullptr)
             Take(error);
         return result == DW_DLV_OK && isInfo;
     }
@@ -175,25 +183,23 @@ struct CDwarf::Impl
         if (result == DW_DLV_OK)
         {
             Dwarf_Addr high = 0;
-            Dwarf_Half form = 0;
-            enum Dwarf_Form_Class formClass = DW_FORM_CLASS_UNKNOWN;
-            result = dwarf_highpc_b(die, &high, &form, &formClass, &error);
-            if (result == DW_DLV_OK)
+            bool offset = false;
+            if (HighPc(die, high, offset))
             {
-                if (formClass == DW_FORM_CLASS_CONSTANT)
+                if (offset)
                     high += low;
                 if (high > low)
                     ranges.push_back({low, high});
                 return;
             }
         }
-        if (result == DW_DLV_ERROR)
+        if (error != nullptr)
             Take(error);
         Dwarf_Attribute attribute = nullptr;
         result = dwarf_attr(die, DW_AT_ranges, &attribute, &error);
         if (result != DW_DLV_OK)
         {
-            if (result == DW_DLV_ERROR)
+            if (error != nullptr)
                 Take(error);
             return;
         }
@@ -216,13 +222,46 @@ struct CDwarf::Impl
             result = ReadRangeList(attribute, form, value, ranges, error);
         else if (result == DW_DLV_OK)
             result = ReadOldRanges(die, value, base, ranges, error);
-        if (result == DW_DLV_ERROR)
+        if (error != nullptr)
         {
             const std::string message = Take(error);
-            if (problem != nullptr)
+            if (result == DW_DLV_ERROR && problem != nullptr)
                 *problem = "Its address ranges stopped: " + message;
         }
         dwarf_dealloc_attribute(attribute);
+    }
+
+    // DW_AT_high_pc, an address or (offset set) a size after low_pc. Read
+    // through the attribute rather than dwarf_highpc_b, which on a form it
+    // does not expect makes an error, then tries again and overwrites it: an
+    // error record lost to its user (a leak once libdwarf keeps no record
+    // of its allocations).
+    bool HighPc(Dwarf_Die die, Dwarf_Addr& high, bool& offset)
+    {
+        Dwarf_Error error = nullptr;
+        Dwarf_Attribute attribute = nullptr;
+        if (dwarf_attr(die, DW_AT_high_pc, &attribute, &error) != DW_DLV_OK)
+        {
+            if (error != nullptr)
+                Take(error);
+            return false;
+        }
+        Dwarf_Half form = 0;
+        int result = dwarf_whatform(attribute, &form, &error);
+        if (result == DW_DLV_OK)
+        {
+            offset = form != DW_FORM_addr && form != DW_FORM_addrx && form != DW_FORM_addrx1 &&
+                     form != DW_FORM_addrx2 && form != DW_FORM_addrx3 && form != DW_FORM_addrx4 &&
+                     form != DW_FORM_GNU_addr_index;
+            Dwarf_Unsigned value = 0;
+            result = offset ? dwarf_formudata(attribute, &value, &error) : dwarf_formaddr(attribute, &high, &error);
+            if (offset)
+                high = value;
+        }
+        if (error != nullptr)
+            Take(error);
+        dwarf_dealloc_attribute(attribute);
+        return result == DW_DLV_OK;
     }
 
     int ReadRangeList(Dwarf_Attribute attribute, Dwarf_Half form, Dwarf_Unsigned value, std::vector<DwarfRange>& ranges,
@@ -408,6 +447,8 @@ struct CDwarf::Impl
             rows.push_back(row);
         }
         owner.m_units[unitIndex].lineCount = static_cast<uint32_t>(rows.size() - first);
+        if (error != nullptr)
+            Take(error);
         dwarf_srclines_dealloc_b(context);
     }
 
@@ -420,7 +461,7 @@ struct CDwarf::Impl
         const int result = dwarf_diename(die, &name, &error);
         if (result == DW_DLV_OK && name != nullptr)
             unit.name = name;
-        else if (result == DW_DLV_ERROR)
+        else if (error != nullptr)
             Take(error);
         unit.directory = StringAttribute(die, DW_AT_comp_dir);
         unit.producer = StringAttribute(die, DW_AT_producer);
@@ -477,6 +518,8 @@ struct CDwarf::Impl
             unitData.emplace_back();
             ReadUnit(die, owner.m_units[index], unitData[index]);
             ReadLines(die, index, unitData[index]);
+            if (error != nullptr)
+                Take(error);
             dwarf_dealloc_die(die);
             offset = next;
         }
@@ -545,13 +588,15 @@ struct CDwarf::Impl
                     data.functions.push_back(std::move(entry));
                 }
             }
+            if (error != nullptr)
+                Take(error);
             WalkFunctions(child, version, data, inner, depth + 1);
             Dwarf_Die sibling = nullptr;
             result = dwarf_siblingof_c(child, &sibling, &error);
             dwarf_dealloc_die(child);
             child = sibling;
         }
-        if (result == DW_DLV_ERROR)
+        if (error != nullptr)
             Take(error);
     }
 
@@ -578,6 +623,8 @@ struct CDwarf::Impl
             Dwarf_Off next = 0;
             const bool linked = name.empty() && (ReferenceAttribute(die, DW_AT_abstract_origin, next) ||
                                                  ReferenceAttribute(die, DW_AT_specification, next));
+            if (error != nullptr)
+                Take(error);
             dwarf_dealloc_die(die);
             if (!name.empty())
                 return name;

@@ -267,3 +267,25 @@ if [ "$write_doc" = 1 ]; then
     echo "$map_table"
   } >>"$doc"
 fi
+
+# The DWARF tables and Go to Address's source line, from
+# scripts/benchmark-dwarf.sh.
+dwarf_table=$("$root/scripts/benchmark-dwarf.sh" --build "$build")
+echo
+echo "$dwarf_table"
+if [ "$write_doc" = 1 ]; then
+  {
+    echo
+    echo "## DWARF"
+    echo
+    echo "From \`scripts/benchmark-dwarf.sh\` (best of three): a program of 1,000,000"
+    echo "instructions with a line row each; the tree's test for the DWARF items at"
+    echo "opening (the only DWARF work before one is selected); \"Source Lines\" made"
+    echo "(libdwarf decoding every row) with the texts of its first 100 rows; the"
+    echo "slowest sort of its seven columns; every row copied; Go to Address's source"
+    echo "namer first used on a document that has read no DWARF yet (done as the"
+    echo "dialog opens), then the slowest of the keystrokes typing an address."
+    echo
+    echo "$dwarf_table"
+  } >>"$doc"
+fi

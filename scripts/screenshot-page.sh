@@ -10,6 +10,9 @@
 #   scripts/screenshot-page.sh memory-map [FILE]
 #       "Memory Map" of the Cortex-M4 test firmware, its second block
 #       selected with Tab and Right (docs/memory-map.png)
+#   scripts/screenshot-page.sh go-to-address [FILE]
+#       Go to Address on "Symbols" of the C++ test program with inlined
+#       calls, an address in inlined code typed (docs/go-to-address.png)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -30,6 +33,16 @@ if [ "${1:-}" = --drive ]; then
     dynamic-section) xdotool key End; sleep 0.5; xdotool key --repeat 2 --delay 200 Up ;;
     # The last top-level item; Tab into the picture, Right to a block.
     memory-map) xdotool key End; sleep 1; xdotool key Tab; sleep 0.3; xdotool key --repeat 3 --delay 200 Right ;;
+    # "Symbols" found by typing its name; a row clicked, Ctrl+G, an address.
+    go-to-address)
+      xdotool type --delay 100 Sym; sleep 1
+      xdotool mousemove --window "$frame" 400 90 click 1; sleep 0.5
+      xdotool key ctrl+g; sleep 1
+      xdotool type --delay 150 804903b; sleep 1
+      # The dialog is a window of its own: the screen is taken where the
+      # frame lies, before run.sh takes the frame alone.
+      eval "$(xdotool getwindowgeometry --shell "$frame")"
+      import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$root/build/go-to-address.png" ;;
   esac
   sleep 1
   if [ "$page" = dynamic-symbols ]; then
@@ -41,13 +54,18 @@ if [ "${1:-}" = --drive ]; then
   exit 0
 fi
 
-page=${1:?usage: scripts/screenshot-page.sh dynamic-symbols|dynamic-section|memory-map [FILE]}
+page=${1:?usage: scripts/screenshot-page.sh dynamic-symbols|dynamic-section|memory-map|go-to-address [FILE]}
 case $page in
   dynamic-symbols | dynamic-section) library=${2:-/usr/lib/i386-linux-gnu/libc.so.6} ;;
   memory-map) library=${2:-$root/build/windows/fixtures/cortex-m4.elf} ;;
+  go-to-address) library=${2:-$root/build/windows/fixtures/inline-i386.elf} ;;
   *) echo "screenshot-page: no such page: $page" >&2; exit 2 ;;
 esac
 [ -n "${DISPLAY:-}" ] && unset DISPLAY # the virtual display: run.sh saves the screenshot
 ZENTREL_BEFORE_SCREENSHOT="$root/scripts/screenshot-page.sh --drive $page" "$root/run.sh" "$library"
-cp "$root/build/screenshot.png" "$root/docs/$page.png"
+if [ "$page" = go-to-address ]; then
+  cp "$root/build/go-to-address.png" "$root/docs/$page.png"
+else
+  cp "$root/build/screenshot.png" "$root/docs/$page.png"
+fi
 echo "screenshot-page: saved docs/$page.png"

@@ -13,6 +13,7 @@
 #include "tests/common/DwarfReferences.h"
 #include "tests/common/Fixtures.h"
 #include "views/AddressLookup.h"
+#include "views/DwarfSourceNamer.h"
 #include "views/Tables.h"
 
 using namespace TestSupport;
@@ -186,6 +187,51 @@ TEST(DwarfTables, OnlyFilesWithDwarfHaveThem)
     EXPECT_EQ(tables.back(), ElfTable::CompilationUnits);
     EXPECT_EQ(Narrow(GetTableTitle(ElfTable::SourceLines)), "Source Lines");
     EXPECT_EQ(Narrow(GetTableTitle(ElfTable::CompilationUnits)), "Compilation Units");
+}
+
+} // namespace
+
+namespace {
+
+// The text addr2line's frames make in Go to Address's line.
+std::wstring LineText(const std::vector<Addr2lineFrame>& frames)
+{
+    std::string text;
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        if (i > 0)
+            text += ", inlined into ";
+        if (frames.size() > 1)
+            text += frames[i].function + " at ";
+        text += frames[i].file + ":" + frames[i].line;
+    }
+    return std::wstring(text.begin(), text.end());
+}
+
+// The source position as addr2line -f -i -C -s gives it (llvm-symbolizer's
+// where the two differ), one frame as "file:line", a chain innermost first.
+TEST(DwarfSourceNamer, NamesAsAddr2line)
+{
+    Opened file("inline-i386.elf");
+    CDwarf dwarf(*file.elf);
+    const std::unique_ptr<CSourceNamer> namer = MakeDwarfSourceNamer(dwarf);
+    namer->Prepare();
+    const std::vector<Addr2lineAnswer> answers = ReadAddr2line("inline-i386.elf");
+    const std::vector<Addr2lineAnswer> second = ReadAddr2line("inline-i386.elf", true);
+    ASSERT_EQ(answers.size(), second.size());
+    unsigned chains = 0;
+    for (size_t i = 0; i < answers.size(); ++i)
+    {
+        const std::wstring text = namer->NameSource(answers[i].address);
+        SCOPED_TRACE(Hex8(answers[i].address) + " " + Narrow(text));
+        if (text != LineText(answers[i].frames))
+        {
+            EXPECT_EQ(text, LineText(second[i].frames));
+        }
+        chains += text.find(L", inlined into ") != std::wstring::npos ? 1 : 0;
+    }
+    EXPECT_GT(chains, 10u);
+    EXPECT_EQ(namer->NameSource(0x1000), L"");
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "views/win32/GoToAddressDialog.h"
 
+#include <exception>
 #include <string>
 
 #include "views/AddressLookup.h"
+#include "views/DwarfSourceNamer.h"
 #include "views/win32/ListResource.h"
 
 namespace {
@@ -15,7 +17,35 @@ struct GoToRequest
     const CTableModel* table;
     const std::vector<unsigned>* order;
     int row;
+    CSourceNamer* sources; // the document's, or null
 };
+
+// The document's source namer, on an ancestor of the list.
+CSourceNamer* FindSourceNamer(HWND window)
+{
+    for (; window != nullptr; window = GetParent(window))
+        if (HANDLE namer = GetPropW(window, SourceNamerProperty))
+            return static_cast<CSourceNamer*>(namer);
+    return nullptr;
+}
+
+// "NAME + 0xOFF (demo.cpp:6)": the source position after the row's name
+// (ShowLine cuts the whole line to its room).
+std::wstring WithSource(const std::wstring& line, CSourceNamer& sources, const std::wstring& text)
+{
+    uint32_t address = 0;
+    if (!ParseHexAddress(text, address))
+        return line;
+    try
+    {
+        const std::wstring source = sources.NameSource(address);
+        return source.empty() ? line : line + L" (" + source + L")";
+    }
+    catch (const std::exception&)
+    {
+        return line; // out of memory: the row's name alone
+    }
+}
 
 std::wstring TextOf(HWND window)
 {
@@ -55,8 +85,9 @@ void Describe(HWND dialog, GoToRequest& request)
 {
     const std::wstring text = TextOf(GetDlgItem(dialog, IDC_GOTO_ADDRESS));
     int row = -1;
-    const std::wstring line =
-        text.empty() ? std::wstring() : DescribeAddress(*request.table, *request.order, text, row);
+    std::wstring line = text.empty() ? std::wstring() : DescribeAddress(*request.table, *request.order, text, row);
+    if (row >= 0 && request.sources != nullptr)
+        line = WithSource(line, *request.sources, text);
     request.row = row;
     ShowLine(GetDlgItem(dialog, IDC_GOTO_RESULT), line);
     EnableWindow(GetDlgItem(dialog, IDOK), row >= 0);
@@ -106,7 +137,18 @@ INT_PTR CALLBACK GoToDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 bool ShowGoToAddressDialog(HWND owner, const CTableModel& table, const std::vector<unsigned>& order, int& row)
 {
-    GoToRequest request = {&table, &order, -1};
+    GoToRequest request = {&table, &order, -1, FindSourceNamer(owner)};
+    if (request.sources != nullptr)
+    {
+        try
+        {
+            request.sources->Prepare();
+        }
+        catch (const std::exception&)
+        {
+            request.sources = nullptr;
+        }
+    }
     const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GOTO_ADDRESS), owner,
                                            &GoToDialogProc, reinterpret_cast<LPARAM>(&request));
     if (result != IDOK || request.row < 0)
