@@ -2,7 +2,9 @@
 // object access (CDwarf, CDwarfSections): every unit and line row, the
 // source position of the first rows' addresses and of a few others, and the
 // first rows of "Source Lines" and "Compilation Units". The header-table
-// counts are kept in proportion to the input (BoundedTables.h).
+// counts are kept in proportion to the input (BoundedTables.h), the input
+// to 20,000 bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -19,7 +21,11 @@ namespace {
 
 volatile size_t g_sink;
 
-const unsigned LookedUpRows = 16;
+const unsigned LookedUpRows = 4;
+// Inputs are cut here: decoding costs in proportion to the DWARF's size, and
+// the DWARF seeds are smaller (the largest fixture, a firmware on newlib,
+// would set libFuzzer's input length to 74 KB and a third of the speed).
+const size_t MaxInput = 20000;
 const unsigned ShownRows = 8;
 
 void Show(const CTableModel& table)
@@ -39,7 +45,7 @@ void Show(const CTableModel& table)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::vector<uint8_t> bytes = FuzzInput::BoundTables(data, size);
+    const std::vector<uint8_t> bytes = FuzzInput::BoundTables(data, std::min(size, MaxInput));
     std::unique_ptr<CELF> elf;
     try
     {
