@@ -184,8 +184,8 @@ TEST_F(NameInputTest, TheDemanglingToggleOnBombsAnswersAndLeavesThemAsTheyAre)
 
     ToggleDemangledNames();
     EXPECT_TRUE(Answers());
-    EXPECT_TRUE(WaitUntil([&] { return Cell(symbols, real, 0) == Framework::ToWide(Proof::RealDemangledName); },
-                          kAnswerMs))
+    EXPECT_TRUE(
+        WaitUntil([&] { return Cell(symbols, real, 0) == Framework::ToWide(Proof::RealDemangledName); }, kAnswerMs))
         << Narrow(Cell(symbols, real, 0));
     for (int row = 1; row < real; ++row)
         EXPECT_EQ(Cell(symbols, row, 0), before[static_cast<size_t>(row - 1)]) << row;
