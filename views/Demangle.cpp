@@ -2,7 +2,6 @@
 
 #include <csetjmp>
 #include <cstring>
-#include <functional>
 
 // The C++ runtime's demangler with its text handed out a piece at a time
 // (the one std::terminate uses; libstdc++ has it in every build). It
@@ -123,38 +122,45 @@ std::string DemangleName(const std::string& name)
     return Demangle(name, scratch);
 }
 
-size_t CDemangledNames::PlaceHash::operator()(const Place& place) const
-{
-    return std::hash<const void*>()(place.data) ^ place.size * static_cast<size_t>(0x9E3779B9u);
-}
-
 CDemangledNames::CDemangledNames() = default;
 CDemangledNames::~CDemangledNames() = default;
 
 const std::string* CDemangledNames::Find(const char* data, size_t size)
 {
-    if (size <= 2 || data[0] != '_' || data[1] != 'Z')
-        return nullptr;
-    const Place place = {data, size};
-    const auto known = m_byPlace.find(place);
-    if (known != m_byPlace.end())
-        return known->second;
-    const std::string* text = Find(std::string(data, size));
-    m_byPlace.emplace(place, text);
+    if (data == m_lastData && size == m_lastSize)
+        return m_lastText;
+    const std::string* text = Lookup(std::string_view(data, size), nullptr);
+    m_lastData = data;
+    m_lastSize = size;
+    m_lastText = text;
     return text;
 }
 
 const std::string* CDemangledNames::Find(const std::string& name)
 {
-    if (!IsMangledName(name))
+    return Lookup(name, &name);
+}
+
+const std::string* CDemangledNames::Lookup(std::string_view name, const std::string* owned)
+{
+    if (name.size() <= 2 || name[0] != '_' || name[1] != 'Z')
+        return nullptr;
+    // Past the bound a name reads the same: known without a look.
+    if (name.substr(0, kMaxMangledLength + 1).find('@') == std::string_view::npos && name.size() > kMaxMangledLength)
         return nullptr;
     auto found = m_byName.find(name);
     if (found == m_byName.end())
     {
-        std::string readable = Demangle(name, m_scratch);
+        const std::string mangled(name);
+        std::string readable = Demangle(mangled, m_scratch);
         ++m_demanglings;
-        if (readable == name)
+        if (readable == mangled)
             readable.clear();
+        if (owned != nullptr)
+        {
+            m_ownedNames.push_back(*owned);
+            name = m_ownedNames.back();
+        }
         found = m_byName.emplace(name, std::move(readable)).first;
     }
     return found->second.empty() ? nullptr : &found->second;
@@ -163,7 +169,10 @@ const std::string* CDemangledNames::Find(const std::string& name)
 void CDemangledNames::Clear()
 {
     m_byName.clear();
-    m_byPlace.clear();
+    m_ownedNames.clear();
+    m_lastData = nullptr;
+    m_lastSize = 0;
+    m_lastText = nullptr;
     m_demanglings = 0;
     std::vector<char>().swap(m_scratch);
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,8 +29,9 @@ bool IsMangledName(const std::string& name);
 std::string DemangleName(const std::string& name);
 
 // The demangled names of one document, each distinct name demangled once
-// whichever list asks for it. Names are looked up where they lie in the
-// file's bytes first, so rows that share a string cost no hashing of it.
+// whichever list asks for it. A name is looked up by its bytes, at most
+// kMaxMangledLength of them (a longer one is never demangled), and rows that
+// share a string, which ask for it in turn, by where it lies.
 class CDemangledNames
 {
 public:
@@ -38,9 +41,9 @@ public:
     CDemangledNames& operator=(const CDemangledNames&) = delete;
 
     // The demangled text of the name of size bytes at data, or null when it
-    // reads the same. data must stay where it is while the object knows it
-    // (until Clear). The text stays valid until Clear. Throws
-    // std::bad_alloc when it does not fit, knowing what it knew.
+    // reads the same. The bytes must stay as they are (a file's) until
+    // Clear; so does the text. Throws std::bad_alloc when it does not fit,
+    // knowing what it knew.
     const std::string* Find(const char* data, size_t size);
     // The same for a name that is not in the file's bytes as it is shown (a
     // section's name given by readelf's rules).
@@ -53,20 +56,15 @@ public:
     size_t GetDemangledCount() const { return m_demanglings; }
 
 private:
-    struct Place
-    {
-        const char* data;
-        size_t size;
-        bool operator==(const Place& other) const { return data == other.data && size == other.size; }
-    };
-    struct PlaceHash
-    {
-        size_t operator()(const Place& place) const;
-    };
+    const std::string* Lookup(std::string_view name, const std::string* owned);
 
-    // Mangled name -> demangled text, empty when it reads the same.
-    std::unordered_map<std::string, std::string> m_byName;
-    std::unordered_map<Place, const std::string*, PlaceHash> m_byPlace;
+    // Mangled name -> demangled text, empty when it reads the same. The keys
+    // are the file's bytes, or m_ownedNames.
+    std::unordered_map<std::string_view, std::string> m_byName;
+    std::deque<std::string> m_ownedNames;
+    const char* m_lastData = nullptr;
+    size_t m_lastSize = 0;
+    const std::string* m_lastText = nullptr;
     std::vector<char> m_scratch;
     size_t m_demanglings = 0;
 };

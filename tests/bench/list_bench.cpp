@@ -4,7 +4,8 @@
 //       writes a symbol file: KIND "shuffled" (default) 200,000 symbols whose
 //       keys are in no order (the worst case for sorting); "million" the
 //       same with 1,000,000; "mangled" 200,000 C++ names; "shared" 65,535
-//       symbols that share one 4,095-byte name (a 1 MB file)
+//       symbols that share one 4,095-byte name (a 1 MB file);
+//       "shared-mangled" 1,000,000 symbols that share one 965-byte C++ name
 //   proof_list_bench FILE [FIGURES]
 //       shows FILE's ".symtab" page and prints one RESULT line. FIGURES,
 //       comma-separated (default sort,select,copy): "sort" each column
@@ -65,9 +66,10 @@ void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 // Header, ".strtab", ".symtab", ".shstrtab", then the section headers.
 void Generate(const std::string& path, const std::string& kind)
 {
-    const bool shared = kind == "shared";
+    const bool sharedMangled = kind == "shared-mangled";
+    const bool shared = kind == "shared" || sharedMangled;
     const bool mangled = kind == "mangled";
-    const uint32_t count = kind == "million" ? 1000000 : shared ? 65535 : 200000;
+    const uint32_t count = kind == "million" || sharedMangled ? 1000000 : shared ? 65535 : 200000;
     if (!shared && !mangled && kind != "million" && kind != "shuffled")
         throw std::runtime_error("unknown kind " + kind);
     uint32_t state = 12345;
@@ -76,7 +78,14 @@ void Generate(const std::string& path, const std::string& kind)
     std::vector<uint8_t> symbols(count * 16u, 0);
     const uint8_t infos[] = {0x12, 0x11, 0x22, 0x10, 0x02, 0x01, 0x16, 0x1A};
     const uint16_t sections[] = {0, 1, 2, 7, 12, 0xFFF1, 0xFFF2};
-    if (shared)
+    if (sharedMangled)
+    {
+        strings += "_ZN";
+        for (int i = 0; i < 80; ++i)
+            strings += "10namespace" + std::string(1, static_cast<char>('a' + i % 26));
+        strings += std::string("Ev") + '\0';
+    }
+    else if (shared)
         strings += std::string(4095, 'n') + '\0';
     for (uint32_t i = shared ? 0 : 1; i < count; ++i)
     {
