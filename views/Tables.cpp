@@ -1,5 +1,6 @@
 #include "views/Tables.h"
 
+#include "elf/Attributes.h"
 #include "elf/Dwarf.h"
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
@@ -30,7 +31,8 @@ bool HasNotes(const CELF& elf)
 }
 
 // readelf -a's order of its blocks: the ELF header first, the section groups
-// after the section headers, the versions before the notes.
+// after the section headers, the versions before the notes, the attributes
+// (readelf's machine-specific block) after them, the DWARF tables last.
 const ElfTable AllTables[] = {ElfTable::Header,
                               ElfTable::Sections,
                               ElfTable::Groups,
@@ -40,6 +42,8 @@ const ElfTable AllTables[] = {ElfTable::Header,
                               ElfTable::VersionDefinitions,
                               ElfTable::VersionNeeds,
                               ElfTable::Notes,
+                              ElfTable::Attributes,
+
                               ElfTable::SourceLines,
                               ElfTable::CompilationUnits};
 
@@ -54,6 +58,7 @@ const wchar_t* const NoteTableTitle = L"Notes";
 const wchar_t* const GroupTableTitle = L"Section Groups";
 const wchar_t* const VersionDefinitionTableTitle = L"Version Definitions";
 const wchar_t* const VersionNeedTableTitle = L"Version Needs";
+const wchar_t* const AttributeTableTitle = L"Attributes";
 const wchar_t* const SourceLineTableTitle = L"Source Lines";
 const wchar_t* const UnitTableTitle = L"Compilation Units";
 
@@ -79,6 +84,8 @@ const wchar_t* GetTableTitle(ElfTable table)
         return VersionDefinitionTableTitle;
     case ElfTable::VersionNeeds:
         return VersionNeedTableTitle;
+    case ElfTable::Attributes:
+        return AttributeTableTitle;
     case ElfTable::SourceLines:
         return SourceLineTableTitle;
     case ElfTable::CompilationUnits:
@@ -115,6 +122,8 @@ bool HasTable(const CELF& elf, ElfTable table)
         return HasSectionOfType(elf, ElfSectionVersionDefinitions, ElfSectionVersionDefinitions);
     case ElfTable::VersionNeeds:
         return HasSectionOfType(elf, ElfSectionVersionNeeds, ElfSectionVersionNeeds);
+    case ElfTable::Attributes:
+        return HasAttributes(elf);
     case ElfTable::SourceLines:
         return CDwarf::HasLines(elf);
     case ElfTable::CompilationUnits:
@@ -154,6 +163,8 @@ std::unique_ptr<CTableModel> MakeTable(const CELF& elf, ElfTable table, CDwarf* 
         return MakeVersionDefinitionTable(elf);
     case ElfTable::VersionNeeds:
         return MakeVersionNeedTable(elf);
+    case ElfTable::Attributes:
+        return MakeAttributeTable(elf);
     case ElfTable::SourceLines:
         return MakeSourceLineTable(elf, dwarf);
     case ElfTable::CompilationUnits:

@@ -23,6 +23,7 @@ enum class ElfTable
     Groups,
     VersionDefinitions,
     VersionNeeds,
+    Attributes,
     SourceLines,
     CompilationUnits
 };
@@ -36,6 +37,7 @@ extern const wchar_t* const NoteTableTitle;              // "Notes"
 extern const wchar_t* const GroupTableTitle;             // "Section Groups"
 extern const wchar_t* const VersionDefinitionTableTitle; // "Version Definitions"
 extern const wchar_t* const VersionNeedTableTitle;       // "Version Needs"
+extern const wchar_t* const AttributeTableTitle;         // "Attributes"
 extern const wchar_t* const SourceLineTableTitle;        // "Source Lines"
 extern const wchar_t* const UnitTableTitle;              // "Compilation Units"
 
@@ -46,7 +48,9 @@ bool IsDwarfTable(ElfTable table);
 // Always (every file has its header); section headers exist; program headers exist; an SHT_DYNAMIC section
 // exists; an SHT_REL, SHT_RELA or SHT_RELR section exists; an SHT_NOTE section, or
 // without one a PT_NOTE segment, exists; an SHT_GROUP, SHT_GNU_verdef,
-// SHT_GNU_verneed section exists; .debug_line exists; .debug_info exists.
+// SHT_GNU_verneed section exists; a section of build attributes that
+// readelf -A decodes for the file's machine exists (HasAttributes);
+// .debug_line exists; .debug_info exists.
 bool HasTable(const CELF& elf, ElfTable table);
 // The tables the file has, in tree order.
 std::vector<ElfTable> GetTables(const CELF& elf);
@@ -65,5 +69,6 @@ std::unique_ptr<CTableModel> MakeNoteTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeSectionGroupTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeVersionDefinitionTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeVersionNeedTable(const CELF& elf);
+std::unique_ptr<CTableModel> MakeAttributeTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeSourceLineTable(const CELF& elf, CDwarf* dwarf);
 std::unique_ptr<CTableModel> MakeCompilationUnitTable(const CELF& elf, CDwarf* dwarf);

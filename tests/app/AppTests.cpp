@@ -164,6 +164,9 @@ std::vector<std::wstring> ReadelfTableItems(const TestSupport::ReadelfReport& re
                                          [](const TestSupport::ReadelfSegment& s) { return s.typeText == "NOTE"; });
     if (HasSectionOfType(report, "NOTE") || noteSegment)
         items.push_back(L"Notes");
+    const bool attributeMachine = report.header.machineText == "ARM" || report.header.machineText == "RISC-V";
+    if (attributeMachine && (HasSectionOfType(report, "ARM_ATTRIBUTES") || HasSectionOfType(report, "GNU_ATTRIBUTES")))
+        items.push_back(L"Attributes");
     auto named = [&](const char* name) {
         return std::any_of(report.sections.begin(), report.sections.end(),
                            [name](const TestSupport::ReadelfSection& s) { return s.name == name; });

@@ -222,8 +222,9 @@ TEST_F(ReadelfPages, ElfHeaderCopiesReadelfsLines)
     }
 }
 
-// The version definitions of a library and the groups of a C++ object,
-// copied, are the rows of the table the program shows them from.
+// The version definitions of a library, the groups of a C++ object and the
+// attributes of an ARM program, copied, are the rows of the table the
+// program shows them from.
 TEST_F(ReadelfPages, VersionAndGroupPagesCopyTheirRows)
 {
     struct Case
@@ -235,6 +236,7 @@ TEST_F(ReadelfPages, VersionAndGroupPagesCopyTheirRows)
     const Case cases[] = {
         {"libversioned.so", ElfTable::VersionDefinitions, 4},
         {"groups.o", ElfTable::Groups, 4},
+        {"arm-hard.elf", ElfTable::Attributes, 4},
     };
     for (const Case& test : cases)
     {

@@ -1,6 +1,6 @@
 // Arbitrary bytes as an ELF file, then readelf's blocks beyond the section,
 // segment, dynamic, relocation and note tables: the ELF header's fields, the
-// version definitions and needs, the section groups, the RELR addresses and
+// version definitions and needs, the build attributes, the section groups, the RELR addresses and
 // their names, and the tables' every cell and sort key. Header-table counts are kept in proportion to the input
 // (BoundedTables.h).
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "elf/Attributes.h"
 #include "elf/Elf.h"
 #include "elf/HeaderFields.h"
 #include "elf/Relr.h"
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_sink = g_sink + definition.name.size() + definition.parents.size();
     for (const VersionNeed& need : DecodeVersionNeeds(*elf))
         g_sink = g_sink + need.file.size() + need.name.size() + need.hash;
+    for (const AttributeRow& row : DecodeAttributes(*elf))
+        g_sink = g_sink + row.vendor.size() + row.tag.size() + row.value.size();
     for (const SectionGroup& group : DecodeSectionGroups(*elf))
         g_sink = g_sink + group.signature.size() + group.members.size();
     // Every RELR section's first and last addresses, with their names.
@@ -55,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_sink = g_sink + relr.GetAddress(count);
     }
     std::wstring text;
-    for (ElfTable kind : {ElfTable::Header, ElfTable::Groups, ElfTable::VersionDefinitions, ElfTable::VersionNeeds})
+    for (ElfTable kind : {ElfTable::Header, ElfTable::Groups, ElfTable::VersionDefinitions, ElfTable::VersionNeeds,
+                          ElfTable::Attributes})
     {
         g_sink = g_sink + HasTable(*elf, kind);
         const std::unique_ptr<CTableModel> table = MakeTable(*elf, kind);

@@ -309,6 +309,17 @@ public:
             expectedTop += "Version Needs|";
         if (sectionOfType("NOTE") || noteSegment)
             expectedTop += "Notes|";
+        // The build attributes readelf -A decodes for ARM, RISC-V and MIPS.
+        const auto machineLine = reference.header.find("Machine");
+        const std::string machine = machineLine == reference.header.end() ? std::string() : machineLine->second;
+        const bool mips = machine == "MIPS R3000" || machine == "MIPS R4000 big-endian";
+        if (((machine == "ARM" || machine == "RISC-V") &&
+             (sectionOfType("ARM_ATTRIBUTES") || sectionOfType("RISCV_ATTRIBUTES") ||
+              sectionOfType("GNU_ATTRIBUTES"))) ||
+            (mips && (sectionOfType("GNU_ATTRIBUTES") ||
+                      std::any_of(reference.sections.begin(), reference.sections.end(),
+                                  [](const ReadelfSection& section) { return section.name == ".MIPS.abiflags"; }))))
+            expectedTop += "Attributes|";
         if (std::any_of(reference.sections.begin(), reference.sections.end(), [](const ReadelfSection& section) {
                 return section.typeText != "NULL" && section.flagsText.find('A') != std::string::npos &&
                        section.size != 0;

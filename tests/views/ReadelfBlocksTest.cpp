@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,10 +15,12 @@
 #include <vector>
 
 #include "elf/Elf.h"
+#include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"
 #include "tests/common/ReadelfTables.h"
 #include "views/Tables.h"
+#include "tests/common/TempFile.h"
 
 using namespace TestSupport;
 
@@ -161,6 +164,74 @@ std::vector<ReadelfCells> GroupRows(const std::string& path)
     return rows;
 }
 
+// Section, Vendor, Tag, Value from readelf -A -W: a row per scope line
+// ("File Attributes", "Section Attributes: 1 2"), per attribute line, per
+// line of a dump of unknown attributes, and per line of the MIPS ABI flags
+// (the ASEs joined by ", "). readelf does not name the section of a
+// subsection: it is known when the file has one attribute section.
+std::vector<ReadelfCells> AttributeRows(const std::string& path)
+{
+    std::string only = UnknownCell;
+    unsigned sections = 0;
+    for (const ReadelfCells& section : ReadelfSectionRows(RunReadelf("-S -W", path)))
+        if (section[2] == "ARM_ATTRIBUTES" || section[2].compare(0, 15, "RISCV_ATTRIBUTE") == 0 ||
+            section[2] == "GNU_ATTRIBUTES")
+        {
+            only = ++sections == 1 ? section[1] : UnknownCell;
+        }
+    static const std::regex vendor(R"(^Attribute Section: (.*)$)");
+    static const std::regex scope(R"(^(Section|Symbol) Attributes:(.*)$)");
+    static const std::regex unknownScope(R"(^Unknown tag: (.*)$)");
+    static const std::regex attribute(R"(^  (Tag_\w+): (.*)$)");
+    static const std::regex dump(R"(^  (0x[0-9a-f]{8} .*)$)");
+    // A value whose tag readelf leaves unnamed (tag 0, a gnu subsection's
+    // Tag_compatibility), and a version not 'A'.
+    static const std::regex unnamed(R"(^(-?\d+ \(0x[0-9a-f]+\)|flag = .*)$)");
+    static const std::regex version(R"(^Unknown attributes version ('.*)$)");
+    static const std::regex mips(
+        R"(^(MIPS ABI Flags Version|ISA|GPR size|CPR1 size|CPR2 size|FP ABI|ISA Extension|FLAGS 1|FLAGS 2): (.*)$)");
+    std::vector<ReadelfCells> rows;
+    std::string name;
+    bool ases = false;
+    for (const std::string& line : Lines(RunReadelf("-A -W", path)))
+    {
+        std::smatch match;
+        if (ases && !line.empty() && line[0] == '\t')
+        {
+            rows.back()[3] += (rows.back()[3].empty() ? "" : ", ") + line.substr(1);
+            continue;
+        }
+        ases = false;
+        if (std::regex_match(line, match, vendor))
+            name = match[1];
+        else if (line == "File Attributes")
+            rows.push_back({only, name, "File Attributes", ""});
+        else if (std::regex_match(line, match, scope))
+            rows.push_back({only, name, match[1].str() + " Attributes", Trim(match[2])});
+        else if (std::regex_match(line, match, unknownScope))
+            rows.push_back({only, name, "Unknown tag", match[1]});
+        else if (std::regex_match(line, match, attribute))
+            rows.push_back({only, name, match[1], match[2]});
+        else if (std::regex_match(line, match, dump))
+        {
+            std::string text = match[1];
+            rows.push_back({only, name, "Unknown attribute", text.substr(0, text.find_last_not_of(' ') + 1)});
+        }
+        else if (std::regex_match(line, match, unnamed))
+            rows.push_back({only, name, "", match[1]});
+        else if (std::regex_match(line, match, version))
+            rows.push_back({only, "", "Unknown attributes version", match[1]});
+        else if (std::regex_match(line, match, mips))
+            rows.push_back({".MIPS.abiflags", "", match[1], match[2]});
+        else if (line == "ASEs:")
+        {
+            rows.push_back({".MIPS.abiflags", "", "ASEs", ""});
+            ases = true;
+        }
+    }
+    return rows;
+}
+
 struct Block
 {
     ElfTable table;
@@ -172,6 +243,7 @@ const Block Blocks[] = {
     {ElfTable::Groups, GroupRows},
     {ElfTable::VersionDefinitions, VersionDefinitionRows},
     {ElfTable::VersionNeeds, VersionNeedRows},
+    {ElfTable::Attributes, AttributeRows},
 };
 
 struct Corpus
@@ -209,9 +281,48 @@ const Corpus Files[] = {
     {"/usr/mipsel-linux-gnu/lib/crt1.o", "libc6-dev-mipsel-cross"},
 };
 
+void PrintTo(const Corpus& file, std::ostream* out)
+{
+    *out << file.path;
+}
+
 std::string PathOf(const Corpus& file)
 {
     return file.package == nullptr ? FixturePath(file.path) : file.path;
+}
+
+// Each block's table of the file against readelf's rows; the rows compared.
+template <size_t Count>
+unsigned CompareBlocks(const std::string& path, const CELF& elf, const Block (&blocks)[Count])
+{
+    unsigned compared = 0;
+    for (const Block& block : blocks)
+    {
+        SCOPED_TRACE(Narrow(GetTableTitle(block.table)) + " of " + path);
+        const std::vector<ReadelfCells> expected = block.rows(path);
+        if (!HasTable(elf, block.table))
+        {
+            EXPECT_TRUE(expected.empty()) << "readelf shows rows of a table the file lacks";
+            continue;
+        }
+        const std::unique_ptr<CTableModel> table = MakeTable(elf, block.table);
+        EXPECT_EQ(table->GetRowCount(), expected.size());
+        if (table->GetRowCount() != expected.size())
+            continue;
+        for (unsigned row = 0; row < expected.size(); ++row)
+        {
+            EXPECT_EQ(expected[row].size(), table->GetColumnCount()) << "row " << row;
+            for (unsigned column = 0; column < table->GetColumnCount() && column < expected[row].size(); ++column)
+            {
+                if (expected[row][column] == UnknownCell)
+                    continue;
+                EXPECT_EQ(expected[row][column], Narrow(table->GetCellText(row, column)))
+                    << "row " << row << " column " << Narrow(table->GetColumnHeader(column));
+            }
+        }
+        compared += static_cast<unsigned>(expected.size());
+    }
+    return compared;
 }
 
 class BlocksAgainstReadelf : public testing::TestWithParam<Corpus>
@@ -232,32 +343,7 @@ TEST_P(BlocksAgainstReadelf, EveryCellAsReadelfPrintsIt)
                << (GetParam().package != nullptr ? GetParam().package : "that builds the fixtures");
     }
     const CELF elf(bytes.data(), bytes.size());
-    unsigned compared = 0;
-    for (const Block& block : Blocks)
-    {
-        SCOPED_TRACE(Narrow(GetTableTitle(block.table)) + " of " + path);
-        const std::vector<ReadelfCells> expected = block.rows(path);
-        if (!HasTable(elf, block.table))
-        {
-            EXPECT_TRUE(expected.empty()) << "readelf shows rows of a table the file lacks";
-            continue;
-        }
-        const std::unique_ptr<CTableModel> table = MakeTable(elf, block.table);
-        ASSERT_EQ(table->GetRowCount(), expected.size());
-        for (unsigned row = 0; row < expected.size(); ++row)
-        {
-            ASSERT_EQ(expected[row].size(), table->GetColumnCount()) << "row " << row;
-            for (unsigned column = 0; column < table->GetColumnCount(); ++column)
-            {
-                if (expected[row][column] == UnknownCell)
-                    continue;
-                EXPECT_EQ(expected[row][column], Narrow(table->GetCellText(row, column)))
-                    << "row " << row << " column " << Narrow(table->GetColumnHeader(column));
-            }
-        }
-        compared += static_cast<unsigned>(expected.size());
-    }
-    EXPECT_GT(compared, 0u);
+    EXPECT_GT(CompareBlocks(path, elf, Blocks), 0u);
 }
 
 // The symbol readelf -s lists at or below an address: of ".symtab", or of
@@ -320,5 +406,159 @@ INSTANTIATE_TEST_SUITE_P(Corpus, BlocksAgainstReadelf, testing::ValuesIn(Files),
                              return TestNameOf(path.substr(path.find_last_of('/') + 1)) + "_" +
                                     std::to_string(info.index);
                          });
+
+// Byte-built attribute sections against readelf -A: every ARM and RISC-V tag
+// with values in and past its names, strings, scopes, vendors readelf does
+// not know, "gnu" subsections, MIPS ABI flags; and broken ones: lengths past
+// the section or the subsection, a ULEB128 that never ends, a string without
+// its NUL, a version that is not 'A'.
+Bytes Uleb(uint64_t value)
+{
+    Bytes bytes;
+    do
+    {
+        const uint8_t low = static_cast<uint8_t>(value & 0x7F);
+        value >>= 7;
+        bytes.push_back(static_cast<uint8_t>(low | (value != 0 ? 0x80 : 0)));
+    } while (value != 0);
+    return bytes;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes bytes;
+    for (const Bytes& part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+Bytes Le32(uint32_t value)
+{
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 24)};
+}
+
+Bytes Text(const std::string& text)
+{
+    Bytes bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+// A scope: its tag, a length that counts itself and the tag, the bytes.
+Bytes Scope(uint8_t tag, const Bytes& body)
+{
+    return Cat({{tag}, Le32(static_cast<uint32_t>(body.size() + 5)), body});
+}
+
+// A subsection: length, vendor, scopes.
+Bytes Subsection(const std::string& vendor, const Bytes& scopes)
+{
+    const Bytes name = Text(vendor);
+    return Cat({Le32(static_cast<uint32_t>(4 + name.size() + scopes.size())), name, scopes});
+}
+
+struct AttributeCase
+{
+    const char* name;
+    uint16_t machine;
+    Bytes contents;
+    uint32_t type = 0x70000003;
+    const char* section = ".ARM.attributes";
+};
+
+std::vector<AttributeCase> AttributeCases()
+{
+    std::vector<AttributeCase> cases;
+    Bytes everyArm;
+    for (unsigned tag = 4; tag < 80; ++tag)
+    {
+        if (tag == 4 || tag == 32 || tag == 64 || tag == 65 || (tag & 1) != 0)
+            continue; // strings and the ones that read otherwise, below
+        for (unsigned value : {0u, 1u, 2u, 3u, 4u, 6u, 9u, 12u, 13u, 22u, 23u, 65u, 77u, 82u, 83u, 300u})
+            everyArm = Cat({everyArm, Uleb(tag), Uleb(value)});
+    }
+    const Bytes strings =
+        Cat({Uleb(4),  Text("raw"), Uleb(5),     Text("7E-M"), Uleb(67), Text("2.09"), Uleb(91), Text("odd unknown"),
+             Uleb(32), Uleb(1),     Text("gnu"), Uleb(65),     Uleb(6),  Uleb(13),     Text(""), Uleb(65),
+             Uleb(6),  Uleb(99),    Text(""),    Uleb(65),     Uleb(7),  Text("x"),    Uleb(64), Uleb(0),
+             Uleb(6),  Uleb(1)});
+    cases.push_back({"every ARM tag and value", 40, Cat({{'A'}, Subsection("aeabi", Scope(1, everyArm))})});
+    cases.push_back(
+        {"ARM strings, compatibility, also_compatible_with", 40, Cat({{'A'}, Subsection("aeabi", Scope(1, strings))})});
+    cases.push_back(
+        {"scopes and vendors", 40,
+         Cat({{'A'},
+              Subsection("aeabi", Cat({Scope(2, Cat({Uleb(1), Uleb(3), Uleb(0), Uleb(6), Uleb(2)})),
+                                       Scope(3, Cat({Uleb(7), Uleb(0)})), Scope(9, Cat({Uleb(6), Uleb(10)})),
+                                       Scope(1, Cat({Uleb(6), Uleb(10)}))})),
+              Subsection("other", Scope(1, Text("0123456789abcdefghijklmnop"))),
+              Subsection("gnu", Scope(1, Cat({Uleb(32), Uleb(0), Text("v"), Uleb(4), Uleb(2), Uleb(5), Text("s"),
+                                              Uleb(6), Uleb(1)})))})});
+    Bytes everyRiscV;
+    for (unsigned tag = 4; tag < 16; ++tag)
+        everyRiscV = Cat({everyRiscV, Uleb(tag), (tag & 1) != 0 ? Text("rv32i2p1") : Uleb(tag == 6 ? 1 : 16)});
+    cases.push_back({"every RISC-V tag", 243, Cat({{'A'}, Subsection("riscv", Scope(1, everyRiscV))}), 0x70000003,
+                     ".riscv.attributes"});
+    cases.push_back(
+        {"MIPS GNU attributes", 8,
+         Cat({{'A'},
+              Subsection("gnu", Scope(1, Cat({Uleb(4), Uleb(5), Uleb(8), Uleb(1), Uleb(4), Uleb(40), Uleb(8), Uleb(3),
+                                              Uleb(9), Text("odd"), Uleb(10), Uleb(7)})))}),
+         0x6FFFFFF5, ".gnu.attributes"});
+    // Broken ones.
+    const Bytes file = Scope(1, Cat({Uleb(6), Uleb(10), Uleb(5), Text("7-A")}));
+    Bytes past = Cat({{'A'}, Subsection("aeabi", file)});
+    past[1] = 0xF0; // the subsection's length past the section
+    cases.push_back({"subsection length past the section", 40, past});
+    Bytes scopePast = Cat({{'A'}, Subsection("aeabi", file)});
+    scopePast[1 + 4 + 6 + 1] = 0x7F; // the scope's length past the subsection
+    cases.push_back({"scope length past the subsection", 40, scopePast});
+    cases.push_back(
+        {"a ULEB128 that never ends", 40, Cat({{'A'}, Subsection("aeabi", Scope(1, Cat({Uleb(6), Bytes(9, 0xFF)})))})});
+    cases.push_back({"a tag ULEB128 that never ends", 243, Cat({{'A'}, Subsection("riscv", Scope(1, Bytes(7, 0x81)))}),
+                     0x70000003, ".riscv.attributes"});
+    cases.push_back({"a string without its NUL", 40,
+                     Cat({{'A'}, Subsection("aeabi", Scope(1, Cat({Uleb(5), Bytes{'7', '-', 'M'}})))})});
+    cases.push_back({"a subsection shorter than its header", 40, Cat({{'A'}, Le32(3), Text("aeabi")})});
+    cases.push_back({"a vendor without its NUL", 40, Cat({{'A'}, Le32(9), Bytes{'a', 'e', 'a', 'b', 'i'}})});
+    cases.push_back({"a version that is not 'A'", 40, Cat({{'B'}, Subsection("aeabi", file)})});
+    return cases;
+}
+
+// The MIPS ABI flags: every field at values named and not.
+std::vector<Bytes> AbiFlags()
+{
+    std::vector<Bytes> all;
+    const auto flags = [](uint8_t level, uint8_t revision, uint8_t gpr, uint8_t fp, uint32_t extension, uint32_t ases) {
+        return Cat(
+            {Bytes{0, 0, level, revision, gpr, 1, 4, fp}, Le32(extension), Le32(ases), Le32(0x1234), Le32(0xFFFFFFFF)});
+    };
+    all.push_back(flags(32, 2, 1, 5, 0, 0));
+    all.push_back(flags(64, 6, 2, 9, 4, 0x3EFFFF));
+    all.push_back(flags(1, 0, 3, 200, 21, 0xFFFFFFFF));
+    all.push_back(flags(3, 1, 7, 1, 0x10000, 0x10000));
+    return all;
+}
+
+TEST(AttributesAgainstReadelf, ByteBuiltSections)
+{
+    static const Block attributes[] = {{ElfTable::Attributes, AttributeRows}};
+    CTempFolder folder(L"zentrel-attributes");
+    std::vector<AttributeCase> cases = AttributeCases();
+    for (const Bytes& flags : AbiFlags())
+        cases.push_back({"MIPS ABI flags", 8, flags, 0x7000002A, ".MIPS.abiflags"});
+    for (const AttributeCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        CElfBuilder builder;
+        builder.Header().e_machine = test.machine;
+        builder.AddSection(test.section, test.type, test.contents);
+        const CElfImage image = builder.Build();
+        const std::string path = std::filesystem::path(folder.Write("attributes.elf", image.bytes)).string();
+        const CELF elf(image.bytes.data(), image.bytes.size());
+        CompareBlocks(path, elf, attributes);
+    }
+}
 
 } // namespace

@@ -1,0 +1,541 @@
+#include "elf/Attributes.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "elf/Elf.h"
+
+namespace {
+
+constexpr uint32_t SectionProcessorAttributes = 0x70000003; // SHT_ARM_ATTRIBUTES, SHT_RISCV_ATTRIBUTES
+constexpr uint16_t MachineMipsLittleEndian = 10;            // EM_MIPS_RS3_LE
+constexpr uint32_t MipsAbiFlagsSize = 24;                   // Elf_External_ABIFlags_v0
+constexpr uint32_t MipsAseMask = 0x003EFFFF;                // AFL_ASE_MASK
+
+enum AttributeKind
+{
+    AttributeString, // a NUL-terminated string
+    AttributeTable,  // a ULEB128 that names one of values
+    AttributeRuled   // read by a rule of its own
+};
+
+struct AttributeTag
+{
+    unsigned tag;
+    const char* name;
+    AttributeKind kind;
+    const char* const* values;
+    unsigned count;
+};
+
+struct NamedAttribute
+{
+    uint32_t value;
+    const char* name;
+};
+
+#include "elf/AttributeNames.inc"
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...)
+{
+    char text[64];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+uint32_t Read32(const uint8_t* at)
+{
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+           static_cast<uint32_t>(at[3]) << 24;
+}
+
+// readelf's read_leb128: stops at end, keeps the bits that fit in 64.
+uint64_t ReadUleb(const uint8_t*& p, const uint8_t* end)
+{
+    uint64_t value = 0;
+    unsigned shift = 0;
+    while (p < end)
+    {
+        const uint8_t byte = *p++;
+        if (shift < 64)
+            value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+        shift += 7;
+        if ((byte & 0x80) == 0)
+            break;
+    }
+    return value;
+}
+
+// READ_ULEB into an unsigned int: a value that does not fit reads as ~0.
+unsigned ReadUleb32(const uint8_t*& p, const uint8_t* end)
+{
+    const uint64_t value = ReadUleb(p, end);
+    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned>(value);
+}
+
+// A string of at most length bytes up to its NUL, as readelf's print_symbol
+// shows it: control characters as ^X.
+std::string Printable(const uint8_t* p, size_t length)
+{
+    std::string text;
+    for (size_t i = 0; i < length && p[i] != 0; ++i)
+    {
+        const uint8_t c = p[i];
+        if (c < 0x20 || c == 0x7F)
+        {
+            text += '^';
+            text += static_cast<char>(c == 0x7F ? '?' : c + 0x40);
+        }
+        else
+            text += static_cast<char>(c);
+    }
+    return text;
+}
+
+size_t StringLength(const uint8_t* p, size_t length)
+{
+    const void* nul = std::memchr(p, 0, length);
+    return nul != nullptr ? static_cast<const uint8_t*>(nul) - p : length;
+}
+
+class CAttributeReader
+{
+public:
+    // limit: the end of the section's bytes.
+    CAttributeReader(std::vector<AttributeRow>& rows, const std::string& section, const uint8_t* limit)
+        : m_rows(rows)
+        , m_section(section)
+        , m_limit(limit)
+    {
+    }
+
+    void Add(const std::string& tag, const std::string& value) { m_rows.push_back({m_section, m_vendor, tag, value}); }
+    void SetVendor(const std::string& vendor) { m_vendor = vendor; }
+
+    // display_tag_value: a string for an odd tag (and for -1), a number
+    // otherwise; tag above 0 names itself "Tag_unknown_N".
+    const uint8_t* TagValue(int tag, const std::string& name, const uint8_t* p, const uint8_t* end)
+    {
+        const std::string label = tag > 0 ? Format("Tag_unknown_%d", tag) : name;
+        if (p >= end)
+            Add(label, std::string());
+        else if (tag & 1)
+        {
+            const size_t longest = static_cast<size_t>(end - p) - 1;
+            if (longest > 0)
+            {
+                Add(label, "\"" + Shown(p) + "\"");
+                p += StringLength(p, longest) + 1;
+            }
+            else
+            {
+                Add(label, "\"<corrupt string tag>\"");
+                p = end;
+            }
+        }
+        else
+        {
+            const uint64_t value = ReadUleb(p, end);
+            Add(label, Format("%" PRId64 " (0x%" PRIx64 ")", static_cast<int64_t>(value), value));
+        }
+        return p;
+    }
+
+    // Tag_compatibility: a flag and a vendor name.
+    const uint8_t* Compatibility(const std::string& name, const uint8_t* p, const uint8_t* end, bool gnu)
+    {
+        const unsigned flag = ReadUleb32(p, end);
+        std::string value = Format("flag = %d, vendor = ", static_cast<int>(flag));
+        if (gnu && p == end)
+            value += "<corrupt>";
+        else if (p + 1 < end)
+        {
+            const size_t longest = static_cast<size_t>(end - p) - 1;
+            value += Shown(p);
+            p += StringLength(p, longest) + 1;
+        }
+        else
+        {
+            value += "<corrupt>";
+            p = end;
+        }
+        Add(name, value);
+        return p;
+    }
+
+    const uint8_t* Arm(const uint8_t* p, const uint8_t* end)
+    {
+        const unsigned tag = ReadUleb32(p, end);
+        const AttributeTag* known = Find(ArmTags, std::size(ArmTags), tag);
+        if (known == nullptr)
+            return TagValue(static_cast<int>(tag), std::string(), p, end);
+        if (known->kind == AttributeString)
+            return TagValue(-1, known->name, p, end);
+        if (known->kind == AttributeTable)
+        {
+            const unsigned value = ReadUleb32(p, end);
+            Add(known->name, value < known->count ? known->values[value] : Format("??? (%d)", static_cast<int>(value)));
+            return p;
+        }
+        switch (tag)
+        {
+        case 7: {
+            const unsigned value = ReadUleb32(p, end);
+            const char* text = value == 0     ? "None"
+                               : value == 'A' ? "Application"
+                               : value == 'R' ? "Realtime"
+                               : value == 'M' ? "Microcontroller"
+                               : value == 'S' ? "Application or Realtime"
+                                              : nullptr;
+            Add(known->name, text != nullptr ? text : Format("??? (%d)", static_cast<int>(value)));
+            return p;
+        }
+        case 24:
+        case 25: {
+            const unsigned value = ReadUleb32(p, end);
+            std::string text;
+            if (value == 0)
+                text = "None";
+            else if (value == 1)
+                text = tag == 24 ? "8-byte" : "8-byte, except leaf SP";
+            else if (value == 2)
+                text = tag == 24 ? "4-byte" : "8-byte";
+            else if (value == 3)
+                text = "??? 3";
+            else if (value <= 12)
+                text = Format("8-byte and up to %d-byte extended", 1 << value);
+            else
+                text = Format("??? (%d)", static_cast<int>(value));
+            Add(known->name, text);
+            return p;
+        }
+        case 32:
+            return Compatibility(known->name, p, end, false);
+        case 64:
+            if (p < end)
+                ++p;
+            Add(known->name, "True");
+            return p;
+        case 65: {
+            unsigned value = ReadUleb32(p, end);
+            std::string text = "???";
+            if (value == 6)
+            {
+                value = ReadUleb32(p, end);
+                const AttributeTag* architecture = Find(ArmTags, std::size(ArmTags), 6);
+                text = value < architecture->count ? architecture->values[value]
+                                                   : Format("??? (%d)", static_cast<int>(value));
+            }
+            Add(known->name, text);
+            while (p < end && *(p++) != 0)
+            {
+            }
+            return p;
+        }
+        default:
+            Add(known->name, Format("<unknown: %d>", tag));
+            return p;
+        }
+    }
+
+    const uint8_t* RiscV(const uint8_t* p, const uint8_t* end)
+    {
+        const uint64_t tag = ReadUleb(p, end);
+        const AttributeTag* known =
+            tag <= 0xFFFFFFFFu ? Find(RiscVTags, std::size(RiscVTags), static_cast<unsigned>(tag)) : nullptr;
+        if (known == nullptr)
+            return TagValue(static_cast<int>(tag), std::string(), p, end);
+        if (known->kind == AttributeString)
+            return TagValue(-1, known->name, p, end);
+        const uint64_t value = ReadUleb(p, end);
+        switch (tag)
+        {
+        case 4:
+            Add(known->name, Format("%" PRIu64 "-bytes", value));
+            break;
+        case 6:
+            Add(known->name, value == 0 ? "No unaligned access" : value == 1 ? "Unaligned access" : "");
+            break;
+        default:
+            Add(known->name, Format("%" PRIu64, value));
+            break;
+        }
+        return p;
+    }
+
+    // An attribute of a "gnu" subsection: Tag_compatibility, then the
+    // machine's own (MIPS) or a plain value.
+    const uint8_t* Gnu(const uint8_t* p, const uint8_t* end, bool mips)
+    {
+        const unsigned tag = ReadUleb32(p, end);
+        if (tag == 32)
+            return Compatibility(std::string(), p, end, true); // readelf names it not
+        if ((tag & 2) != 0)
+            return TagValue(static_cast<int>(tag), std::string(), p, end);
+        if (!mips)
+            return tag == 0 ? end : TagValue(static_cast<int>(tag), std::string(), p, end);
+        if (tag == 4)
+        {
+            const unsigned value = ReadUleb32(p, end);
+            Add("Tag_GNU_MIPS_ABI_FP", FpAbi(value));
+            return p;
+        }
+        if (tag == 8)
+        {
+            const unsigned value = ReadUleb32(p, end);
+            Add("Tag_GNU_MIPS_ABI_MSA", value == 0   ? "Any MSA or not"
+                                        : value == 1 ? "128-bit MSA"
+                                                     : Format("??? (%d)", static_cast<int>(value)));
+            return p;
+        }
+        return TagValue(static_cast<int>(tag & 1), std::string(), p, end);
+    }
+
+    static std::string FpAbi(unsigned value)
+    {
+        return value < std::size(MipsFpAbis) ? MipsFpAbis[value] : Format("??? (%d)", static_cast<int>(value));
+    }
+
+    // readelf's dump of bytes it cannot read: 16 a line, offset, words, text.
+    void Raw(const uint8_t* p, const uint8_t* end)
+    {
+        for (uint32_t at = 0; p + at < end; at += 16)
+        {
+            const uint32_t count = std::min<uint32_t>(16, static_cast<uint32_t>(end - p) - at);
+            std::string line = Format("0x%8.8x ", at);
+            for (uint32_t j = 0; j < 16; ++j)
+            {
+                line += j < count ? Format("%2.2x", p[at + j]) : "  ";
+                if ((j & 3) == 3)
+                    line += ' ';
+            }
+            for (uint32_t j = 0; j < count; ++j)
+            {
+                const uint8_t c = p[at + j];
+                line += c >= ' ' && c < 0x7F ? static_cast<char>(c) : '.';
+            }
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            Add("Unknown attribute", line);
+        }
+    }
+
+private:
+    static const AttributeTag* Find(const AttributeTag* tags, size_t count, unsigned tag)
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (tags[i].tag == tag)
+                return &tags[i];
+        return nullptr;
+    }
+
+    // readelf -W shows a string up to its NUL even past its scope, within
+    // the section (the step past it stays inside the scope).
+    std::string Shown(const uint8_t* p) const { return Printable(p, static_cast<size_t>(m_limit - p)); }
+
+    std::vector<AttributeRow>& m_rows;
+    std::string m_section;
+    std::string m_vendor;
+    const uint8_t* m_limit;
+};
+
+enum class Vendor
+{
+    Arm,
+    RiscV,
+    Mips
+};
+
+// process_attributes: the subsections of one section, each cut to what is
+// left of the section, each scope cut to what is left of its subsection.
+void ReadSection(const CELF& elf, unsigned index, Vendor machine, std::vector<AttributeRow>& rows)
+{
+    const ELFSECTIONHEADER& header = *elf.GetSectionHeader(index);
+    const CByteRange bytes = elf.GetSectionBytes(index);
+    // readelf reads the whole section or none of it.
+    if (bytes.size < header.sh_size || bytes.size == 0)
+        return;
+    CAttributeReader reader(rows, elf.GetSectionName(index), bytes.data + bytes.size);
+    const uint8_t* const contents = bytes.data;
+    const uint8_t* const limit = contents + bytes.size;
+    if (contents[0] != 'A')
+    {
+        reader.Add("Unknown attributes version", Format("'%c'(%d) - expecting 'A'", contents[0], contents[0]));
+        return;
+    }
+    const char* publicName = machine == Vendor::Arm ? "aeabi" : machine == Vendor::RiscV ? "riscv" : nullptr;
+    const uint8_t* p = contents + 1;
+    uint64_t sectionLength = bytes.size - 1;
+    while (sectionLength > 0)
+    {
+        if (sectionLength <= 4 || p + 4 > limit)
+            break;
+        uint64_t length = Read32(p);
+        p += 4;
+        if (length > sectionLength)
+            length = sectionLength;
+        else if (length < 5)
+            break;
+        sectionLength -= length;
+        length -= 4;
+        const size_t nameLength = StringLength(p, std::min<size_t>(length, static_cast<size_t>(limit - p))) + 1;
+        if (nameLength >= length)
+            break;
+        const std::string vendor(reinterpret_cast<const char*>(p), nameLength - 1);
+        reader.SetVendor(Printable(p, nameLength - 1));
+        bool publicSection = publicName != nullptr && vendor == publicName;
+        const bool gnuSection = vendor == "gnu";
+        p += nameLength;
+        length -= nameLength;
+        while (length > 0 && p < limit)
+        {
+            if (length < 6 || p + 5 > limit)
+            {
+                sectionLength = 0;
+                break;
+            }
+            const uint8_t scope = *p++;
+            uint64_t size = Read32(p);
+            if (size > length)
+                size = length;
+            if (size < 6)
+            {
+                sectionLength = 0;
+                break;
+            }
+            length -= size;
+            const uint8_t* const end = std::min(p + size - 1, limit);
+            p += 4;
+            if (scope == 1)
+                reader.Add("File Attributes", std::string());
+            else if (scope == 2 || scope == 3)
+            {
+                std::string numbers;
+                for (unsigned number = ReadUleb32(p, end); number != 0; number = ReadUleb32(p, end))
+                    numbers += (numbers.empty() ? "" : " ") + Format("%d", static_cast<int>(number));
+                reader.Add(scope == 2 ? "Section Attributes" : "Symbol Attributes", numbers);
+            }
+            else
+            {
+                reader.Add("Unknown tag", Format("%d", scope));
+                publicSection = false;
+            }
+            if (publicSection)
+            {
+                while (p < end)
+                    p = machine == Vendor::Arm ? reader.Arm(p, end) : reader.RiscV(p, end);
+            }
+            else if (gnuSection)
+            {
+                while (p < end)
+                    p = reader.Gnu(p, end, machine == Vendor::Mips);
+            }
+            else if (p < end)
+            {
+                reader.Raw(p, end);
+                p = end;
+            }
+            else
+                length = 0;
+        }
+    }
+}
+
+void ReadMipsAbiFlags(const CELF& elf, std::vector<AttributeRow>& rows)
+{
+    const int index = elf.FindSectionIndex(".MIPS.abiflags");
+    if (index < 0)
+        return;
+    const CByteRange bytes = elf.GetSectionBytes(static_cast<unsigned>(index));
+    if (elf.GetSectionHeader(static_cast<unsigned>(index))->sh_size != MipsAbiFlagsSize ||
+        bytes.size != MipsAbiFlagsSize)
+        return;
+    CAttributeReader reader(rows, ".MIPS.abiflags", bytes.data + bytes.size);
+    const uint8_t* p = bytes.data;
+    const auto size = [](uint8_t value) {
+        return value == 0 ? 0 : value == 1 ? 32 : value == 2 ? 64 : value == 3 ? 128 : -1;
+    };
+    reader.Add("MIPS ABI Flags Version", Format("%d", p[0] | p[1] << 8));
+    reader.Add("ISA", Format("MIPS%d", p[2]) + (p[3] > 1 ? Format("r%d", p[3]) : std::string()));
+    reader.Add("GPR size", Format("%d", size(p[4])));
+    reader.Add("CPR1 size", Format("%d", size(p[5])));
+    reader.Add("CPR2 size", Format("%d", size(p[6])));
+    reader.Add("FP ABI", CAttributeReader::FpAbi(p[7]));
+    const uint32_t extension = Read32(p + 8);
+    std::string text = Format("Unknown (%d)", static_cast<int>(extension));
+    for (const NamedAttribute& named : MipsIsaExtensions)
+        if (named.value == extension)
+            text = named.name;
+    reader.Add("ISA Extension", text);
+    const uint32_t ases = Read32(p + 12);
+    std::string names;
+    for (const NamedAttribute& named : MipsAses)
+        if (ases & named.value)
+            names += (names.empty() ? "" : ", ") + std::string(named.name);
+    if (ases == 0)
+        names = "None";
+    else if ((ases & ~MipsAseMask) != 0)
+        names += (names.empty() ? "" : ", ") + Format("Unknown (%x)", ases & ~MipsAseMask);
+    reader.Add("ASEs", names);
+    reader.Add("FLAGS 1", Format("%8.8x", Read32(p + 16)));
+    reader.Add("FLAGS 2", Format("%8.8x", Read32(p + 20)));
+}
+
+bool MachineVendor(uint16_t machine, Vendor& vendor)
+{
+    switch (machine)
+    {
+    case ElfMachineArm:
+        vendor = Vendor::Arm;
+        return true;
+    case ElfMachineRiscV:
+        vendor = Vendor::RiscV;
+        return true;
+    case ElfMachineMips:
+    case MachineMipsLittleEndian:
+        vendor = Vendor::Mips;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsAttributeSection(uint32_t type, Vendor vendor)
+{
+    return type == ElfSectionGnuAttributes || (vendor != Vendor::Mips && type == SectionProcessorAttributes);
+}
+
+} // namespace
+
+bool HasAttributes(const CELF& elf)
+{
+    Vendor vendor;
+    if (!MachineVendor(elf.GetHeader()->e_machine, vendor))
+        return false;
+    for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
+        if (IsAttributeSection(elf.GetSectionHeader(i)->sh_type, vendor))
+            return true;
+    return vendor == Vendor::Mips && elf.FindSectionIndex(".MIPS.abiflags") >= 0;
+}
+
+std::vector<AttributeRow> DecodeAttributes(const CELF& elf)
+{
+    std::vector<AttributeRow> rows;
+    Vendor vendor;
+    if (!MachineVendor(elf.GetHeader()->e_machine, vendor))
+        return rows;
+    for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
+        if (IsAttributeSection(elf.GetSectionHeader(i)->sh_type, vendor))
+            ReadSection(elf, i, vendor, rows);
+    if (vendor == Vendor::Mips)
+        ReadMipsAbiFlags(elf, rows);
+    return rows;
+}

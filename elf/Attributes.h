@@ -1,0 +1,31 @@
+// Build attributes as readelf -A -W lists them: the attribute sections of an
+// ARM or RISC-V file (SHT_ARM_ATTRIBUTES / SHT_RISCV_ATTRIBUTES and
+// SHT_GNU_ATTRIBUTES), the GNU attributes and ".MIPS.abiflags" of a MIPS
+// file. Every read stays inside its section and inside the subsection and
+// scope lengths it passes (as readelf cuts them); a ULEB128 ends at the end
+// of its scope.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CELF;
+
+// One line of readelf's block. A scope is a row of its own: Tag "File
+// Attributes", "Section Attributes" or "Symbol Attributes" (Value: the
+// numbers), or "Unknown tag" (Value: the number); then a row per attribute
+// (Tag "Tag_CPU_name", Value "\"7E-M\""), or per line of readelf's dump of
+// attributes it cannot read (Tag "Unknown attribute"). ".MIPS.abiflags"
+// gives a row per line of readelf's block (Tag "ISA", Value "MIPS32r2"), the
+// ASEs joined by ", ".
+struct AttributeRow
+{
+    std::string section;
+    std::string vendor; // "aeabi", "riscv", "gnu"; empty for .MIPS.abiflags
+    std::string tag;
+    std::string value;
+};
+
+// True when the file has a section readelf -A decodes for its machine.
+bool HasAttributes(const CELF& elf);
+std::vector<AttributeRow> DecodeAttributes(const CELF& elf);
