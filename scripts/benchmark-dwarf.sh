@@ -8,26 +8,8 @@
 # usage: scripts/benchmark-dwarf.sh [--build DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/windows
-if [ "${1:-}" = --build ]; then build=$(cd "$2" && pwd); fi
-bench=$build/tests/bench/proof_dwarf_bench.exe
-if [ ! -x "$bench" ]; then
-  cmake --preset windows -B "$build" >/dev/null
-  cmake --build "$build" --target proof_dwarf_bench -j 6 >/dev/null
-fi
-field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
-best=
-for _ in 1 2 3; do
-  result=$("$root/cmake/wine-run.sh" "$build/wineprefix" "$bench" | grep '^RESULT' || true)
-  [ -n "$result" ] || continue
-  if [ -z "$best" ] || awk -v a="$(field shown "$result")" -v b="$(field shown "$best")" 'BEGIN { exit !(a < b) }'; then
-    best=$result
-  fi
-done
-if [ -z "$best" ]; then
-  echo "benchmark-dwarf: no figures" >&2
-  exit 1
-fi
+. "$root/scripts/wine-bench.sh"
+wine_bench proof_dwarf_bench shown "$@"
 echo "| line rows | item test at opening (ms) | Source Lines shown (s) | slowest sort (s) | copy (s, MB) | Go to Address: first use (s) | slowest key (ms) |"
 echo "|---|---|---|---|---|---|---|"
 awk -v rows="$(field rows "$best")" -v test="$(field item_test "$best")" -v shown="$(field shown "$best")" \

@@ -9,26 +9,8 @@
 # usage: scripts/benchmark-memory-map.sh [--build DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/windows
-if [ "${1:-}" = --build ]; then build=$(cd "$2" && pwd); fi
-bench=$build/tests/bench/proof_memmap_bench.exe
-if [ ! -x "$bench" ]; then
-  cmake --preset windows -B "$build" >/dev/null
-  cmake --build "$build" --target proof_memmap_bench -j 6 >/dev/null
-fi
-field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
-best=
-for _ in 1 2 3; do
-  result=$("$root/cmake/wine-run.sh" "$build/wineprefix" "$bench" | grep '^RESULT' || true)
-  [ -n "$result" ] || continue
-  if [ -z "$best" ] || awk -v a="$(field shown "$result")" -v b="$(field shown "$best")" 'BEGIN { exit !(a < b) }'; then
-    best=$result
-  fi
-done
-if [ -z "$best" ]; then
-  echo "benchmark-memory-map: no figures" >&2
-  exit 1
-fi
+. "$root/scripts/wine-bench.sh"
+wine_bench proof_memmap_bench shown "$@"
 echo "| sections, regions | map shown (s) | paint (ms) | 1,000,000 symbols listed (s) | no allocated sections: item test (ms) |"
 echo "|---|---|---|---|---|"
 awk -v s="$(field sections "$best")" -v r="$(field regions "$best")" -v shown="$(field shown "$best")" \
