@@ -98,7 +98,10 @@ public:
                 ClickAt(at);
             },
             [&] {
-                arrow = RemoteHeaderFormat(Process(), header, column) & (HDF_SORTUP | HDF_SORTDOWN);
+                const int format = RemoteHeaderFormat(Process(), header, column);
+                if (format < 0)
+                    return false; // no answer yet
+                arrow = format & (HDF_SORTUP | HDF_SORTDOWN);
                 // A click is handled within milliseconds of its input: an
                 // answer a second later comes after the sort.
                 return arrow == wanted || CounterSeconds() - start >= 1;
@@ -253,6 +256,8 @@ int main(int argc, char** argv)
     auto add = [&](const char* name, double seconds) {
         std::snprintf(field, sizeof(field), " %s=%.3f", name, seconds);
         result += field;
+        // Progress, for the runs of minutes.
+        std::fprintf(stderr, "proof_input_bench:%s\n", field);
     };
     add("shown", bench.Shown());
     const char* columns[] = {"name", "address", "size", "type", "binding", "section"};

@@ -10,7 +10,8 @@
 //       shows FILE's ".symtab" page and prints one RESULT line. FIGURES,
 //       comma-separated (default sort,select,copy): "sort" each column
 //       ascending then descending (header clicks, list repainted); "sort1"
-//       the Name column alone; "select" Ctrl+A, then a click after it;
+//       the Name column alone; "selected" the first row selected and
+//       focused before the sorts, as a click leaves it; "select" Ctrl+A, then a click after it;
 //       "copy" copying every row to the clipboard; "find" F3 to a nearby
 //       name, right after Ctrl+A and then from the row found; "demangle" Show Demangled Names on and off; "memory"
 //       private bytes after the load, after a search of every name and at the peak after a copy of every row
@@ -276,6 +277,14 @@ int Measure(const std::string& path, const std::string& figures)
         result += field;
     }
     const char* columns[] = {"name", "address", "size", "type", "binding", "section"};
+    if (Wants(figures, "selected"))
+    {
+        // As a click on the first row leaves it: selected and focused.
+        LVITEMW item = {};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+    }
     const int sorted = Wants(figures, "sort") ? 6 : Wants(figures, "sort1") ? 1 : 0;
     for (int column = 0; column < sorted; ++column)
     {

@@ -66,17 +66,23 @@ bool KeyDown(int key)
 
 // Changes of many rows at once: the list does not draw meanwhile, so that
 // each row changed is not invalidated on its own (a server round trip under
-// Wine), and is repainted once at the end.
+// Wine), and is repainted once at the end. Nested ones leave drawing off
+// until the outermost ends: a clearing of the selection within a rewrite of
+// a million rows that turned it back on made the rewrite take minutes.
 class CBulkStateChange
 {
 public:
-    explicit CBulkStateChange(CListViewControl list)
+    CBulkStateChange(CListViewControl list, int& depth)
         : m_list(list)
+        , m_depth(depth)
     {
-        m_list.SetRedraw(false);
+        if (m_depth++ == 0)
+            m_list.SetRedraw(false);
     }
     ~CBulkStateChange()
     {
+        if (--m_depth > 0)
+            return;
         m_list.SetRedraw(true);
         InvalidateRect(m_list.Handle(), nullptr, TRUE);
     }
@@ -85,6 +91,7 @@ public:
 
 private:
     CListViewControl m_list;
+    int& m_depth;
 };
 
 std::wstring CopyFailedMessage(unsigned long long rows)
@@ -284,7 +291,11 @@ void CListCommands::SortByColumn(int column)
     }
     catch (const std::bad_alloc&)
     {
-        Tell(L"The rows could not be sorted: there is not enough memory. Their order is unchanged.", MB_ICONERROR);
+        // Said with the size: a table's rows may be more than memory can sort.
+        Tell(L"The " + Framework::GroupedDecimalText(m_table.GetRowCount()) +
+                 L" rows could not be sorted: there is not enough memory for a table of this size. Their order is "
+                 L"unchanged.",
+             MB_ICONERROR);
         return;
     }
     ShowSortArrows();
@@ -301,7 +312,7 @@ void CListCommands::MoveStates(const std::vector<unsigned>& positions)
     const int focusedRow = m_list.GetFocusedItem();
     const std::vector<unsigned> focused = PositionsOfRows(
         focusedRow >= 0 ? std::vector<unsigned>{ModelRow(focusedRow)} : std::vector<unsigned>(), positions);
-    const CBulkStateChange bulk(m_list);
+    const CBulkStateChange bulk(m_list, m_bulkDepth);
     if (!all)
         ClearSelection();
     for (unsigned row : chosen)
@@ -329,7 +340,7 @@ void CListCommands::ShowSortArrows()
 
 void CListCommands::SelectAll()
 {
-    const CBulkStateChange bulk(m_list);
+    const CBulkStateChange bulk(m_list, m_bulkDepth);
     m_list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
 }
 
@@ -338,7 +349,7 @@ void CListCommands::ClearSelection()
     const int selected = m_list.GetSelectedCount();
     if (selected <= 0)
         return;
-    const CBulkStateChange bulk(m_list);
+    const CBulkStateChange bulk(m_list, m_bulkDepth);
     // A few rows: the list's search for selected rows reads every row before
     // them, so the rows this list selects itself (the focused row, the
     // selection mark) are tried first, and each is deselected alone; a find
@@ -540,7 +551,7 @@ void CListCommands::Rewrite(unsigned column)
         InvalidateRect(m_list.Handle(), nullptr, TRUE);
         return;
     }
-    const CBulkStateChange bulk(m_list);
+    const CBulkStateChange bulk(m_list, m_bulkDepth);
     const int count = m_list.GetItemCount();
     std::wstring text;
     for (int row = 0; row < count; ++row)
@@ -570,7 +581,7 @@ void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::v
     const std::vector<unsigned> focused =
         focusedRow >= 0 ? std::vector<unsigned>{ModelRow(focusedRow)} : std::vector<unsigned>();
 
-    const CBulkStateChange bulk(m_list);
+    const CBulkStateChange bulk(m_list, m_bulkDepth);
     if (!all)
         ClearSelection();
     const unsigned columns = m_table.GetColumnCount();

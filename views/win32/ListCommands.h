@@ -120,6 +120,7 @@ private:
     std::wstring m_findText;
     bool m_matchCase = false;
     uint64_t m_swapsPerRewrittenRow;
+    int m_bulkDepth = 0; // changes of many rows under way, nested
 };
 
 // True while a list command runs a modal loop (a dialog, a menu, a message

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/win32/Controls.h"
+#include "views/ShownRows.h"
 #include "views/TableModel.h"
 #include "views/win32/ListCommands.h"
 #include "views/win32/NameDisplay.h"
@@ -19,16 +20,23 @@ const wchar_t kClassName[] = L"CTablePage";
 // Room around a text in a header item and in a cell, beyond its width.
 constexpr int kHeaderPadding = 24;
 constexpr int kCellPadding = 16;
+// The line above a list that shows only a table's first rows.
+constexpr int kLineHeight = 16;
+constexpr int kMargin = 10;
 
 } // namespace
 
 CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDisplay* names)
-    : m_table(std::move(table))
+    : m_tableRows(table->GetRowCount())
+    , m_table(ShownRowsOf(std::move(table)))
 {
     RegisterPageClass(kClassName);
     CreatePageWindow(*this, kClassName, parent);
     try
     {
+        const std::wstring line = ShownRowsLine(m_tableRows, m_table->GetRowCount());
+        if (!line.empty())
+            m_rowsLine.reset(new CStatic(hwnd, line.c_str(), SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS));
         if (names != nullptr)
             m_table->ShareDemangledNames(names->GetDemangledNames());
         if (names != nullptr && names->IsDemangled())
@@ -43,6 +51,7 @@ CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDis
             column.pszText = const_cast<wchar_t*>(m_table->GetColumnHeader(i));
             m_listView->InsertColumn(static_cast<int>(i), &column);
         }
+        // Every row the list is given, or it says why not.
         if (!m_listView->Control().SetItemCount(static_cast<int>(m_table->GetRowCount()), LVSICF_NOINVALIDATEALL))
             throw std::bad_alloc();
         FitColumns();
@@ -125,10 +134,31 @@ int CTablePage::OnNotify(WPARAM, NMHDR* header)
 void CTablePage::ArrangeToParent()
 {
     const RECT r = FitToParent(*this);
-    const int width = r.right - 20;
-    const int height = r.bottom - 20;
-    m_listView->SetPosition(10, 10);
+    const int width = r.right - 2 * kMargin;
+    int top = kMargin;
+    if (m_rowsLine)
+    {
+        m_rowsLine->SetPosition(kMargin, top);
+        m_rowsLine->SetSize(width > 0 ? width : 0, kLineHeight);
+        top += kLineHeight + kMargin / 2;
+    }
+    const int height = r.bottom - top - kMargin;
+    m_listView->SetPosition(kMargin, top);
     m_listView->SetSize(width > 0 ? width : 0, height > 0 ? height : 0);
+}
+
+unsigned long long CTablePage::GetTableRowCount() const
+{
+    return m_tableRows;
+}
+
+std::wstring CTablePage::GetRowsLine() const
+{
+    if (!m_rowsLine)
+        return std::wstring();
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(m_rowsLine->hwnd)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(m_rowsLine->hwnd, &text[0], static_cast<int>(text.size()))));
+    return text;
 }
 
 void CTablePage::FitColumns()

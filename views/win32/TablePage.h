@@ -1,7 +1,8 @@
 // A page that shows a CTableModel: an owner-data report list (the texts are
 // asked for as rows are drawn, so the list holds no text), full-row select,
 // columns fitted to their header and the first rows' texts, and the list
-// commands of every list page (views/win32/ListCommands.h).
+// commands of every list page (views/win32/ListCommands.h). A table of more
+// rows than a list can show shows its first rows, under a line that says so.
 #pragma once
 
 #include <memory>
@@ -15,7 +16,8 @@ class CTableModel;
 namespace Framework {
 namespace Win32 {
 class CListView;
-}
+class CStatic;
+} // namespace Win32
 } // namespace Framework
 
 class CTablePage : public Framework::Win32::CWindow
@@ -36,6 +38,11 @@ public:
     CListCommands* GetCommands() const { return m_commands.get(); }
     const CTableModel& GetTable() const { return *m_table; }
     HWND GetList() const;
+    // The table's rows, and the line above the list that says how many of
+    // them the list shows when it cannot show them all (views/ShownRows.h);
+    // empty when it shows them all.
+    unsigned long long GetTableRowCount() const;
+    std::wstring GetRowsLine() const;
 
     void ArrangeToParent();
 
@@ -45,7 +52,9 @@ public:
 private:
     void FitColumns();
 
+    unsigned long long m_tableRows;
     std::unique_ptr<CTableModel> m_table;
+    std::unique_ptr<Framework::Win32::CStatic> m_rowsLine;
     std::unique_ptr<Framework::Win32::CListView> m_listView;
     std::unique_ptr<CListCommands> m_commands;
 };

@@ -153,6 +153,8 @@ struct CSortCounter
         CSortCounter* self = reinterpret_cast<CSortCounter*>(GetPropW(window, L"CSortCounter"));
         if (message == LVM_SORTITEMS)
             ++self->sorts;
+        if (message == WM_SETREDRAW && wParam)
+            ++self->redrawsOn;
         return CallWindowProcW(self->previous, window, message, wParam, lParam);
     }
     explicit CSortCounter(HWND list)
@@ -170,11 +172,14 @@ struct CSortCounter
     HWND list;
     WNDPROC previous = nullptr;
     int sorts = 0;
+    int redrawsOn = 0; // WM_SETREDRAW TRUE
 };
 
 // Either way of reordering an ordinary list (its own sort, or its rows
 // written anew) leaves the same rows, each row's lParam its model row, and
-// the selection and focus on the rows they were on.
+// the selection and focus on the rows they were on. Rows are written with
+// the list's drawing off throughout: drawing turned on in between made each
+// row written cost a repaint's worth.
 TEST(SortWays, EachWayKeepsTheRowsTheirSelectionAndFocus)
 {
     std::vector<std::string> names;
@@ -184,10 +189,11 @@ TEST(SortWays, EachWayKeepsTheRowsTheirSelectionAndFocus)
     {
         const char* what;
         uint64_t swapsPerRow;
-        int sorts; // LVM_SORTITEMS sent per click
+        int sorts;     // LVM_SORTITEMS sent per click
+        int redrawsOn; // drawing turned on again per click
     } cases[] = {
-        {"the list's own sort", ~0ull, 1},
-        {"rows written anew", 0, 0},
+        {"the list's own sort", ~0ull, 1, 0},
+        {"rows written anew", 0, 0, 1},
     };
     for (const Case& test : cases)
     {
@@ -232,6 +238,7 @@ TEST(SortWays, EachWayKeepsTheRowsTheirSelectionAndFocus)
             }
         }
         EXPECT_EQ(2 * test.sorts, counter.sorts);
+        EXPECT_EQ(2 * test.redrawsOn, counter.redrawsOn);
     }
 }
 

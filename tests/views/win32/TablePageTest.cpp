@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,97 @@ TEST(TablePage, CellCutToTheListsBufferEndsWithDots)
         item.cchTextMax = c.buffer;
         SendMessageW(page.GetList(), LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
         EXPECT_EQ(std::wstring(buffer.data()), c.shown) << c.buffer;
+    }
+}
+
+// More rows than a list can show: each cell names its row.
+class CHugeTable : public CTableModel
+{
+public:
+    explicit CHugeTable(unsigned rows)
+        : m_rows(rows)
+    {
+    }
+    unsigned GetColumnCount() const override { return 2; }
+    const wchar_t* GetColumnHeader(unsigned column) const override { return column == 0 ? L"Row" : L"Text"; }
+    SortKind GetSortKind(unsigned column) const override { return column == 0 ? SortKind::Number : SortKind::Text; }
+    unsigned GetRowCount() const override { return m_rows; }
+    void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
+    {
+        out += (column == 0 ? L"" : L"row ") + std::to_wstring(row);
+    }
+    uint64_t GetSortNumber(unsigned row, unsigned) const override { return row; }
+
+private:
+    unsigned m_rows;
+};
+
+// A table whose sort cannot get its memory.
+class CUnsortableTable : public CHugeTable
+{
+public:
+    CUnsortableTable()
+        : CHugeTable(12345)
+    {
+    }
+    std::vector<unsigned> SortedRows(unsigned, bool) const override { throw std::bad_alloc(); }
+};
+
+// A sort refused for the table's size says so, with the size, and leaves
+// the rows and arrows as they were.
+TEST(TablePage, ASortWithoutMemorySaysSoWithTheTablesSize)
+{
+    ViewsTest::CParentWindow parent(500, 300);
+    CTablePage page(parent.hwnd, std::unique_ptr<CTableModel>(new CUnsortableTable()));
+    EnableWindow(page.hwnd, TRUE);
+    ShowWindow(page.hwnd, SW_SHOW);
+    ViewsTest::PumpMessages();
+    HWND list = page.GetList();
+    EXPECT_EQ(
+        L"The 12,345 rows could not be sorted: there is not enough memory for a table of this size. Their "
+        L"order is unchanged.",
+        MessageBoxTextOf([&] { ClickHeader(list, 1); }));
+    EXPECT_EQ(L"row 0", ViewsTest::ListCellText(list, 0, 1));
+    EXPECT_EQ((std::vector<int>{0, 0}), SortArrows(list));
+}
+
+// The list holds the first rows it can, and the line above it says how many
+// there are: never a list of fewer rows than the table without a word.
+TEST(TablePage, MoreRowsThanAListHoldsAreSaidAboveTheList)
+{
+    struct Case
+    {
+        unsigned rows;
+        int shown;
+        std::wstring line;
+    } cases[] = {
+        {4000000000u, 100000000, L"This table has 4,000,000,000 rows; the list shows the first 100,000,000."},
+        // Beyond a signed count: it once reached the list as a negative one.
+        {2147516417u, 100000000, L"This table has 2,147,516,417 rows; the list shows the first 100,000,000."},
+        {100000000u, 100000000, L""},
+        {5u, 5, L""},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.rows);
+        ViewsTest::CParentWindow parent(500, 300);
+        CTablePage page(parent.hwnd, std::unique_ptr<CTableModel>(new CHugeTable(test.rows)));
+        EnableWindow(page.hwnd, TRUE);
+        ShowWindow(page.hwnd, SW_SHOW);
+        ViewsTest::PumpMessages();
+        HWND list = page.GetList();
+        EXPECT_EQ(test.shown, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        EXPECT_EQ(test.rows, page.GetTableRowCount());
+        EXPECT_EQ(test.line, page.GetRowsLine());
+        EXPECT_EQ(L"row " + std::to_wstring(test.shown - 1), ViewsTest::ListCellText(list, test.shown - 1, 1));
+        // The line, when there is one, stands above the list.
+        std::vector<HWND> statics = TestSupport::ChildrenOf(page.hwnd, L"Static");
+        ASSERT_EQ(test.line.empty() ? 0u : 1u, statics.size());
+        if (!statics.empty())
+        {
+            EXPECT_TRUE(IsWindowVisible(statics.front()));
+            EXPECT_LE(ViewsTest::RectInParent(statics.front()).bottom, ViewsTest::RectInParent(list).top);
+        }
     }
 }
 

@@ -1,0 +1,30 @@
+#include "views/ShownRows.h"
+
+#include "framework/Text.h"
+
+CFirstRowsTable::CFirstRowsTable(std::unique_ptr<CTableModel> table, unsigned rows)
+    : m_table(std::move(table))
+    , m_rows(rows < m_table->GetRowCount() ? rows : m_table->GetRowCount())
+{
+}
+
+std::wstring CFirstRowsTable::NotFoundMessage(const std::wstring& text) const
+{
+    return m_table->NotFoundMessage(text) + L" Only the first " + Framework::GroupedDecimalText(m_rows) +
+           L" rows were searched.";
+}
+
+std::unique_ptr<CTableModel> ShownRowsOf(std::unique_ptr<CTableModel> table)
+{
+    if (table->GetRowCount() <= kMaxShownRows)
+        return table;
+    return std::unique_ptr<CTableModel>(new CFirstRowsTable(std::move(table), kMaxShownRows));
+}
+
+std::wstring ShownRowsLine(unsigned long long rows, unsigned long long shown)
+{
+    if (shown >= rows)
+        return std::wstring();
+    return L"This table has " + Framework::GroupedDecimalText(rows) + L" rows; the list shows the first " +
+           Framework::GroupedDecimalText(shown) + L".";
+}
