@@ -25,14 +25,6 @@ using namespace TestSupport;
 
 namespace {
 
-HWND VisibleDescendant(HWND root, const wchar_t* className)
-{
-    for (HWND child : DescendantsOf(root))
-        if (ClassOf(child) == className && IsWindowVisible(child))
-            return child;
-    return nullptr;
-}
-
 HTREEITEM FindTopItem(HANDLE process, HWND tree, const std::wstring& text)
 {
     for (HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
@@ -50,18 +42,10 @@ protected:
     {
         m_bytes = ReadFileBytes(FixturePath("inline-i386.elf"));
         m_elf.reset(new CELF(m_bytes.data(), m_bytes.size()));
-        std::wstring path = Widen(FixturePath("inline-i386.elf"));
-        for (wchar_t& c : path)
-            if (c == L'/')
-                c = L'\\';
-        m_program.reset(new CProgram(ZENTREL_EXE, L"\"" + path + L"\""));
+        m_program.reset(new CProgram(ZENTREL_EXE, L"\"" + WindowsPath(FixturePath("inline-i386.elf")) + L"\""));
         ASSERT_TRUE(m_program->Started());
-        ASSERT_TRUE(WaitUntil([&] {
-            std::vector<HWND> frames = TopLevelWindows(m_program->Id(), L"ZentrelFrame");
-            m_frame = frames.empty() ? nullptr : frames.front();
-            return m_frame != nullptr && IsWindowVisible(m_frame) &&
-                   (m_tree = VisibleDescendant(m_frame, L"SysTreeView32")) != nullptr;
-        }));
+        m_frame = WaitForFrameWithTree(m_program->Id(), &m_tree);
+        ASSERT_NE(nullptr, m_frame);
     }
 
     // The list of the page of a top-level item, once it is shown.

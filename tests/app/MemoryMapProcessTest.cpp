@@ -35,41 +35,14 @@ void MoveMouse(POINT where)
     SendInput(1, &input, sizeof(INPUT));
 }
 
-void Click(POINT where)
-{
-    SetCursorPos(where.x, where.y);
-    INPUT inputs[2] = {};
-    inputs[0].type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[1].type = INPUT_MOUSE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, inputs, sizeof(INPUT));
-}
-
-HWND VisibleDescendant(HWND root, const wchar_t* className)
-{
-    for (HWND child : DescendantsOf(root))
-        if (ClassOf(child) == className && IsWindowVisible(child))
-            return child;
-    return nullptr;
-}
-
 TEST(MemoryMapProcess, HoverClickAndEnterOnABlock)
 {
     const std::string path = FixturePath("cortex-m4.elf");
-    std::wstring windowsPath = Widen(path);
-    for (wchar_t& c : windowsPath)
-        if (c == L'/')
-            c = L'\\';
-    CProgram program(ZENTREL_EXE, L"\"" + windowsPath + L"\"");
+    CProgram program(ZENTREL_EXE, L"\"" + WindowsPath(path) + L"\"");
     ASSERT_TRUE(program.Started());
-    HWND frame = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        std::vector<HWND> frames = TopLevelWindows(program.Id(), L"ZentrelFrame");
-        frame = frames.empty() ? nullptr : frames.front();
-        return frame != nullptr && IsWindowVisible(frame) && VisibleDescendant(frame, L"SysTreeView32") != nullptr;
-    }));
-    HWND tree = VisibleDescendant(frame, L"SysTreeView32");
+    HWND tree = nullptr;
+    HWND frame = WaitForFrameWithTree(program.Id(), &tree);
+    ASSERT_NE(nullptr, frame);
     // "Memory Map" is the last top-level item.
     HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
     for (HTREEITEM next = item; next != nullptr; next = reinterpret_cast<HTREEITEM>(SendMessageW(
@@ -128,11 +101,7 @@ TEST(MemoryMapProcess, HoverClickAndEnterOnABlock)
     SetForegroundWindow(frame);
     WaitUntil([&] { return GetForegroundWindow() == frame; }, 5000);
     const DWORD thread = GetWindowThreadProcessId(frame, nullptr);
-    const auto focus = [thread] {
-        GUITHREADINFO info = {};
-        info.cbSize = sizeof(info);
-        return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
-    };
+    const auto focus = [thread] { return FocusOf(thread); };
     EXPECT_TRUE(WaitUntil([&] { return focus() == tree; }, 5000));
     Press({VK_TAB});
     EXPECT_TRUE(WaitUntil([&] { return focus() == canvas; }, 5000));
@@ -158,7 +127,7 @@ TEST(MemoryMapProcess, HoverClickAndEnterOnABlock)
         << Narrow(tip);
 
     // The click selects the row of .text, largest first.
-    Click(where);
+    ClickAt(where);
     const int row = rowOf(text);
     ASSERT_GE(row, 0);
     ASSERT_NE(row, firstRow);
@@ -166,11 +135,7 @@ TEST(MemoryMapProcess, HoverClickAndEnterOnABlock)
 
     // Enter on the picture shows the section page of .text: its Address box
     // (the third) holds .text's address.
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_RETURN;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
+    Press({VK_RETURN});
     wchar_t address[16];
     swprintf(address, 16, L"0x%08X", map.GetSections()[text].address);
     std::wstring shown;

@@ -31,17 +31,6 @@ using TestSupport::CElfImage;
 
 namespace {
 
-std::wstring WindowsPath(const std::string& path)
-{
-    std::wstring wide = Widen(path);
-    for (wchar_t& c : wide)
-    {
-        if (c == L'/')
-            c = L'\\';
-    }
-    return wide;
-}
-
 // One running viewer; ended at the latest when the object goes.
 class CViewer
 {
@@ -593,25 +582,6 @@ TEST_F(ModalDropTest, DropWhileADialogOrMessageBoxIsUpOpensNothing)
         DropOn(*viewer, {hello});
         EXPECT_TRUE(WaitUntil([&] { return viewer->DocumentCaption() == hello; }));
     }
-}
-
-// Clicks the left button at a point of the screen, as the mouse does.
-void ClickAt(POINT where)
-{
-    SetCursorPos(where.x, where.y);
-    INPUT inputs[2] = {};
-    inputs[0].type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[1].type = INPUT_MOUSE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, inputs, sizeof(INPUT));
-}
-
-HWND FocusOf(DWORD thread)
-{
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof(info);
-    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
 // The symbol list of the document: the tree's items are selected in turn

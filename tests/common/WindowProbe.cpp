@@ -27,6 +27,15 @@ std::string Narrow(const std::wstring& text)
     return result;
 }
 
+std::wstring WindowsPath(const std::string& path)
+{
+    std::wstring wide = Widen(path);
+    for (wchar_t& c : wide)
+        if (c == L'/')
+            c = L'\\';
+    return wide;
+}
+
 std::wstring TextOf(HWND window)
 {
     DWORD_PTR length = 0;
@@ -94,6 +103,14 @@ std::vector<HWND> DescendantsOf(HWND parent)
     return all;
 }
 
+HWND VisibleDescendant(HWND root, const wchar_t* className)
+{
+    for (HWND child : DescendantsOf(root))
+        if (ClassOf(child) == className && IsWindowVisible(child))
+            return child;
+    return nullptr;
+}
+
 std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className)
 {
     std::vector<HWND> all;
@@ -148,6 +165,28 @@ bool WaitUntil(const std::function<bool()>& found, DWORD milliseconds)
             return false;
         Sleep(50);
     }
+}
+
+HWND FocusOf(DWORD threadId)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(threadId, &info) ? info.hwndFocus : nullptr;
+}
+
+HWND WaitForFrameWithTree(DWORD processId, HWND* tree)
+{
+    HWND frame = nullptr;
+    HWND shown = nullptr;
+    const bool found = WaitUntil([&] {
+        const std::vector<HWND> frames = TopLevelWindows(processId, L"ZentrelFrame");
+        frame = frames.empty() ? nullptr : frames.front();
+        return frame != nullptr && IsWindowVisible(frame) &&
+               (shown = VisibleDescendant(frame, L"SysTreeView32")) != nullptr;
+    });
+    if (tree != nullptr)
+        *tree = found ? shown : nullptr;
+    return found ? frame : nullptr;
 }
 
 bool ModalWindowIsSetUp(HWND window)

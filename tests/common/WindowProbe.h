@@ -19,6 +19,9 @@ namespace TestSupport {
 
 std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);
+// A path of this file system as a command line names it ("/" made "\\",
+// which Wine maps back).
+std::wstring WindowsPath(const std::string& path);
 
 // WM_GETTEXT, which also works for windows of another process.
 std::wstring TextOf(HWND window);
@@ -30,6 +33,8 @@ std::vector<HWND> ChildrenOf(HWND parent, const wchar_t* className);
 std::vector<HWND> ChildrenInPlaceOrder(HWND parent, const wchar_t* className);
 // Every descendant.
 std::vector<HWND> DescendantsOf(HWND parent);
+// The first visible descendant of a class; null when there is none.
+HWND VisibleDescendant(HWND root, const wchar_t* className);
 // Top-level windows of a process, optionally of one class.
 std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className = nullptr);
 // Dialogs ("#32770") of a process or a thread that are visible.
@@ -88,6 +93,13 @@ RECT RemoteListRowRect(HANDLE process, HWND list, int item);
 // Polls until found returns true or the time is up; messages of this thread
 // are dispatched meanwhile.
 bool WaitUntil(const std::function<bool()>& found, DWORD milliseconds = 20000);
+
+// The window with the keyboard focus in a thread, of any process; null when
+// there is none.
+HWND FocusOf(DWORD threadId);
+// The viewer's frame ("ZentrelFrame") of a process once it is visible and
+// shows its tree, with the tree; null when that takes longer than 20 s.
+HWND WaitForFrameWithTree(DWORD processId, HWND* tree = nullptr);
 
 // True once a modal window has finished its set-up: a dialog when one of its
 // controls has text, a popup menu window when its menu has items.

@@ -12,6 +12,7 @@
 #include "elf/Elf.h"
 #include "tests/common/DwarfReferences.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/OpenedElf.h"
 #include "views/AddressLookup.h"
 #include "views/DwarfSourceNamer.h"
 #include "views/Tables.h"
@@ -20,14 +21,6 @@ using namespace TestSupport;
 
 namespace {
 
-std::string Narrow(const std::wstring& text)
-{
-    std::string narrow;
-    for (wchar_t c : text)
-        narrow += c < 0x80 ? static_cast<char>(c) : '?';
-    return narrow;
-}
-
 std::string Hex8(uint64_t value)
 {
     char text[16];
@@ -35,23 +28,11 @@ std::string Hex8(uint64_t value)
     return text;
 }
 
-struct Opened
-{
-    std::vector<uint8_t> bytes;
-    std::unique_ptr<CELF> elf;
-
-    explicit Opened(const std::string& name)
-        : bytes(ReadFileBytes(FixturePath(name)))
-        , elf(new CELF(bytes.data(), bytes.size()))
-    {
-    }
-};
-
 std::vector<std::string> Headers(const CTableModel& table)
 {
     std::vector<std::string> headers;
     for (unsigned column = 0; column < table.GetColumnCount(); ++column)
-        headers.push_back(Narrow(table.GetColumnHeader(column)));
+        headers.push_back(AsciiText(table.GetColumnHeader(column)));
     return headers;
 }
 
@@ -61,7 +42,7 @@ class DwarfTablesTest : public ::testing::TestWithParam<std::string>
 
 TEST_P(DwarfTablesTest, SourceLinesAreLlvmDwarfdumps)
 {
-    Opened file(GetParam());
+    OpenedElf file(GetParam());
     CDwarf dwarf(*file.elf);
     const auto table = MakeTable(*file.elf, ElfTable::SourceLines, &dwarf);
     EXPECT_EQ(Headers(*table), (std::vector<std::string>{"Address", "File", "Line", "Column", "Statement", "Flags",
@@ -83,7 +64,7 @@ TEST_P(DwarfTablesTest, SourceLinesAreLlvmDwarfdumps)
                                                     expected.flags,
                                                     units[unit].name};
             for (unsigned column = 0; column < cells.size(); ++column)
-                EXPECT_EQ(Narrow(table->GetCellText(row, column)), cells[column]) << "column " << column;
+                EXPECT_EQ(AsciiText(table->GetCellText(row, column)), cells[column]) << "column " << column;
             ++row;
         }
     EXPECT_EQ(table->GetRowCount(), row);
@@ -91,7 +72,7 @@ TEST_P(DwarfTablesTest, SourceLinesAreLlvmDwarfdumps)
 
 TEST_P(DwarfTablesTest, CompilationUnitsAreLlvmDwarfdumps)
 {
-    Opened file(GetParam());
+    OpenedElf file(GetParam());
     const auto table = MakeTable(*file.elf, ElfTable::CompilationUnits);
     EXPECT_EQ(Headers(*table), (std::vector<std::string>{"Name", "Directory", "Producer", "Language", "DWARF Version",
                                                          "Address Ranges", "Code Size", "Lines"}));
@@ -118,7 +99,8 @@ TEST_P(DwarfTablesTest, CompilationUnitsAreLlvmDwarfdumps)
                                                 std::to_string(size),
                                                 std::to_string(lines.at(row).rows.size())};
         for (unsigned column = 0; column < cells.size(); ++column)
-            EXPECT_EQ(Narrow(table->GetCellText(row, column)), cells[column]) << "unit " << row << " column " << column;
+            EXPECT_EQ(AsciiText(table->GetCellText(row, column)), cells[column])
+                << "unit " << row << " column " << column;
     }
 }
 
@@ -131,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DwarfTablesTest,
 // order.
 TEST(DwarfTables, TextColumnsSortAsTheirTexts)
 {
-    Opened file("inline-i386.elf");
+    OpenedElf file("inline-i386.elf");
     const auto table = MakeTable(*file.elf, ElfTable::SourceLines);
     for (unsigned column = 0; column < table->GetColumnCount(); ++column)
         for (bool descending : {false, true})
@@ -141,22 +123,22 @@ TEST(DwarfTables, TextColumnsSortAsTheirTexts)
 
 TEST(DwarfTables, CodeSizeSortsTheLargestUnitFirst)
 {
-    Opened file("inline-i386.elf");
+    OpenedElf file("inline-i386.elf");
     const auto table = MakeTable(*file.elf, ElfTable::CompilationUnits);
     const unsigned codeSize = 6;
-    ASSERT_EQ(Narrow(table->GetColumnHeader(codeSize)), "Code Size");
+    ASSERT_EQ(AsciiText(table->GetColumnHeader(codeSize)), "Code Size");
     const std::vector<unsigned> order = table->SortedRows(codeSize, true);
     ASSERT_EQ(order.size(), 2u);
-    EXPECT_EQ(Narrow(table->GetCellText(order[0], 0)), "inline.cpp");
-    EXPECT_GT(std::stoul(Narrow(table->GetCellText(order[0], codeSize))),
-              std::stoul(Narrow(table->GetCellText(order[1], codeSize))));
+    EXPECT_EQ(AsciiText(table->GetCellText(order[0], 0)), "inline.cpp");
+    EXPECT_GT(std::stoul(AsciiText(table->GetCellText(order[0], codeSize))),
+              std::stoul(AsciiText(table->GetCellText(order[1], codeSize))));
 }
 
 // Go to Address on Source Lines: the row from whose address to the next
 // row's the address lies; rows at one address cover nothing but the last.
 TEST(DwarfTables, GoToAddressFindsTheCoveringRow)
 {
-    Opened file("dwarf4-i386.elf");
+    OpenedElf file("dwarf4-i386.elf");
     const auto table = MakeTable(*file.elf, ElfTable::SourceLines);
     const std::vector<DumpLineTable> tables = ReadDumpLineTables("dwarf4-i386.elf");
     const std::vector<DumpLineRow>& rows = tables.at(0).rows;
@@ -177,16 +159,16 @@ TEST(DwarfTables, GoToAddressFindsTheCoveringRow)
 
 TEST(DwarfTables, OnlyFilesWithDwarfHaveThem)
 {
-    Opened program("prog.elf");
-    Opened lines("dwarf5-i386.elf");
+    OpenedElf program("prog.elf");
+    OpenedElf lines("dwarf5-i386.elf");
     for (ElfTable table : GetTables(*program.elf))
         EXPECT_FALSE(IsDwarfTable(table));
     const std::vector<ElfTable> tables = GetTables(*lines.elf);
     ASSERT_GE(tables.size(), 2u);
     EXPECT_EQ(tables[tables.size() - 2], ElfTable::SourceLines);
     EXPECT_EQ(tables.back(), ElfTable::CompilationUnits);
-    EXPECT_EQ(Narrow(GetTableTitle(ElfTable::SourceLines)), "Source Lines");
-    EXPECT_EQ(Narrow(GetTableTitle(ElfTable::CompilationUnits)), "Compilation Units");
+    EXPECT_EQ(AsciiText(GetTableTitle(ElfTable::SourceLines)), "Source Lines");
+    EXPECT_EQ(AsciiText(GetTableTitle(ElfTable::CompilationUnits)), "Compilation Units");
 }
 
 } // namespace
@@ -212,7 +194,7 @@ std::wstring LineText(const std::vector<Addr2lineFrame>& frames)
 // where the two differ), one frame as "file:line", a chain innermost first.
 TEST(DwarfSourceNamer, NamesAsAddr2line)
 {
-    Opened file("inline-i386.elf");
+    OpenedElf file("inline-i386.elf");
     CDwarf dwarf(*file.elf);
     const std::unique_ptr<CSourceNamer> namer = MakeDwarfSourceNamer(dwarf);
     namer->Prepare();
@@ -223,7 +205,7 @@ TEST(DwarfSourceNamer, NamesAsAddr2line)
     for (size_t i = 0; i < answers.size(); ++i)
     {
         const std::wstring text = namer->NameSource(answers[i].address);
-        SCOPED_TRACE(Hex8(answers[i].address) + " " + Narrow(text));
+        SCOPED_TRACE(Hex8(answers[i].address) + " " + AsciiText(text));
         if (text != LineText(answers[i].frames))
         {
             EXPECT_EQ(text, LineText(second[i].frames));

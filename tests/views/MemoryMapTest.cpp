@@ -15,6 +15,7 @@
 #include "elf/MemoryMap.h"
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/OpenedElf.h"
 #include "views/MemoryMapGeometry.h"
 #include "views/MemoryMapTables.h"
 
@@ -26,14 +27,6 @@ const uint32_t ProgBits = 1;
 const uint32_t NoBits = 8;
 const uint32_t Write = 1, Alloc = 2, Exec = 4;
 const uint64_t Top = uint64_t(1) << 32;
-
-std::string Narrow(const std::wstring& text)
-{
-    std::string narrow;
-    for (wchar_t c : text)
-        narrow += c < 0x80 ? static_cast<char>(c) : '?';
-    return narrow;
-}
 
 struct SectionSpec
 {
@@ -452,7 +445,7 @@ TEST(MemoryMapAgainstSize, TotalsAndSectionsCellByCell)
         const std::vector<std::string> berkeley = BerkeleyNumbers(ReadText(FixturePath(name + ".size-B")));
         ASSERT_EQ(berkeley.size(), 5u);
         // "text 4420   data 172   bss 10540   dec 15132   hex 3b1c"
-        const std::vector<std::string> shown = Words(Narrow(BerkeleyLine(map)));
+        const std::vector<std::string> shown = Words(AsciiText(BerkeleyLine(map)));
         ASSERT_EQ(shown.size(), 10u);
         for (unsigned i = 0; i < 5; ++i)
             EXPECT_EQ(shown[2 * i + 1], berkeley[i]) << shown[2 * i];
@@ -536,7 +529,7 @@ TEST(MemoryMapTables, FirmwareSectionsBySizeAndTheirSymbols)
     const char* headers[] = {"Section",      "Kind",   "Address",         "Load Address", "Size",
                              "Size (Bytes)", "Region", "Share of Region", "Segment"};
     for (unsigned c = 0; c < 9; ++c)
-        EXPECT_EQ(Narrow(table->GetColumnHeader(c)), headers[c]);
+        EXPECT_EQ(AsciiText(table->GetColumnHeader(c)), headers[c]);
     ASSERT_EQ(table->GetRowCount(), 8u);
     for (unsigned row = 1; row < table->GetRowCount(); ++row)
         EXPECT_GE(table->GetSortNumber(row - 1, 5), table->GetSortNumber(row, 5));

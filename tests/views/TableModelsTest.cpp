@@ -17,6 +17,7 @@
 #include "elf/Elf.h"
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/OpenedElf.h"
 #include "tests/common/ReadelfTables.h"
 #include "views/SymbolTableModel.h"
 #include "views/TableText.h"
@@ -25,27 +26,6 @@
 using namespace TestSupport;
 
 namespace {
-
-// The cell as narrow text; names in these files are ASCII.
-std::string Narrow(const std::wstring& text)
-{
-    std::string narrow;
-    for (wchar_t c : text)
-        narrow += c < 0x80 ? static_cast<char>(c) : '?';
-    return narrow;
-}
-
-struct Opened
-{
-    std::vector<uint8_t> bytes;
-    std::unique_ptr<CELF> elf;
-
-    explicit Opened(std::vector<uint8_t> image)
-        : bytes(std::move(image))
-    {
-        elf.reset(new CELF(bytes.data(), bytes.size()));
-    }
-};
 
 struct Block
 {
@@ -75,7 +55,7 @@ void CompareWithReadelf(const std::string& path, const CELF& elf, unsigned& comp
 {
     for (const Block& block : Blocks)
     {
-        SCOPED_TRACE(std::string(Narrow(GetTableTitle(block.table))) + " of " + path);
+        SCOPED_TRACE(std::string(AsciiText(GetTableTitle(block.table))) + " of " + path);
         const std::vector<ReadelfCells> expected = block.parse(RunReadelf(block.options, path));
         const std::unique_ptr<CTableModel> table = MakeTable(elf, block.table);
         if (!HasTable(elf, block.table))
@@ -89,9 +69,9 @@ void CompareWithReadelf(const std::string& path, const CELF& elf, unsigned& comp
             ASSERT_EQ(expected[row].size(), table->GetColumnCount());
             for (unsigned column = 0; column < table->GetColumnCount(); ++column)
             {
-                const std::string shown = Narrow(table->GetCellText(row, column));
+                const std::string shown = AsciiText(table->GetCellText(row, column));
                 EXPECT_TRUE(CellMatches(expected[row][column], shown))
-                    << "row " << row << " column " << Narrow(table->GetColumnHeader(column)) << ": readelf \""
+                    << "row " << row << " column " << AsciiText(table->GetColumnHeader(column)) << ": readelf \""
                     << expected[row][column] << "\", table \"" << shown << "\"";
             }
         }
@@ -164,7 +144,7 @@ TEST_P(TablesAgainstReadelf, EveryCellAsReadelfPrintsIt)
     {
         FAIL() << GetParam() << " is missing: install " << WhatInstalls(GetParam());
     }
-    const Opened file(bytes);
+    const OpenedElf file(bytes);
     unsigned compared = 0;
     CompareWithReadelf(GetParam(), *file.elf, compared);
     EXPECT_GT(compared, 0u);
@@ -443,7 +423,7 @@ TEST_P(BuiltAgainstReadelf, EveryCellAsReadelfPrintsIt)
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(std::fwrite(image.bytes.data(), 1, image.bytes.size(), file), image.bytes.size());
     std::fclose(file);
-    const Opened opened(image.bytes);
+    const OpenedElf opened(image.bytes);
     unsigned compared = 0;
     CompareWithReadelf(path, *opened.elf, compared);
     EXPECT_GT(compared, 0u);
@@ -468,8 +448,8 @@ struct SpanCase
 
 TEST(TableAddresses, SpansAndNamesOfRows)
 {
-    const Opened mapping(Mapping().bytes);
-    const Opened relocations(Relocations(3).bytes);
+    const OpenedElf mapping(Mapping().bytes);
+    const OpenedElf relocations(Relocations(3).bytes);
     const uint32_t a = 0x8000 + CElfImage(Mapping()).Section(1).sh_offset;
     const uint32_t b = 0x8000 + CElfImage(Mapping()).Section(4).sh_offset;
     const SpanCase cases[] = {
@@ -482,7 +462,7 @@ TEST(TableAddresses, SpansAndNamesOfRows)
     };
     for (const SpanCase& c : cases)
     {
-        SCOPED_TRACE(Narrow(GetTableTitle(c.table)) + " row " + std::to_string(c.row));
+        SCOPED_TRACE(AsciiText(GetTableTitle(c.table)) + " row " + std::to_string(c.row));
         const auto table = MakeTable(*mapping.elf, c.table);
         ASSERT_TRUE(table->HasAddresses());
         AddressSpan span;
@@ -532,14 +512,14 @@ std::string Filtered(const std::string& name)
 
 TEST(TableDemangling, SymbolNamesAsCxxFiltWritesThem)
 {
-    const Opened file(ReadFileBytes(FixturePath("mangled.o")));
+    const OpenedElf file("mangled.o");
     const auto table = MakeTable(*file.elf, ElfTable::Relocations);
     const unsigned name = 5;
     ASSERT_EQ(table->GetColumnHeader(name), std::wstring(L"Symbol Name"));
     ASSERT_TRUE(table->HasDemangledNames());
     std::vector<std::string> mangled;
     for (unsigned row = 0; row < table->GetRowCount(); ++row)
-        mangled.push_back(Narrow(table->GetCellText(row, name)));
+        mangled.push_back(AsciiText(table->GetCellText(row, name)));
     ASSERT_NE(std::count_if(mangled.begin(), mangled.end(), [](const std::string& n) { return n.rfind("_Z", 0) == 0; }),
               0);
 
@@ -548,19 +528,19 @@ TEST(TableDemangling, SymbolNamesAsCxxFiltWritesThem)
     for (unsigned row = 0; row < table->GetRowCount(); ++row)
     {
         const std::string expected = mangled[row].rfind("_Z", 0) == 0 ? Filtered(mangled[row]) : mangled[row];
-        EXPECT_EQ(Narrow(table->GetCellText(row, name)), expected);
+        EXPECT_EQ(AsciiText(table->GetCellText(row, name)), expected);
     }
     EXPECT_TRUE(table->SetDemangled(false));
-    EXPECT_EQ(Narrow(table->GetCellText(0, name)), mangled[0]);
+    EXPECT_EQ(AsciiText(table->GetCellText(0, name)), mangled[0]);
 
     // Without C++ names nothing changes.
-    const Opened plain(ReadFileBytes(FixturePath("prog.o")));
+    const OpenedElf plain("prog.o");
     EXPECT_FALSE(MakeTable(*plain.elf, ElfTable::Relocations)->SetDemangled(true));
 }
 
 TEST(TableSorting, KeysFollowTheValuesNotTheirTexts)
 {
-    const Opened file(Relocations(3).bytes);
+    const OpenedElf file(Relocations(3).bytes);
     const auto table = MakeTable(*file.elf, ElfTable::Relocations);
     const unsigned addend = 6, offset = 1;
     ASSERT_EQ(table->GetSortKind(addend), SortKind::Number);
@@ -697,7 +677,7 @@ class BrokenTables : public testing::TestWithParam<BrokenCase>
 
 TEST_P(BrokenTables, ShowOnlyWhatTheBytesHold)
 {
-    const Opened file(GetParam().build().bytes);
+    const OpenedElf file(GetParam().build().bytes);
     ASSERT_TRUE(HasTable(*file.elf, GetParam().table));
     const auto table = MakeTable(*file.elf, GetParam().table);
     ASSERT_EQ(table->GetRowCount(), GetParam().rows);
@@ -725,7 +705,7 @@ TEST(TableRows, WholeRowsAnswerAsTheirCells)
     unsigned rows = 0;
     for (const char* name : {"dynamic.elf", "features.so", "mangled.o", "prog.elf", "shared.so"})
     {
-        const Opened file(ReadFileBytes(FixturePath(name)));
+        const OpenedElf file(name);
         for (const ElfTable kind : GetTables(*file.elf))
         {
             const std::unique_ptr<CTableModel> table = MakeTable(*file.elf, kind);
@@ -733,7 +713,7 @@ TEST(TableRows, WholeRowsAnswerAsTheirCells)
             for (unsigned row = 0; row < table->GetRowCount(); ++row, ++rows)
             {
                 const std::string what =
-                    std::string(name) + " " + Narrow(GetTableTitle(kind)) + " row " + std::to_string(row);
+                    std::string(name) + " " + AsciiText(GetTableTitle(kind)) + " row " + std::to_string(row);
                 std::vector<std::wstring> whole(columns);
                 table->AppendRowTexts(row, whole.data());
                 std::vector<std::wstring> texts = {L"\x01absent"};
@@ -763,7 +743,7 @@ TEST(TableRows, WholeRowsAnswerAsTheirCells)
                             inCell = inCell ||
                                      (table->IsSearched(column) && table->CellContains(row, column, text, matchCase));
                         EXPECT_EQ(table->RowContains(row, text, matchCase), inCell)
-                            << what << " \"" << Narrow(text) << "\" " << matchCase;
+                            << what << " \"" << AsciiText(text) << "\" " << matchCase;
                     }
                 }
             }
@@ -792,7 +772,7 @@ TEST(TableCuts, LongNamesEndWithDots)
     const unsigned rel = builder.AddSection(".rel.dyn", 9, Words({0x1000, 0x101}));
     builder.Section(rel).sh_link = dynsym;
     builder.AddSection(name, 1, Bytes(4, 0));
-    const Opened file(builder.Build().bytes);
+    const OpenedElf file(builder.Build().bytes);
     const std::wstring shown = std::wstring(name.begin(), name.begin() + CELF::MaxStringLength) + L"...";
     const struct
     {
@@ -820,14 +800,14 @@ TEST(TableCuts, LongNamesEndWithDots)
 TEST(TableChoice, TreeOrderAndWhatEachFileHas)
 {
     EXPECT_EQ(std::wstring(SectionTableTitle), L"Section Table");
-    const Opened object(ReadFileBytes(FixturePath("hello.o")));
-    const Opened program(ReadFileBytes(FixturePath("dynamic.elf")));
+    const OpenedElf object("hello.o");
+    const OpenedElf program("dynamic.elf");
     // A header that claims no sections and no segments.
     CElfImage headerOnly = NoteBytes(Note("GNU", 1, Words({0, 1, 2, 3})), true);
     ELFHEADER header = headerOnly.Header();
     header.e_shnum = header.e_phnum = header.e_shstrndx = 0;
     headerOnly.SetHeader(header);
-    const Opened bare(headerOnly.Cut(sizeof(ELFHEADER)));
+    const OpenedElf bare(headerOnly.Cut(sizeof(ELFHEADER)));
     const std::vector<ElfTable> all = {ElfTable::Sections, ElfTable::Segments, ElfTable::Dynamic, ElfTable::Relocations,
                                        ElfTable::Notes};
     // The ELF header comes first, in every file; readelf -a's blocks in its
@@ -837,10 +817,10 @@ TEST(TableChoice, TreeOrderAndWhatEachFileHas)
                                      ElfTable::Relocations, ElfTable::VersionNeeds, ElfTable::Notes}));
     EXPECT_EQ(GetTables(*object.elf),
               (std::vector<ElfTable>{ElfTable::Header, ElfTable::Sections, ElfTable::Relocations}));
-    const Opened groups(ReadFileBytes(FixturePath("groups.o")));
+    const OpenedElf groups("groups.o");
     EXPECT_EQ(GetTables(*groups.elf),
               (std::vector<ElfTable>{ElfTable::Header, ElfTable::Sections, ElfTable::Groups, ElfTable::Relocations}));
-    const Opened library(ReadFileBytes(FixturePath("libversioned.so")));
+    const OpenedElf library("libversioned.so");
     const std::vector<ElfTable> versioned = GetTables(*library.elf);
     EXPECT_EQ(1, std::count(versioned.begin(), versioned.end(), ElfTable::VersionDefinitions));
     EXPECT_EQ(GetTables(*bare.elf), std::vector<ElfTable>{ElfTable::Header});
