@@ -6,17 +6,27 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
+  # The native build, its sanitizers' and libFuzzer's runtime, the code style.
   cmake ninja-build make g++ clang libclang-rt-14-dev clang-format
+  # The Windows build: the mingw-w64 cross compiler and its binutils.
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
+  # Headers and the test framework of every build.
   libboost-dev googletest libgtest-dev
-  binutils gcc-multilib python3
-  gcc-arm-none-eabi libnewlib-arm-none-eabi gcc-avr avr-libc gcc-riscv64-unknown-elf
-  wine wine32:i386 fonts-wine xvfb x11-utils xdotool imagemagick
-  libc6-dev-i386 libc6:i386 libstdc++6:i386 zlib1g:i386 libgcc-s1:i386 libssl3:i386
+  # libdwarf: its Debian source unpacked, zlib for both builds.
+  dpkg-dev zlib1g-dev libz-mingw-w64-dev
+  # The fixtures and the oracles: as, ld, readelf, size, gcc -m32,
+  # llvm-dwarfdump, and python3 for scripts/readelf-names.
+  binutils gcc-multilib python3 llvm
+  # The firmware fixtures (Cortex-M, AVR, RISC-V) and arm-none-eabi-size,
+  # -nm and -addr2line as their oracles.
+  gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi gcc-avr avr-libc gcc-riscv64-unknown-elf
+  # Debian's own files the tests read: i386 libraries (libubsan with its
+  # debug sections for the DWARF tests), the ARM and MIPS C libraries.
+  libc6-dev-i386 libc6:i386 libstdc++6:i386 zlib1g:i386 libgcc-s1:i386 libssl3:i386 lib32ubsan1
   libc6-armhf-cross libc6-dev-armhf-cross libc6-mipsel-cross libc6-dev-mipsel-cross
-  gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi gcc-avr avr-libc gcc-riscv64-unknown-elf libstdc++6:i386
-  dpkg-dev zlib1g-dev libz-mingw-w64-dev llvm
-  lib32ubsan1
+  # Running the viewer: Wine on a virtual display; xdotool and imagemagick
+  # find and capture its window (run.sh, scripts/screenshot-page.sh).
+  wine wine32:i386 fonts-wine xvfb x11-utils xdotool imagemagick
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
