@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the code style, builds everything and runs every test: the portable
-# code natively under ASan/UBSan, the Windows build under Wine, and beside it
-# the fuzz targets for a bounded time.
+# Checks the code style and the folders' layers, builds everything and runs
+# every test: the portable code natively under ASan/UBSan, the Windows build
+# under Wine, and beside it the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
@@ -10,8 +10,9 @@ bash scripts/setup.sh
 jobs=$(nproc)
 step() { echo; echo "== $*"; }
 
-step "code style"
+step "code style and layers"
 scripts/format.sh --check
+scripts/check-layers.py
 
 step "native build and tests"
 cmake --preset native >/dev/null
