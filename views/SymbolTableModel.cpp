@@ -305,14 +305,6 @@ std::wstring CSymbolTableModel::GetAddressName(unsigned row) const
     return name;
 }
 
-bool CSymbolTableModel::HasMangledName(unsigned row) const
-{
-    const char* data = nullptr;
-    size_t length = 0;
-    m_table.GetNameBytes(row, data, length);
-    return length > 2 && data[0] == '_' && data[1] == 'Z';
-}
-
 void CSymbolTableModel::ShareDemangledNames(CDemangledNames& names)
 {
     const bool demangled = m_demangled;

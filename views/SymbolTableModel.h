@@ -69,8 +69,6 @@ public:
     bool HasDemangledNames() const override { return true; }
     void ShareDemangledNames(CDemangledNames& names) override;
     bool IsDemangled() const { return m_demangled; }
-    // True when row's name reads differently demangled.
-    bool HasMangledName(unsigned row) const;
 
     // The first six texts of row, the name as shown.
     SymbolTexts GetTexts(unsigned row) const;
