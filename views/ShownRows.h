@@ -27,10 +27,7 @@ public:
     {
         m_table->AppendCellText(row, column, out);
     }
-    uint64_t GetSortNumber(unsigned row, unsigned column) const override
-    {
-        return m_table->GetSortNumber(row, column);
-    }
+    uint64_t GetSortNumber(unsigned row, unsigned column) const override { return m_table->GetSortNumber(row, column); }
     bool CellContains(unsigned row, unsigned column, const std::wstring& text, bool matchCase) const override
     {
         return m_table->CellContains(row, column, text, matchCase);
@@ -38,10 +35,7 @@ public:
     bool IsSearched(unsigned column) const override { return m_table->IsSearched(column); }
     std::wstring NotFoundMessage(const std::wstring& text) const override;
     bool HasAddresses() const override { return m_table->HasAddresses(); }
-    bool GetAddressSpan(unsigned row, AddressSpan& span) const override
-    {
-        return m_table->GetAddressSpan(row, span);
-    }
+    bool GetAddressSpan(unsigned row, AddressSpan& span) const override { return m_table->GetAddressSpan(row, span); }
     std::wstring GetAddressName(unsigned row) const override { return m_table->GetAddressName(row); }
     bool SetDemangled(bool demangled) override { return m_table->SetDemangled(demangled); }
     bool HasDemangledNames() const override { return m_table->HasDemangledNames(); }
