@@ -9,6 +9,17 @@
 namespace {
 
 constexpr uint16_t MachineMipsLittleEndian = 10; // EM_MIPS_RS3_LE
+constexpr uint16_t MachinePowerPc64 = 21;        // EM_PPC64
+constexpr uint16_t MachineS390 = 22;             // EM_S390
+constexpr uint16_t MachineSparcV9 = 43;          // EM_SPARCV9
+constexpr uint16_t MachineVax = 75;              // EM_VAX
+constexpr uint16_t MachineM32R = 88;             // EM_M32R
+constexpr uint16_t MachineOpenRisc = 92;         // EM_OR1K
+constexpr uint16_t MachineRx = 173;              // EM_RX
+constexpr uint16_t MachineRl78 = 197;            // EM_RL78
+constexpr uint16_t MachineZ80 = 220;             // EM_Z80
+constexpr uint16_t MachineVisium = 221;          // EM_VISIUM
+constexpr uint16_t MachineM32ROld = 0x9041;      // EM_CYGNUS_M32R
 
 struct NamedMachine
 {
@@ -213,6 +224,58 @@ std::string RiscVFlags(uint32_t flags)
     return out;
 }
 
+// Flags that stand each for a word, in readelf's order.
+std::string Words(uint32_t flags, std::initializer_list<ArmFlag> words)
+{
+    std::string out;
+    for (const ArmFlag& word : words)
+        if (flags & word.bit)
+            out += word.text;
+    return out;
+}
+
+std::string SparcV9Flags(uint32_t flags)
+{
+    std::string out = Words(flags, {{0x100, ", v8+"},
+                                    {0x200, ", ultrasparcI"},
+                                    {0x800, ", ultrasparcIII"},
+                                    {0x400, ", halr1"},
+                                    {0x800000, ", ledata"}});
+    const uint32_t model = flags & 3;
+    out += model == 0 ? ", tso" : model == 1 ? ", pso" : model == 2 ? ", rmo" : "";
+    return out;
+}
+
+std::string Rl78Flags(uint32_t flags)
+{
+    static const char* const Cpus[] = {"", ", G10", ", G13", ", G14"};
+    return Cpus[(flags >> 2) & 3] + Words(flags, {{0x1, ", 64-bit doubles"}});
+}
+
+std::string RxFlags(uint32_t flags)
+{
+    std::string out = Words(flags, {{0x1, ", 64-bit doubles"}, {0x2, ", dsp"}, {0x4, ", pid"}, {0x8, ", RX ABI"}});
+    if (flags & 0x40)
+        out += (flags & 0x80) ? ", uses String instructions" : ", bans String instructions";
+    return out + Words(flags, {{0x100, ", V2"}, {0x200, ", V3"}});
+}
+
+std::string Z80Flags(uint32_t flags)
+{
+    static const NamedMachine Machines[] = {{0x01, ", Z80"},   {0x02, ", Z180"}, {0x03, ", R800"},     {0x04, ", EZ80"},
+                                            {0x05, ", GBZ80"}, {0x06, ", Z80N"}, {0x84, ", EZ80, ADL"}};
+    const char* name = Find(std::begin(Machines), std::end(Machines), flags & 0xFF);
+    return name != nullptr ? name : ", unknown";
+}
+
+std::string LoongArchFlags(uint32_t flags)
+{
+    static const char* const Floats[] = {"", ", SOFT-FLOAT", ", SINGLE-FLOAT", ", DOUBLE-FLOAT"};
+    std::string out = (flags & 7) < 4 ? Floats[flags & 7] : "";
+    const uint32_t object = flags & 0xC0;
+    return out + (object == 0 ? ", OBJ-v0" : object == 0x40 ? ", OBJ-v1" : "");
+}
+
 } // namespace
 
 std::string MachineName(uint16_t machine)
@@ -247,6 +310,36 @@ std::string MachineFlagsText(uint16_t machine, uint32_t flags)
         return MipsFlags(flags);
     case ElfMachineRiscV:
         return RiscVFlags(flags);
+    case ElfMachineBlackfin:
+        return Words(flags, {{0x1, ", PIC"}, {0x2, ", FDPIC"}, {0x10, ", code in L1"}, {0x20, ", data in L1"}});
+    case ElfMachinePowerPc:
+        return Words(flags, {{0x80000000, ", emb"}, {0x10000, ", relocatable"}, {0x8000, ", relocatable-lib"}});
+    case MachinePowerPc64:
+        return (flags & 3) != 0 ? Formatted(", abiv%u", flags & 3) : std::string();
+    case MachineSparcV9:
+        return SparcV9Flags(flags);
+    case MachineS390:
+        return Words(flags, {{0x1, ", highgprs"}});
+    case MachineOpenRisc:
+        return Words(flags, {{0x1, ", no delay"}});
+    case MachineVax:
+        return Words(flags, {{0x1, ", non-PIC"}, {0x100, ", D-Float"}, {0x200, ", G-Float"}});
+    case MachineVisium:
+        return (flags & 1) != 0 ? ", mcm" + Words(flags, {{0x4, ", gr6"}})
+                                : Words(flags, {{0x2, ", mcm24"}, {0x4, ", gr6"}});
+    case MachineRl78:
+        return Rl78Flags(flags);
+    case MachineRx:
+        return RxFlags(flags);
+    case ElfMachineTiC6000:
+        return Words(flags, {{0x1, ", relocatable module"}});
+    case MachineZ80:
+        return Z80Flags(flags);
+    case ElfMachineLoongArch:
+        return LoongArchFlags(flags);
+    case MachineM32R:
+    case MachineM32ROld:
+        return (flags & 0x30000000) == 0 ? ", m32r" : std::string();
     default:
         return std::string();
     }

@@ -12,6 +12,8 @@ std::string MachineName(uint16_t machine);
 // "<unknown: %x>" for a value it does not name.
 std::string OsAbiName(uint16_t machine, uint8_t osabi);
 // What readelf writes after "0x%x" on the Flags line: the flags decoded for
-// ARM, AVR, MIPS and RISC-V (", Version5 EABI, hard-float ABI"); empty for
-// flags 0 and for the other machines.
+// ARM, AVR, MIPS and RISC-V (", Version5 EABI, hard-float ABI"), and for
+// Blackfin, PowerPC, SPARC V9, S/390, OpenRISC, VAX, Visium, RL78, RX,
+// TI C6000, Z80, LoongArch and M32R; empty for flags 0 and for the other
+// machines.
 std::string MachineFlagsText(uint16_t machine, uint32_t flags);

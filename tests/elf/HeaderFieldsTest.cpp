@@ -107,7 +107,8 @@ std::vector<uint32_t> FlagValues(uint16_t machine)
 TEST(HeaderFields, FlagsAsReadelfDecodesThemForEveryMachineThatDoes)
 {
     CTempFolder folder(L"zentrel-header-flags");
-    for (uint16_t machine : {40, 83, 8, 10, 243, 3})
+    for (uint16_t machine :
+         {40, 83, 8, 10, 243, 3, 106, 20, 21, 43, 22, 0xA390, 92, 75, 221, 197, 173, 140, 220, 258, 88, 0x9041, 62})
     {
         std::vector<std::string> paths;
         std::vector<std::string> shown;
