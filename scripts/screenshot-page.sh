@@ -27,10 +27,11 @@ if [ "${1:-}" = --drive ]; then
   xdotool mousemove --window "$frame" 40 62 click 1
   sleep 0.5
   case $page in
-    # The last top-level item before the tables.
-    dynamic-symbols) xdotool key End; sleep 0.5; xdotool key --repeat 5 --delay 200 Up ;;
-    # After it come "Relocations" and "Notes".
-    dynamic-section) xdotool key End; sleep 0.5; xdotool key --repeat 2 --delay 200 Up ;;
+    # The tree's own search finds an item by its first letters.
+    dynamic-symbols) xdotool type --delay 100 "Dynamic Sy" ;;
+    # After "Dynamic Symbols" come "ELF Header", "Section Table", "Segment
+    # Table" (a library has no section groups), then "Dynamic Section".
+    dynamic-section) xdotool type --delay 100 "Dynamic Sy"; sleep 1; xdotool key --repeat 4 --delay 200 Down ;;
     # The last top-level item; Tab into the picture, Right to a block.
     memory-map) xdotool key End; sleep 1; xdotool key Tab; sleep 0.3; xdotool key --repeat 3 --delay 200 Right ;;
     # "Symbols" found by typing its name; a row clicked, Ctrl+G, an address.
