@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,25 @@ Bytes ToBytes(const std::vector<T>& records)
     Bytes bytes(records.size() * sizeof(T));
     if (!records.empty())
         std::memcpy(bytes.data(), records.data(), bytes.size());
+    return bytes;
+}
+
+// 32-bit words, each little-endian, one after the other.
+inline Bytes Words(std::initializer_list<uint32_t> words)
+{
+    Bytes bytes;
+    for (uint32_t word : words)
+        for (unsigned shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(word >> shift));
+    return bytes;
+}
+
+// The parts one after the other.
+inline Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes bytes;
+    for (const Bytes& part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
     return bytes;
 }
 

@@ -160,23 +160,6 @@ INSTANTIATE_TEST_SUITE_P(Corpus, TablesAgainstReadelf, testing::ValuesIn(CorpusF
 // machine with RELA entries, the edges of the section to segment rule, each
 // kind of dynamic value and note, machine-specific type names.
 
-Bytes Words(std::initializer_list<uint32_t> words)
-{
-    Bytes bytes;
-    for (uint32_t word : words)
-        for (unsigned shift = 0; shift < 32; shift += 8)
-            bytes.push_back(static_cast<uint8_t>(word >> shift));
-    return bytes;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes bytes;
-    for (const Bytes& part : parts)
-        bytes.insert(bytes.end(), part.begin(), part.end());
-    return bytes;
-}
-
 Bytes Text(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
