@@ -21,9 +21,9 @@ packages=(
   # -nm and -addr2line as their oracles.
   gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi gcc-avr avr-libc gcc-riscv64-unknown-elf
   # Debian's own files the tests read: i386 libraries (libubsan with its
-  # debug sections for the DWARF tests), the ARM and MIPS C libraries.
+  # debug sections for the DWARF tests), the ARM, MIPS and x32 C libraries.
   libc6-dev-i386 libc6:i386 libstdc++6:i386 zlib1g:i386 libgcc-s1:i386 libssl3:i386 lib32ubsan1
-  libc6-armhf-cross libc6-dev-armhf-cross libc6-mipsel-cross libc6-dev-mipsel-cross
+  libc6-armhf-cross libc6-dev-armhf-cross libc6-mipsel-cross libc6-dev-mipsel-cross libc6-x32
   # Running the viewer: Wine on a virtual display; xdotool and imagemagick
   # find and capture its window (run.sh, scripts/screenshot-page.sh).
   wine wine32:i386 fonts-wine xvfb x11-utils xdotool imagemagick

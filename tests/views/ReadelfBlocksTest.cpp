@@ -1,7 +1,7 @@
 // The ELF Header, Attributes, Version Definitions, Version Needs and Section
 // Groups tables, and the RELR rows of Relocations, cell by cell against
 // readelf -h -A -V -g -r (all -W) on the fixtures, on files built for ARM,
-// RISC-V, AVR and C++, and on Debian's i386, ARM and MIPS libraries.
+// RISC-V, AVR and C++, and on Debian's i386, x32, ARM and MIPS libraries.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -279,6 +279,7 @@ const Corpus Files[] = {
     {"/usr/mipsel-linux-gnu/lib/libc.so.6", "libc6-mipsel-cross"},
     {"/usr/mipsel-linux-gnu/lib/ld.so.1", "libc6-mipsel-cross"},
     {"/usr/mipsel-linux-gnu/lib/crt1.o", "libc6-dev-mipsel-cross"},
+    {"/usr/libx32/libc.so.6", "libc6-x32"},
 };
 
 void PrintTo(const Corpus& file, std::ostream* out)
@@ -389,8 +390,11 @@ TEST_P(BlocksAgainstReadelf, RelrRowsNameTheRelativeTypeAndTheSymbol)
     ASSERT_EQ(expected.size(), table->GetRowCount());
     std::istringstream listing(RunReadelf("-h -S -l -s -W", path));
     const ReadelfReport report = ParseReadelf(listing);
-    const std::map<uint16_t, std::string> relative = {
-        {3, "R_386_RELATIVE"}, {40, "R_ARM_RELATIVE"}, {8, "R_MIPS_REL32"}, {243, "R_RISCV_RELATIVE"}};
+    const std::map<uint16_t, std::string> relative = {{3, "R_386_RELATIVE"},
+                                                      {40, "R_ARM_RELATIVE"},
+                                                      {8, "R_MIPS_REL32"},
+                                                      {243, "R_RISCV_RELATIVE"},
+                                                      {62, "R_X86_64_RELATIVE"}};
     ASSERT_EQ(1u, relative.count(elf.GetHeader()->e_machine));
     for (unsigned row : relr)
     {
