@@ -80,7 +80,7 @@ files=("$data/symbols-50000.elf" "$data/symbols-200000.elf" "$data/symbols-10000
 
 . "$root/scripts/best-of-three.sh"
 
-field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2" | tr -d "\r"; }
 symbol_count() { # entries of the file's .symtab, 0 without one
   local size
   size=$(readelf -S -W "$1" 2>/dev/null | sed -n 's/.* \.symtab  *SYMTAB  *[0-9a-f]*  *[0-9a-f]*  *\([0-9a-f]*\) .*/\1/p')

@@ -2,7 +2,7 @@
 # Wine and print its best figures; the sourcing script sets root.
 #
 # field KEY LINE: the value of KEY=... in a RESULT line.
-field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2" | tr -d "\r"; }
 
 # wine_bench TARGET KEY [--build DIR]: runs TARGET.exe (built first when it is
 # missing) three times and sets best to the RESULT line with the least KEY;
