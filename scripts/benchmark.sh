@@ -194,10 +194,17 @@ done
 echo
 echo "$rounds_table"
 
+# The sections of docs/performance.md after "## Last run" and "## List
+# commands" (the other benchmarks'), kept as they are when those two are
+# rewritten.
+later_sections() {
+  awk '/^## / { keep = ($0 != "## Last run" && $0 != "## List commands") } keep' "$1"
+}
 if [ "$write_doc" = 1 ]; then
   # Everything above "## Last run" is kept; that section is rewritten.
   doc=$root/docs/performance.md
   kept=$(sed '/^## Last run$/,$d' "$doc" 2>/dev/null || true)
+  later=$(sed -n '/^## Last run$/,$p' "$doc" 2>/dev/null | later_sections /dev/stdin || true)
   {
     if [ -n "$kept" ]; then echo "$kept"; else echo "# Performance"; fi
     echo
@@ -210,14 +217,12 @@ if [ "$write_doc" = 1 ]; then
     done
     echo
     echo "$rounds_table"
-  } >"$doc"
-  echo
-  echo "benchmark: written to docs/performance.md"
+  } >"$doc.new"
 fi
 
 # The list commands: tables of their own, from scripts/benchmark-list.sh, on
 # the 200,000-symbol file generated above and files of its own.
-list_table=$("$root/scripts/benchmark-list.sh" --build "$build")
+list_table=$("$root/scripts/benchmark-list.sh" --build "$build" --program "$program")
 echo
 echo "$list_table"
 if [ "$write_doc" = 1 ]; then
@@ -225,67 +230,25 @@ if [ "$write_doc" = 1 ]; then
     echo
     echo "## List commands"
     echo
-    echo "From \`scripts/benchmark-list.sh\`: a symbol page of 200,000 or 1,000,000 rows,"
-    echo "each column sorted by a first header click (ascending) and a second"
-    echo "(descending), the list repainted; Ctrl+A; a click and an arrow key right after"
-    echo "it; F3 right after Ctrl+A and then to nearby names (slowest of ten); copying"
-    echo "every row to the clipboard; beside \`readelf -s -W FILE | sort\`."
-    echo "symbols-200000.elf is the file above (names and addresses already in table"
-    echo "order); the shuffled ones have their keys in no order. Wine's list view sorts"
-    echo "by merging in place, moving the row pointers with memmove, so LVM_SORTITEMS"
-    echo "costs in proportion to how many pairs of rows it swaps; a sort that would swap"
-    echo "more than 150,000 pairs a row writes the rows anew in the new order instead."
-    echo "Wine's list view deselects row by row, so Ctrl+A and whatever clears it"
-    echo "cost some 1.6 us a row."
-    echo
-    echo "Each click starts from the order the click before it left, in the order of"
-    echo "the table's columns. Then Show Demangled Names on 200,000 C++ names; the"
-    echo "memory of 65,535 rows sharing one 4,095-byte name; and the \"Relocations\""
-    echo "page of a million relocations (an owner-data list: a sort is a new order"
-    echo "and a repaint), beside \`readelf -r -W\`."
+    echo "From \`scripts/benchmark-list.sh\`, through real input: \`proof_input_bench\` starts"
+    echo "\`Zentrel.exe\` with the file in its own process, selects the page's tree item,"
+    echo "clicks its list's first row, then sends each command as the mouse and"
+    echo "keyboard make it (SendInput): a click on a column header, a second click on"
+    echo "it, Ctrl+A, a click on a row, Ctrl+C, Shift+F10 and the menu's item. Each"
+    echo "figure runs from the input to the program showing the result in its"
+    echo "controls (the header's arrow, the selected count, the clipboard, the"
+    echo "first name) and answering again with its list repainted. Each click"
+    echo "starts from the order the one before it left. symbols-200000.elf and"
+    echo "symbols-1000000.elf have their names and addresses in table order; the"
+    echo "shuffled ones in no order. One run each, 15 cores shared with other work."
     echo
     echo "$list_table"
-  } >>"$doc"
-fi
-
-# The memory map: a table of its own, from scripts/benchmark-memory-map.sh.
-map_table=$("$root/scripts/benchmark-memory-map.sh" --build "$build")
-echo
-echo "$map_table"
-if [ "$write_doc" = 1 ]; then
-  {
-    echo
-    echo "## Memory map"
-    echo
-    echo "From \`scripts/benchmark-memory-map.sh\` (best of three): 65,535 allocated"
-    echo "sections in 64 regions, the \"Memory Map\" page made and painted on screen,"
-    echo "and a paint of its picture alone (slowest of ten); a section holding"
-    echo "1,000,000 symbols chosen, its symbol list filled and painted; the item's"
-    echo "test on 65,535 sections none of which is allocated (the only work such a"
-    echo "file pays)."
-    echo
-    echo "$map_table"
-  } >>"$doc"
-fi
-
-# The DWARF tables and Go to Address's source line, from
-# scripts/benchmark-dwarf.sh.
-dwarf_table=$("$root/scripts/benchmark-dwarf.sh" --build "$build")
-echo
-echo "$dwarf_table"
-if [ "$write_doc" = 1 ]; then
-  {
-    echo
-    echo "## DWARF"
-    echo
-    echo "From \`scripts/benchmark-dwarf.sh\` (best of three): a program of 1,000,000"
-    echo "instructions with a line row each; the tree's test for the DWARF items at"
-    echo "opening (the only DWARF work before one is selected); \"Source Lines\" made"
-    echo "(libdwarf decoding every row) with the texts of its first 100 rows; the"
-    echo "slowest sort of its seven columns; every row copied; Go to Address's source"
-    echo "namer first used on a document that has read no DWARF yet (done as the"
-    echo "dialog opens), then the slowest of the keystrokes typing an address."
-    echo
-    echo "$dwarf_table"
-  } >>"$doc"
+    if [ -n "$later" ]; then
+      echo
+      echo "$later"
+    fi
+  } >>"$doc.new"
+  mv "$doc.new" "$doc"
+  echo
+  echo "benchmark: written to docs/performance.md"
 fi

@@ -5,8 +5,8 @@
 // result in its controls and nothing left to repaint.
 //   proof_input_bench EXE FILE [FIGURES] [PAGE]
 //       FIGURES, comma-separated (default sort,select): "sort" clicks on the
-//       Name and Address headers, each twice (ascending, descending),
-//       "sort1" the Name header alone;
+//       first two columns' headers, each twice (ascending, descending:
+//       sort0_up, sort0_down, sort1_up, ...), "sort1" the first's alone;
 //       "sortall" every column so; "select" Ctrl+A, then a click on a row;
 //       "copy" Ctrl+A, then Ctrl+C until the clipboard holds the rows;
 //       "demangle" Show Demangled Names on and off from the context menu
@@ -29,8 +29,8 @@ using namespace TestSupport;
 
 namespace {
 
-// Long enough for a million rows under the slowest code measured.
-constexpr DWORD kPatienceMs = 900000;
+// Long enough for a million rows; a figure that takes longer reads -1.
+constexpr DWORD kPatienceMs = 600000;
 
 bool Wants(const std::string& figures, const char* figure)
 {
@@ -194,8 +194,12 @@ private:
         return nullptr;
     }
 
+    // A row's point, the row scrolled into view first (a sort may leave the
+    // list scrolled anywhere).
     POINT RowPoint(int row) const
     {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(m_list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE, 0, kPatienceMs, &answer);
         const RECT rect = RemoteListRowRect(Process(), m_list, row);
         return POINT{rect.left + 20, (rect.top + rect.bottom) / 2};
     }
@@ -260,14 +264,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "proof_input_bench:%s\n", field);
     };
     add("shown", bench.Shown());
-    const char* columns[] = {"name", "address", "size", "type", "binding", "section"};
     const int sorted = Wants(figures, "sortall") ? 6 : Wants(figures, "sort") ? 2 : Wants(figures, "sort1") ? 1 : 0;
     int click = 0;
     for (int column = 0; column < sorted; ++column)
     {
         for (bool descending : {false, true})
         {
-            const std::string name = std::string("sort_") + columns[column] + (descending ? "_down" : "_up");
+            const std::string name = "sort" + std::to_string(column) + (descending ? "_down" : "_up");
             int arrow = 0;
             add(name.c_str(), bench.SortClick(column, descending, click++, arrow));
             result += " " + name + "_shown=" + (arrow == HDF_SORTDOWN ? "down" : arrow == HDF_SORTUP ? "up" : "none");

@@ -14,6 +14,7 @@
 #include "views/win32/GoToAddressDialog.h"
 #include "views/win32/ListResource.h"
 #include "views/win32/NameDisplay.h"
+#include "views/win32/RowWork.h"
 
 using Framework::Win32::CHeaderControl;
 using Framework::Win32::CListViewControl;
@@ -416,16 +417,24 @@ bool CListCommands::CopySelection(bool withHeaders)
     std::vector<unsigned> rows;
     uint64_t length = 0;
     HGLOBAL memory = nullptr;
+    const CWaitCursor wait;
+    // Each cell counted and written a step; Esc leaves the clipboard as it
+    // was.
+    CRowWork work(m_list.Handle(), L"Copying", 2 * static_cast<uint64_t>(selected) * m_table.GetColumnCount());
+    const CWatchedTable watched(m_table, work);
     try
     {
-        const CWaitCursor wait;
         rows = SelectedRows();
         // Counted first, so that the clipboard's memory is had once and
         // filled in place: the text is never held twice.
-        length = CopiedTextLength(m_table, rows, withHeaders) + 1;
+        length = CopiedTextLength(watched, rows, withHeaders) + 1;
         const uint64_t bytes = length * sizeof(wchar_t);
         if (bytes / sizeof(wchar_t) == length && bytes <= static_cast<uint64_t>(SIZE_MAX))
             memory = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(bytes));
+    }
+    catch (const CWorkStopped&)
+    {
+        return false;
     }
     catch (const std::bad_alloc&)
     {
@@ -444,8 +453,14 @@ bool CListCommands::CopySelection(bool withHeaders)
     }
     try
     {
-        wchar_t* end = WriteCopiedText(m_table, rows, withHeaders, target);
+        wchar_t* end = WriteCopiedText(watched, rows, withHeaders, target);
         *end = L'\0';
+    }
+    catch (const CWorkStopped&)
+    {
+        GlobalUnlock(memory);
+        GlobalFree(memory);
+        return false;
     }
     catch (const std::bad_alloc&)
     {
@@ -504,9 +519,18 @@ void CListCommands::Search(bool backwards)
     int row = -1;
     try
     {
+        const CWaitCursor wait;
+        // Each cell a step; Esc leaves the selection as it was.
+        CRowWork work(m_list.Handle(), L"Searching",
+                      static_cast<uint64_t>(m_table.GetRowCount()) * m_table.GetColumnCount());
+        const CWatchedTable watched(m_table, work);
         // From the focused row straight over the table: nothing is built per
         // search, so F3 to a nearby match costs only the rows in between.
-        row = FindRow(m_table, m_order, focused, backwards, m_findText, m_matchCase);
+        row = FindRow(watched, m_order, focused, backwards, m_findText, m_matchCase);
+    }
+    catch (const CWorkStopped&)
+    {
+        return;
     }
     catch (const std::bad_alloc&)
     {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/views/win32/ListDriving.h"
+#include "views/ShownRows.h"
 #include "views/TableModel.h"
 #include "views/win32/ListCommands.h"
 #include "views/win32/ListResource.h"
@@ -293,6 +294,45 @@ TEST(TablePage, ASortWithoutMemorySaysSoWithTheTablesSize)
         MessageBoxTextOf([&] { ClickHeader(list, 1); }));
     EXPECT_EQ(L"row 0", ViewsTest::ListCellText(list, 0, 1));
     EXPECT_EQ((std::vector<int>{0, 0}), SortArrows(list));
+}
+
+// Work over many rows stops at Esc and leaves the list, its selection and
+// the clipboard as they were: no found row, no box, no copy.
+TEST(TablePage, EscStopsAFindAndACopyOfManyRows)
+{
+    ViewsTest::CParentWindow parent(500, 300);
+    CTablePage page(parent.hwnd, std::unique_ptr<CTableModel>(new CHugeTable(kMaxShownRows)));
+    EnableWindow(page.hwnd, TRUE);
+    ShowWindow(page.hwnd, SW_SHOW);
+    ViewsTest::PumpMessages();
+    HWND list = page.GetList();
+    CListCommands& commands = *page.GetCommands();
+    SetRowState(list, 7, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+
+    // Two hundred million cells, none of which holds the text.
+    commands.SetFindText(L"absent", false);
+    PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    bool boxed = false;
+    {
+        // A box would come while FindNext runs: the watcher ends it.
+        TestSupport::CModalWatcher watcher(L"#32770", [&](HWND box) {
+            boxed = true;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        commands.FindNext(false);
+    }
+    EXPECT_FALSE(boxed);
+    EXPECT_EQ(std::vector<int>{7}, SelectedRows(list));
+    EXPECT_EQ(7, FocusedRow(list));
+
+    // Selecting all of them would take Wine's list view minutes: a copy of
+    // 5,000 rows, 20,000 steps.
+    CTablePage copied(parent.hwnd, std::unique_ptr<CTableModel>(new CHugeTable(5000)));
+    SetRowState(copied.GetList(), -1, LVIS_SELECTED, LVIS_SELECTED);
+    SetClipboardText(L"left alone");
+    PostMessageW(copied.GetList(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(copied.GetCommands()->CopySelection());
+    EXPECT_EQ(L"left alone", ClipboardText());
 }
 
 // The list holds the first rows it can, and the line above it says how many

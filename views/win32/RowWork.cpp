@@ -1,0 +1,72 @@
+#include "views/win32/RowWork.h"
+
+namespace {
+
+// Steps between looks at the clock and the keyboard, and how long the work
+// runs unshown.
+constexpr uint64_t kStepsPerLook = 4096;
+constexpr DWORD kQuietMs = 2000;
+constexpr DWORD kProgressEveryMs = 250;
+
+bool EscapePressed()
+{
+    // A key that waits in the queue, or one held down now.
+    MSG message;
+    if (PeekMessageW(&message, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && message.wParam == VK_ESCAPE)
+    {
+        PeekMessageW(&message, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+        return true;
+    }
+    return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+}
+
+} // namespace
+
+CRowWork::CRowWork(HWND list, const wchar_t* what, uint64_t total)
+    : m_list(list)
+    , m_what(what)
+    , m_total(total > 0 ? total : 1)
+    , m_nextLook(kStepsPerLook)
+    , m_start(GetTickCount())
+{
+}
+
+CRowWork::~CRowWork()
+{
+    if (m_progress != nullptr)
+        DestroyWindow(m_progress);
+}
+
+void CRowWork::Look()
+{
+    m_nextLook = m_done + kStepsPerLook;
+    if (EscapePressed())
+        throw CWorkStopped();
+    const DWORD now = GetTickCount();
+    if (now - m_start >= kQuietMs && (m_progress == nullptr || now - m_shownAt >= kProgressEveryMs))
+    {
+        m_shownAt = now;
+        ShowProgress();
+    }
+}
+
+void CRowWork::ShowProgress()
+{
+    const unsigned percent = static_cast<unsigned>(m_done >= m_total ? 99 : m_done * 100 / m_total);
+    const std::wstring text = m_what + L": " + std::to_wstring(percent) + L" % (Esc stops)";
+    if (m_progress == nullptr)
+    {
+        RECT area = {};
+        GetWindowRect(m_list, &area);
+        m_progress = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"STATIC", text.c_str(),
+                                     WS_POPUP | WS_BORDER | SS_CENTER | SS_CENTERIMAGE, area.left + 20, area.top + 40,
+                                     260, 28, GetAncestor(m_list, GA_ROOT), nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (m_progress == nullptr)
+            return;
+        SendMessageW(m_progress, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+        ShowWindow(m_progress, SW_SHOWNOACTIVATE);
+    }
+    else
+        SetWindowTextW(m_progress, text.c_str());
+    UpdateWindow(m_progress);
+}

@@ -1,0 +1,81 @@
+// A list command's work over many rows, watched: after 2 s it shows how far
+// it is in a small window by the list, and Esc stops it at once (the command
+// then leaves the list, its selection and the clipboard as they were).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "views/TableModel.h"
+
+// Thrown from CRowWork::Step when the user pressed Esc.
+struct CWorkStopped
+{
+};
+
+class CRowWork
+{
+public:
+    // what: the work's name in the progress window ("Searching"); total: the
+    // steps it will take at the most.
+    CRowWork(HWND list, const wchar_t* what, uint64_t total);
+    ~CRowWork();
+    CRowWork(const CRowWork&) = delete;
+    CRowWork& operator=(const CRowWork&) = delete;
+
+    // One step done; throws CWorkStopped on Esc.
+    void Step()
+    {
+        if (++m_done >= m_nextLook)
+            Look();
+    }
+
+private:
+    void Look();
+    void ShowProgress();
+
+    HWND m_list;
+    std::wstring m_what;
+    uint64_t m_total;
+    uint64_t m_done = 0;
+    uint64_t m_nextLook;
+    DWORD m_start;
+    DWORD m_shownAt = 0;
+    HWND m_progress = nullptr;
+};
+
+// table's cells, each one a step of work.
+class CWatchedTable : public CTableModel
+{
+public:
+    CWatchedTable(const CTableModel& table, CRowWork& work)
+        : m_table(table)
+        , m_work(work)
+    {
+    }
+    unsigned GetColumnCount() const override { return m_table.GetColumnCount(); }
+    const wchar_t* GetColumnHeader(unsigned column) const override { return m_table.GetColumnHeader(column); }
+    SortKind GetSortKind(unsigned column) const override { return m_table.GetSortKind(column); }
+    unsigned GetRowCount() const override { return m_table.GetRowCount(); }
+    void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
+    {
+        m_work.Step();
+        m_table.AppendCellText(row, column, out);
+    }
+    uint64_t GetSortNumber(unsigned row, unsigned column) const override
+    {
+        return m_table.GetSortNumber(row, column);
+    }
+    bool CellContains(unsigned row, unsigned column, const std::wstring& text, bool matchCase) const override
+    {
+        m_work.Step();
+        return m_table.CellContains(row, column, text, matchCase);
+    }
+    bool IsSearched(unsigned column) const override { return m_table.IsSearched(column); }
+
+private:
+    const CTableModel& m_table;
+    CRowWork& m_work;
+};
