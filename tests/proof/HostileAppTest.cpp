@@ -1,6 +1,9 @@
-// Every hostile file opened by the real main frame under Wine, in one
-// process: each either shows the document or the error box with its fixed
-// message, within a time bound, and the frame still opens a good file after.
+// Every hostile file opened by the real main frame under Wine: each either
+// shows the document or the error box with its fixed message, within a time
+// bound, and the frame still opens a good file after. The cases made from one
+// base file take minutes, so each base has a program of its own (built with
+// ZENTREL_HOSTILE_BASE naming it) that runs beside the others; the program
+// without one runs the remaining cases and checks that every base has one.
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -104,14 +107,13 @@ void ExpectGoodFileOpens()
     CheckDocument(shown, TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf")).size());
 }
 
-class HostileApp : public testing::TestWithParam<std::string>
-{
-};
+#ifdef ZENTREL_HOSTILE_BASE
 
-TEST_P(HostileApp, StructureCasesShowTheDocumentOrAFixedMessage)
+TEST(HostileApp, StructureCasesShowTheDocumentOrAFixedMessage)
 {
-    const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath(GetParam()));
-    const std::vector<HostileCase> cases = Proof::MakeStructureCases(GetParam(), bytes);
+    const std::string base = ZENTREL_HOSTILE_BASE;
+    const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath(base));
+    const std::vector<HostileCase> cases = Proof::MakeStructureCases(base, bytes);
     // A generator that makes nothing would pass every base unseen.
     ASSERT_FALSE(cases.empty());
     for (const HostileCase& hostile : cases)
@@ -119,10 +121,17 @@ TEST_P(HostileApp, StructureCasesShowTheDocumentOrAFixedMessage)
     ExpectGoodFileOpens();
 }
 
-INSTANTIATE_TEST_SUITE_P(Bases, HostileApp, testing::ValuesIn(Proof::HostileBases()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             return TestSupport::TestNameOf(info.param);
-                         });
+#else
+
+// The build makes one program per base it names; a base added to the hostile
+// set without one would never be opened.
+TEST(HostileApp, EveryBaseHasAProgram)
+{
+    std::string bases;
+    for (const std::string& base : Proof::HostileBases())
+        bases += (bases.empty() ? "" : ",") + base;
+    EXPECT_EQ(bases, ZENTREL_HOSTILE_BASES);
+}
 
 TEST(HostileAppIdent, EveryClassAndEncodingByte)
 {
@@ -233,5 +242,7 @@ TEST(HostileAppPaths, EmptyFileDirectoryAndMissingPath)
     }
     ExpectGoodFileOpens();
 }
+
+#endif
 
 } // namespace
