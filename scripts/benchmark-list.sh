@@ -51,7 +51,7 @@ generate symbols-200000-mangled.elf mangled
 [ -f "$data/relocations-1000000.elf" ] || run "$maker" --relocations 1000000 "Z:$data/relocations-1000000.elf"
 
 . "$root/scripts/best-of-three.sh"
-field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2" | head -n1; }
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2" | head -n1 | tr -d "\r"; }
 # One run's RESULT line; the figures of a click that left the other arrow
 # are marked.
 figures() { # file figures [page]

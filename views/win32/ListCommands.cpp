@@ -199,7 +199,10 @@ void CListCommands::BeforeListInput(UINT message, WPARAM wParam)
     // The list then selects the clicked or reached row alone, as it would
     // have after deselecting the others itself.
     if (clears && m_list.GetSelectedCount() >= kManySelected)
+    {
+        const CWaitCursor wait;
         ClearSelection();
+    }
 }
 
 unsigned CListCommands::ModelRow(int shown) const
@@ -341,6 +344,8 @@ void CListCommands::ShowSortArrows()
 
 void CListCommands::SelectAll()
 {
+    // Wine's list view selects row by row: a second at a million rows.
+    const CWaitCursor wait;
     const CBulkStateChange bulk(m_list, m_bulkDepth);
     m_list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
 }
