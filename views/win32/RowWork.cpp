@@ -58,9 +58,10 @@ void CRowWork::ShowProgress()
     {
         RECT area = {};
         GetWindowRect(m_list, &area);
-        m_progress = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"STATIC", text.c_str(),
-                                     WS_POPUP | WS_BORDER | SS_CENTER | SS_CENTERIMAGE, area.left + 20, area.top + 40,
-                                     260, 28, GetAncestor(m_list, GA_ROOT), nullptr, GetModuleHandleW(nullptr), nullptr);
+        m_progress =
+            CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"STATIC", text.c_str(),
+                            WS_POPUP | WS_BORDER | SS_CENTER | SS_CENTERIMAGE, area.left + 20, area.top + 40, 260, 28,
+                            GetAncestor(m_list, GA_ROOT), nullptr, GetModuleHandleW(nullptr), nullptr);
         if (m_progress == nullptr)
             return;
         SendMessageW(m_progress, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);

@@ -64,10 +64,7 @@ public:
         m_work.Step();
         m_table.AppendCellText(row, column, out);
     }
-    uint64_t GetSortNumber(unsigned row, unsigned column) const override
-    {
-        return m_table.GetSortNumber(row, column);
-    }
+    uint64_t GetSortNumber(unsigned row, unsigned column) const override { return m_table.GetSortNumber(row, column); }
     bool CellContains(unsigned row, unsigned column, const std::wstring& text, bool matchCase) const override
     {
         m_work.Step();
