@@ -293,6 +293,11 @@ void CListCommands::SortByColumn(int column)
         m_sortColumn = column;
         m_descending = descending;
     }
+    catch (const CWorkStopped&)
+    {
+        // Rows, arrows, selection and focus as they were.
+        return;
+    }
     catch (const std::bad_alloc&)
     {
         // Said with the size: a table's rows may be more than memory can sort.
@@ -573,22 +578,23 @@ void CListCommands::GoToAddress()
         SelectOnly(row);
 }
 
-void CListCommands::Rewrite(unsigned column)
+void CListCommands::Rewrite(unsigned column, const CTableModel& table, int rows, int& written)
 {
+    written = 0;
     if (m_kind == ListKind::OwnerData)
     {
         InvalidateRect(m_list.Handle(), nullptr, TRUE);
         return;
     }
     const CBulkStateChange bulk(m_list, m_bulkDepth);
-    const int count = m_list.GetItemCount();
+    const int count = std::min(rows, m_list.GetItemCount());
     std::wstring text;
-    for (int row = 0; row < count; ++row)
+    for (; written < count; ++written)
     {
         text.clear();
-        m_table.AppendCellText(ModelRow(row), column, text);
+        table.AppendCellText(ModelRow(written), column, text);
         // Straight to the list view's own procedure, as the fill does.
-        if (!m_direct.SetItemText(row, static_cast<int>(column), text.c_str()))
+        if (!m_direct.SetItemText(written, static_cast<int>(column), text.c_str()))
             throw std::bad_alloc();
     }
 }
@@ -616,17 +622,17 @@ void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::v
     const unsigned columns = m_table.GetColumnCount();
     std::wstring text;
     std::wstring shown;
-    // Row row becomes model row to (from model row from); false when the
-    // list could not keep a text.
-    auto write = [&](int row, unsigned to, unsigned from) {
+    // Row row becomes model row to (from model row from), its texts from
+    // table; false when the list could not keep a text.
+    auto write = [&](const CTableModel& table, int row, unsigned to, unsigned from) {
         for (unsigned column = 0; column < columns; ++column)
         {
             text.clear();
-            m_table.AppendCellText(to, column, text);
+            table.AppendCellText(to, column, text);
             if (column > 0)
             {
                 shown.clear();
-                m_table.AppendCellText(from, column, shown);
+                table.AppendCellText(from, column, shown);
                 if (shown == text)
                     continue;
             }
@@ -641,43 +647,79 @@ void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::v
         }
         return true;
     };
-    for (size_t row = 0; row < order.size(); ++row)
-    {
-        const unsigned was = ModelRow(static_cast<int>(row));
-        if (order[row] == was || write(static_cast<int>(row), order[row], was))
-            continue;
-        // Back to the rows as they were, as far as they fit again, with
-        // their selection and focus.
-        for (size_t back = 0; back <= row; ++back)
-            write(static_cast<int>(back), ModelRow(static_cast<int>(back)), order[back]);
-        for (int at : shownRows)
-            m_list.SetItemState(at, LVIS_SELECTED, LVIS_SELECTED);
-        if (focusedRow >= 0)
-            m_list.SetItemState(focusedRow, LVIS_FOCUSED, LVIS_FOCUSED);
-        throw std::bad_alloc();
-    }
-    for (unsigned at : PositionsOfRows(chosen, positions))
-        m_direct.SetItemState(static_cast<int>(at), LVIS_SELECTED, LVIS_SELECTED);
-    for (unsigned at : PositionsOfRows(focused, positions))
-        m_direct.SetItemState(static_cast<int>(at), LVIS_FOCUSED, LVIS_FOCUSED);
-}
-
-void CListCommands::ApplyDemangled(bool demangled)
-{
-    if (!m_table.SetDemangled(demangled))
-        return;
+    // Each cell read a step (two a column past the first).
+    const uint64_t stepsPerRow = 2 * static_cast<uint64_t>(columns);
+    size_t row = 0;
+    bool stopped = false;
     try
     {
-        // The names are the first column of every table that has them.
-        Rewrite(0);
+        CRowWork work(m_list.Handle(), L"Sorting", order.size() * stepsPerRow);
+        const CWatchedTable watched(m_table, work);
+        for (; row < order.size(); ++row)
+        {
+            const unsigned was = ModelRow(static_cast<int>(row));
+            if (order[row] != was && !write(watched, static_cast<int>(row), order[row], was))
+                throw std::bad_alloc();
+        }
+    }
+    catch (const CWorkStopped&)
+    {
+        stopped = true;
     }
     catch (const std::bad_alloc&)
     {
-        // Back to the names the list showed, as far as they fit again.
+    }
+    if (row == order.size())
+    {
+        for (unsigned at : PositionsOfRows(chosen, positions))
+            m_direct.SetItemState(static_cast<int>(at), LVIS_SELECTED, LVIS_SELECTED);
+        for (unsigned at : PositionsOfRows(focused, positions))
+            m_direct.SetItemState(static_cast<int>(at), LVIS_FOCUSED, LVIS_FOCUSED);
+        return;
+    }
+    // Back to the rows as they were (the one stopped in too), as far as they
+    // fit again, with their selection and focus.
+    try
+    {
+        CRowWork restoring(m_list.Handle(), L"Restoring the order", (row + 1) * stepsPerRow, false);
+        const CWatchedTable watched(m_table, restoring);
+        for (size_t back = 0; back <= row; ++back)
+            write(watched, static_cast<int>(back), ModelRow(static_cast<int>(back)), order[back]);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    for (int at : shownRows)
+        m_list.SetItemState(at, LVIS_SELECTED, LVIS_SELECTED);
+    if (focusedRow >= 0)
+        m_list.SetItemState(focusedRow, LVIS_FOCUSED, LVIS_FOCUSED);
+    if (stopped)
+        throw CWorkStopped();
+    throw std::bad_alloc();
+}
+
+void CListCommands::ApplyDemangled(bool demangled, CRowWork& work)
+{
+    if (!m_table.SetDemangled(demangled))
+        return;
+    int written = 0;
+    try
+    {
+        // The names are the first column of every table that has them.
+        const CWatchedTable watched(m_table, work);
+        Rewrite(0, watched, m_list.GetItemCount(), written);
+    }
+    catch (...)
+    {
+        // Out of memory or stopped: back to the names the list showed (the
+        // row it stopped in too), as far as they fit again.
         m_table.SetDemangled(!demangled);
         try
         {
-            Rewrite(0);
+            CRowWork restoring(m_list.Handle(), L"Restoring the names", static_cast<uint64_t>(written) + 1, false);
+            const CWatchedTable watched(m_table, restoring);
+            int restored = 0;
+            Rewrite(0, watched, written + 1, restored);
         }
         catch (const std::bad_alloc&)
         {
@@ -694,25 +736,45 @@ bool CListCommands::SetDemangled(bool demangled)
         m_names != nullptr ? m_names->GetLists() : std::vector<CListCommands*>{this};
     const CWaitCursor wait;
     size_t done = 0;
+    bool stopped = false;
     try
     {
+        // One watched work over the rows of every list that holds its texts.
+        uint64_t rows = 0;
+        for (const CListCommands* list : lists)
+        {
+            if (list->m_kind == ListKind::Ordinary)
+                rows += static_cast<uint64_t>(std::max(list->m_list.GetItemCount(), 0));
+        }
+        CRowWork work(m_list.Handle(), L"Switching names", rows);
         for (; done < lists.size(); ++done)
-            lists[done]->ApplyDemangled(demangled);
+            lists[done]->ApplyDemangled(demangled, work);
+    }
+    catch (const CWorkStopped&)
+    {
+        stopped = true;
     }
     catch (const std::bad_alloc&)
     {
+    }
+    if (done < lists.size())
+    {
+        // The lists switched before the one that failed or stopped go back.
         for (size_t i = 0; i < done; ++i)
         {
             try
             {
-                lists[i]->ApplyDemangled(!demangled);
+                CRowWork restoring(m_list.Handle(), L"Restoring the names",
+                                   static_cast<uint64_t>(std::max(lists[i]->m_list.GetItemCount(), 0)), false);
+                lists[i]->ApplyDemangled(!demangled, restoring);
             }
             catch (const std::bad_alloc&)
             {
             }
         }
-        Tell(L"The names could not be switched: there is not enough memory. They are shown as they were.",
-             MB_ICONERROR);
+        if (!stopped)
+            Tell(L"The names could not be switched: there is not enough memory. They are shown as they were.",
+                 MB_ICONERROR);
         return false;
     }
     if (m_names != nullptr)

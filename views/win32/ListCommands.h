@@ -17,6 +17,7 @@
 #include "views/TableModel.h"
 
 class CNameDisplay;
+class CRowWork;
 
 enum class ListKind
 {
@@ -64,7 +65,8 @@ public:
     // The Go to Address dialog; the row it finds is selected alone.
     void GoToAddress();
     // Show Demangled Names for every list sharing the state; false when the
-    // names could not be switched (the user is told; nothing changed).
+    // names could not be switched (the user is told) or Esc stopped it:
+    // nothing changed.
     bool SetDemangled(bool demangled);
     void ShowContextMenu(POINT screen);
     // The same menu from the keyboard (Shift+F10, the menu key).
@@ -79,8 +81,9 @@ public:
     bool IsDemangled() const;
 
     // This list's side of SetDemangled: the table's names switched and the
-    // list's texts rewritten. Throws std::bad_alloc with the table as it was.
-    void ApplyDemangled(bool demangled);
+    // list's texts rewritten, each row a step of work. Throws std::bad_alloc
+    // or CWorkStopped with the table and the list as they were.
+    void ApplyDemangled(bool demangled, CRowWork& work);
 
     // How many pairs of rows an ordinary list's own sort may swap, per row,
     // before a sort writes the rows anew instead (views/RowOrder.h); the
@@ -97,9 +100,12 @@ private:
     void SelectOnly(int row);
     void ClearSelection();
     void Search(bool backwards);
-    void Rewrite(unsigned column);
+    // The first rows rows' texts of column written anew from table;
+    // written: the rows done, should it throw.
+    void Rewrite(unsigned column, const CTableModel& table, int rows, int& written);
     // An ordinary list's rows written anew in order (row -> model row;
     // position is its inverse), when that is cheaper than LVM_SORTITEMS.
+    // Throws std::bad_alloc or CWorkStopped with the rows as they were.
     void RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& positions);
     // An owner-data list's selection and focus moved to the rows' positions.
     void MoveStates(const std::vector<unsigned>& positions);

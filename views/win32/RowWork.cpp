@@ -22,10 +22,11 @@ bool EscapePressed()
 
 } // namespace
 
-CRowWork::CRowWork(HWND list, const wchar_t* what, uint64_t total)
+CRowWork::CRowWork(HWND list, const wchar_t* what, uint64_t total, bool stoppable)
     : m_list(list)
     , m_what(what)
     , m_total(total > 0 ? total : 1)
+    , m_stoppable(stoppable)
     , m_nextLook(kStepsPerLook)
     , m_start(GetTickCount())
 {
@@ -40,7 +41,7 @@ CRowWork::~CRowWork()
 void CRowWork::Look()
 {
     m_nextLook = m_done + kStepsPerLook;
-    if (EscapePressed())
+    if (m_stoppable && EscapePressed())
         throw CWorkStopped();
     const DWORD now = GetTickCount();
     if (now - m_start >= kQuietMs && (m_progress == nullptr || now - m_shownAt >= kProgressEveryMs))
@@ -53,7 +54,7 @@ void CRowWork::Look()
 void CRowWork::ShowProgress()
 {
     const unsigned percent = static_cast<unsigned>(m_done >= m_total ? 99 : m_done * 100 / m_total);
-    const std::wstring text = m_what + L": " + std::to_wstring(percent) + L" % (Esc stops)";
+    const std::wstring text = m_what + L": " + std::to_wstring(percent) + (m_stoppable ? L" % (Esc stops)" : L" %");
     if (m_progress == nullptr)
     {
         RECT area = {};

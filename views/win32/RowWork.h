@@ -19,13 +19,14 @@ class CRowWork
 {
 public:
     // what: the work's name in the progress window ("Searching"); total: the
-    // steps it will take at the most.
-    CRowWork(HWND list, const wchar_t* what, uint64_t total);
+    // steps it will take at the most. Work that undoes a stopped one is not
+    // stoppable itself: it only shows how far it is.
+    CRowWork(HWND list, const wchar_t* what, uint64_t total, bool stoppable = true);
     ~CRowWork();
     CRowWork(const CRowWork&) = delete;
     CRowWork& operator=(const CRowWork&) = delete;
 
-    // One step done; throws CWorkStopped on Esc.
+    // One step done; throws CWorkStopped on Esc when stoppable.
     void Step()
     {
         if (++m_done >= m_nextLook)
@@ -39,6 +40,7 @@ private:
     HWND m_list;
     std::wstring m_what;
     uint64_t m_total;
+    bool m_stoppable;
     uint64_t m_done = 0;
     uint64_t m_nextLook;
     DWORD m_start;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,6 +241,99 @@ TEST(SortWays, EachWayKeepsTheRowsTheirSelectionAndFocus)
         EXPECT_EQ(2 * test.sorts, counter.sorts);
         EXPECT_EQ(2 * test.redrawsOn, counter.redrawsOn);
     }
+}
+
+// Each row's lParam, which must be the model row it shows.
+std::vector<unsigned> RowParams(HWND list)
+{
+    std::vector<unsigned> params;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+    {
+        LVITEMW item = {};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        params.push_back(static_cast<unsigned>(item.lParam));
+    }
+    return params;
+}
+
+// 3,000 mangled names out of order: more rows than the work between two
+// looks at the keyboard, whether a row is a step (names) or twelve (a sort).
+std::vector<std::string> ManyMangledNames()
+{
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < 3000; ++i)
+    {
+        char name[16];
+        snprintf(name, sizeof name, "_Z5n%04ui", i * 7919 % 10000);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// A sort that writes the rows anew stops at Esc (already waiting when the
+// header is clicked) and leaves the rows, each row's model row, the arrows,
+// the selection and the focus as they were, whether the rows were in the
+// file's order or sorted before; the same click without Esc then sorts.
+TEST(EscStops, ASortThatWritesTheRowsAnew)
+{
+    for (int sortsBefore : {0, 1})
+    {
+        SCOPED_TRACE(sortsBefore);
+        CDocumentLists document(ManyMangledNames());
+        HWND list = document.lists[0];
+        CListCommands& commands = document.Commands(0);
+        commands.SetSwapsPerRewrittenRow(0);
+        for (int i = 0; i < sortsBefore; ++i)
+            ClickHeader(list, 0);
+        SetRowState(list, -1, 0, LVIS_SELECTED);
+        for (int row : {3, 8, 2100})
+            SetRowState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+        SetRowState(list, 8, LVIS_FOCUSED, LVIS_FOCUSED);
+        const std::vector<std::wstring> names = document.Names(0);
+        const std::vector<unsigned> params = RowParams(list);
+        const std::vector<int> arrows = SortArrows(list);
+        const std::vector<unsigned> order = commands.GetOrder();
+
+        PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+        ClickHeader(list, 0);
+        EXPECT_TRUE(names == document.Names(0));
+        EXPECT_TRUE(params == RowParams(list));
+        EXPECT_EQ(arrows, SortArrows(list));
+        EXPECT_TRUE(order == commands.GetOrder());
+        EXPECT_EQ((std::vector<int>{3, 8, 2100}), SelectedRows(list));
+        EXPECT_EQ(8, FocusedRow(list));
+
+        ClickHeader(list, 0);
+        std::vector<std::wstring> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        if (sortsBefore == 1)
+            std::reverse(sorted.begin(), sorted.end());
+        EXPECT_TRUE(sorted == document.Names(0));
+    }
+}
+
+// Show Demangled Names stops at Esc in the document's second list, after
+// the first was switched: both show the names they did, the state and the
+// menu's check are unchanged, and the switch without Esc then happens.
+TEST(EscStops, ShowDemangledNames)
+{
+    CDocumentLists document(ManyMangledNames());
+    const std::vector<std::wstring> raw = document.Names(0);
+    ASSERT_EQ(raw, document.Names(1));
+
+    PostMessageW(document.lists[0], WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(document.Commands(0).SetDemangled(true));
+    EXPECT_FALSE(document.Names().IsDemangled());
+    EXPECT_FALSE(document.Commands(1).IsDemangled());
+    EXPECT_TRUE(raw == document.Names(0));
+    EXPECT_TRUE(raw == document.Names(1));
+
+    EXPECT_TRUE(document.Commands(0).SetDemangled(true));
+    EXPECT_EQ(L"n" + raw[0].substr(4, 4) + L"(int)", document.Names(1)[0]);
+    EXPECT_EQ(L"n" + raw[2999].substr(4, 4) + L"(int)", document.Names(0)[2999]);
 }
 
 TEST(ClickAfterSelectAll, LeavesOnlyWhatTheClickOrKeySelects)
