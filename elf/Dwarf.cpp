@@ -15,7 +15,7 @@ namespace {
 // Deeper DIE nesting than any compiler writes; a file nesting further is
 // read down to here.
 const unsigned MaxDieDepth = 200;
-// abstract_origin and specification links followed to find a name.
+// Links to an abstract origin or a declaration followed to find a name.
 const unsigned MaxNameLinks = 8;
 // Spans looked at behind the one starting last at or before an address,
 // for sequences that overlap (code the linker dropped, left at address 0).
@@ -600,8 +600,8 @@ struct CDwarf::Impl
             Take(error);
     }
 
-    // The linkage name where the DIE or those it links to (abstract_origin,
-    // specification) give one, as addr2line -C shows it demangled; else the
+    // The linkage name where the DIE or those it links to (its abstract
+    // origin, the declaration it completes) give one, as addr2line -C shows it demangled; else the
     // first plain name.
     std::string FunctionName(Dwarf_Off offset)
     {

@@ -101,38 +101,12 @@ protected:
         return list;
     }
 
+    // The one visible dialog or popup menu of the program, once it is set up.
     HWND WaitForModal(const wchar_t* className = L"#32770") const
     {
-        HWND found = nullptr;
-        const bool menu = std::wstring(className) == L"#32768";
-        WaitUntil(
-            [&] {
-                for (HWND window : TopLevelWindows(program->Id(), className))
-                {
-                    if (IsWindowVisible(window) && (menu || ModalWindowIsSetUp(window)))
-                        found = window;
-                }
-                return found != nullptr;
-            },
-            kAnswerMs);
-        return found;
+        return WaitForModalOf(program->Id(), className, kAnswerMs);
     }
-    bool WaitForNoModal() const
-    {
-        return WaitUntil(
-            [&] {
-                for (const wchar_t* className : {L"#32770", L"#32768"})
-                {
-                    for (HWND window : TopLevelWindows(program->Id(), className))
-                    {
-                        if (IsWindowVisible(window))
-                            return false;
-                    }
-                }
-                return true;
-            },
-            kAnswerMs);
-    }
+    bool WaitForNoModal() const { return WaitForNoModalOf(program->Id(), kAnswerMs); }
     // Show Demangled Names, the fourth item of the list's Shift+F10 menu.
     void ToggleDemangledNames()
     {

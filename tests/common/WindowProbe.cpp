@@ -511,4 +511,38 @@ bool PutClipboardText(const std::wstring& text)
     return true;
 }
 
+HWND WaitForModalOf(DWORD processId, const wchar_t* className, DWORD milliseconds)
+{
+    HWND found = nullptr;
+    const bool menu = std::wstring(className) == L"#32768";
+    WaitUntil(
+        [&] {
+            for (HWND window : TopLevelWindows(processId, className))
+            {
+                if (IsWindowVisible(window) && (menu || ModalWindowIsSetUp(window)))
+                    found = window;
+            }
+            return found != nullptr;
+        },
+        milliseconds);
+    return found;
+}
+
+bool WaitForNoModalOf(DWORD processId, DWORD milliseconds)
+{
+    return WaitUntil(
+        [&] {
+            for (const wchar_t* className : {L"#32770", L"#32768"})
+            {
+                for (HWND window : TopLevelWindows(processId, className))
+                {
+                    if (IsWindowVisible(window))
+                        return false;
+                }
+            }
+            return true;
+        },
+        milliseconds);
+}
+
 } // namespace TestSupport

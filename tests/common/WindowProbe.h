@@ -105,6 +105,13 @@ HWND WaitForFrameWithTree(DWORD processId, HWND* tree = nullptr);
 // controls has text, a popup menu window when its menu has items.
 bool ModalWindowIsSetUp(HWND window);
 
+// Another process's one visible dialog ("#32770") or popup menu ("#32768")
+// once it is set up (a menu of another process cannot be read: visible is
+// set up); null after milliseconds.
+HWND WaitForModalOf(DWORD processId, const wchar_t* className, DWORD milliseconds);
+// True once the process shows no dialog and no popup menu.
+bool WaitForNoModalOf(DWORD processId, DWORD milliseconds);
+
 // The driver of modal windows: watches this thread, from a thread of its
 // own, for a visible modal window of a class ("#32770": a dialog or message
 // box; "#32768": a popup menu) and hands it to act once ready says it is set

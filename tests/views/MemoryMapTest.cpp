@@ -28,7 +28,7 @@ const uint32_t NoBits = 8;
 const uint32_t Write = 1, Alloc = 2, Exec = 4;
 const uint64_t Top = uint64_t(1) << 32;
 
-struct SectionSpec
+struct SectionLayout
 {
     const char* name;
     uint32_t type;
@@ -37,7 +37,7 @@ struct SectionSpec
     uint32_t size;
 };
 
-struct LoadSpec
+struct LoadLayout
 {
     uint32_t vaddr;
     uint32_t paddr;
@@ -59,8 +59,8 @@ struct SectionExpect
 struct MapCase
 {
     const char* name;
-    std::vector<SectionSpec> sections;
-    std::vector<LoadSpec> loads;
+    std::vector<SectionLayout> sections;
+    std::vector<LoadLayout> loads;
     std::vector<RegionSpec> regions;
     BerkeleyTotals totals;
     std::vector<SectionExpect> expect; // per allocated section, in header order
@@ -80,16 +80,16 @@ Built Build(const MapCase& c)
 {
     CElfBuilder builder;
     builder.Header().e_type = 2;
-    for (const SectionSpec& spec : c.sections)
+    for (const SectionLayout& section : c.sections)
     {
-        const unsigned index =
-            builder.AddSection(spec.name, spec.type, spec.type == NoBits ? Bytes() : Bytes(std::min(spec.size, 64u)));
+        const unsigned index = builder.AddSection(
+            section.name, section.type, section.type == NoBits ? Bytes() : Bytes(std::min(section.size, 64u)));
         ELFSECTIONHEADER& header = builder.Section(index);
-        header.sh_flags = spec.flags;
-        header.sh_addr = spec.address;
-        header.sh_size = spec.size;
+        header.sh_flags = section.flags;
+        header.sh_addr = section.address;
+        header.sh_size = section.size;
     }
-    for (const LoadSpec& load : c.loads)
+    for (const LoadLayout& load : c.loads)
     {
         ELFPROGRAMHEADER segment = {};
         segment.p_type = 1;
@@ -262,7 +262,7 @@ TEST(MemoryMap, ManySectionsAndSegmentsBuildQuickly)
 struct GeometryCase
 {
     const char* name;
-    std::vector<SectionSpec> sections;
+    std::vector<SectionLayout> sections;
     int width;
     // Each block of region 0: left, right.
     std::vector<BlockSpan> spans;
