@@ -22,7 +22,8 @@
 namespace {
 
 // Rows are numbered in 32 bits; sections that claim more (overlapping
-// copies of one large run of bytes) are cut there.
+// copies of one large run of bytes) are cut there, and the total they claim
+// is still told.
 const uint64_t MaxRows = 0xFFFFFFFEu;
 
 enum RelocationColumn
@@ -65,8 +66,9 @@ public:
         uint64_t rows = 0;
         for (auto& [index, part] : parts)
         {
+            m_totalRows += part.count;
             if (rows >= MaxRows)
-                break;
+                continue;
             part.count = static_cast<uint32_t>(std::min<uint64_t>(part.count, MaxRows - rows));
             if (part.count == 0)
                 continue;
@@ -88,6 +90,7 @@ public:
     }
 
     unsigned GetRowCount() const override { return m_rows; }
+    uint64_t GetTotalRowCount() const override { return m_totalRows; }
 
     void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
     {
@@ -404,6 +407,7 @@ private:
     static constexpr unsigned TypeCount = 256;
     std::wstring m_typeNames[TypeCount];
     unsigned m_rows = 0;
+    uint64_t m_totalRows = 0;
     bool m_demangled = false;
     // The document's, or m_ownNames once needed.
     mutable CDemangledNames* m_names = nullptr;

@@ -40,7 +40,7 @@ public:
     bool SetDemangled(bool demangled) override { return m_table->SetDemangled(demangled); }
     bool HasDemangledNames() const override { return m_table->HasDemangledNames(); }
 
-    unsigned GetTableRowCount() const { return m_table->GetRowCount(); }
+    uint64_t GetTotalRowCount() const override { return m_table->GetTotalRowCount(); }
 
 private:
     std::unique_ptr<CTableModel> m_table;

@@ -38,6 +38,9 @@ public:
     virtual SortKind GetSortKind(unsigned column) const = 0;
 
     virtual unsigned GetRowCount() const = 0;
+    // The rows the table has, also past what GetRowCount can number (a
+    // table that cuts its rows there): what a page says the table holds.
+    virtual uint64_t GetTotalRowCount() const { return GetRowCount(); }
     // Appends the text of a cell to out, so that a copy of many rows grows
     // one buffer instead of making a string per cell.
     virtual void AppendCellText(unsigned row, unsigned column, std::wstring& out) const = 0;

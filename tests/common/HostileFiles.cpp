@@ -731,6 +731,32 @@ HostileCase MakeManyRelocations(unsigned count)
     return {"relocations-" + std::to_string(count), builder.Build().bytes, HostileCase::Opens, std::string()};
 }
 
+HostileCase MakeOverlappingRelocations(unsigned count, unsigned copies)
+{
+    HostileCase many = MakeManyRelocations(count);
+    CElfImage image;
+    image.bytes = std::move(many.bytes);
+    const ELFHEADER header = image.Header();
+    // The section header table ends the file: the copies follow it there.
+    if (image.SectionHeaderOffset(header.e_shnum) != image.bytes.size() || header.e_shnum + copies - 1 > 0xFF00)
+        throw std::invalid_argument("no room for the copies of the relocation section");
+    int rel = -1;
+    for (unsigned i = 0; i < header.e_shnum && rel < 0; ++i)
+        if (image.Section(i).sh_type == 9)
+            rel = static_cast<int>(i);
+    const Bytes record = TestSupport::ToBytes(image.Section(static_cast<unsigned>(rel)));
+    for (unsigned copy = 1; copy < copies; ++copy)
+        image.bytes.insert(image.bytes.end(), record.begin(), record.end());
+    image.Put16(ShNumField, static_cast<uint16_t>(header.e_shnum + copies - 1));
+    return {"relocations-" + std::to_string(count) + "x" + std::to_string(copies), image.bytes, HostileCase::Opens,
+            std::string()};
+}
+
+std::vector<HostileCase> MakeHugeTableCases()
+{
+    return {MakeOverlappingRelocations(131072, 16385), MakeOverlappingRelocations(262144, 16385)};
+}
+
 } // namespace Proof
 
 namespace Proof {

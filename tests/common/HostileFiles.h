@@ -62,6 +62,14 @@ std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestS
 // hostile set).
 HostileCase MakeManyRelocations(unsigned count);
 
+// MakeManyRelocations(count) with its REL section copied so that copies
+// sections share the one run of entries: count * copies rows from a file
+// of some 8 * count + 40 * copies bytes.
+HostileCase MakeOverlappingRelocations(unsigned count, unsigned copies);
+// The hostile set's tables of more rows than a list holds: past a signed
+// 32-bit count (2,147,614,720 rows) and past 2^32 (4,295,229,440 rows).
+std::vector<HostileCase> MakeHugeTableCases();
+
 // Mangled names whose demangling has no bound of its own: the text doubles
 // with every 11 bytes (412 bytes, 2^36 doublings at 36 steps), or the text
 // is "void f<>()" while finding the empty pack walks a pattern that doubles

@@ -157,11 +157,15 @@ void ReadList(HWND list, ItemView& view, unsigned rowLimit)
         view.columns.push_back(std::wstring(buffer.c_str()));
     }
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    view.rows.reserve(rows);
+    view.listRows = rows;
+    // A list of a hundred million rows: room for those read alone.
+    const bool bounded = rowLimit != 0 && static_cast<unsigned>(rows) > 2 * rowLimit;
+    view.rows.reserve(bounded ? 2 * rowLimit : static_cast<std::size_t>(std::max(rows, 0)));
     for (int r = 0; r < rows; ++r)
     {
-        if (rowLimit != 0 && static_cast<unsigned>(r) == rowLimit && static_cast<unsigned>(rows) > 2 * rowLimit)
+        if (bounded && static_cast<unsigned>(r) == rowLimit)
             r = rows - static_cast<int>(rowLimit);
+        view.rowIndices.push_back(r);
         std::vector<std::wstring> cells;
         for (int c = 0; c < columns; ++c)
         {
@@ -193,6 +197,8 @@ void ReadPage(HWND page, ItemView& view, unsigned selectLimit)
         GetWindowRect(child, &control.rect);
         if (IsClass(child, L"Edit"))
             edits.push_back(control);
+        else if (IsClass(child, L"Static") && ClassOf(page) == L"CTablePage")
+            view.rowsLine = TextOf(child);
         else if (IsClass(child, L"Static"))
             labels.push_back(control);
         else if (IsClass(child, L"CMemoryView"))

@@ -36,7 +36,10 @@ struct ItemView
     int firstByte = -1;        // its first and last byte, -1 when empty
     int lastByte = -1;
     std::vector<std::wstring> columns;           // list headers
-    std::vector<std::vector<std::wstring>> rows; // list cells
+    std::vector<std::vector<std::wstring>> rows; // list cells (see rowIndices)
+    int listRows = 0;                            // the list's item count
+    std::vector<int> rowIndices;                 // the list row of each of rows
+    std::wstring rowsLine;                       // a table page's line above its list
 };
 
 struct Inspection

@@ -2,8 +2,11 @@
 // shows the document or the error box with its fixed message, within a time
 // bound, and the frame still opens a good file after. The cases made from one
 // base file take minutes, so each base has a program of its own (built with
-// ZENTREL_HOSTILE_BASE naming it) that runs beside the others; the program
-// without one runs the remaining cases and checks that every base has one.
+// ZENTREL_HOSTILE_BASE naming it) that runs beside the others, and so do the
+// tables of billions of rows (ZENTREL_HOSTILE_HUGE); the program without
+// either runs the remaining cases and checks that every base has one.
+#include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -13,10 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include "elf/ElfFile.h"
+#include "framework/PtrStream.h"
 #include "framework/Text.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/HostileFiles.h"
 #include "tests/common/ReadBack.h"
+#include "views/ShownRows.h"
+#include "views/Tables.h"
 
 namespace {
 
@@ -73,7 +80,8 @@ void CheckDocument(const Inspection& shown, std::size_t fileLength)
     EXPECT_TRUE(sections);
 }
 
-void RunCase(const HostileCase& hostile)
+// What the frame showed, checked for the case's outcome.
+Inspection RunCase(const HostileCase& hostile)
 {
     SCOPED_TRACE(hostile.name);
     const Inspection shown = Open(Proof::SaveCase(hostile.name, hostile.bytes));
@@ -97,6 +105,7 @@ void RunCase(const HostileCase& hostile)
     }
     if (shown.opened)
         CheckDocument(shown, hostile.bytes.size());
+    return shown;
 }
 
 void ExpectGoodFileOpens()
@@ -107,7 +116,52 @@ void ExpectGoodFileOpens()
     CheckDocument(shown, TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf")).size());
 }
 
-#ifdef ZENTREL_HOSTILE_BASE
+#if defined(ZENTREL_HOSTILE_HUGE)
+
+// Relocation sections over one shared run of entries: billions of rows. The
+// page's list holds the first ones, the line above it says how many there
+// are, and the rows read back are the model's.
+TEST(HostileAppHuge, TablesPastAListShowTheirFirstRowsAndSaySo)
+{
+    const std::vector<HostileCase> cases = Proof::MakeHugeTableCases();
+    ASSERT_FALSE(cases.empty());
+    for (const HostileCase& huge : cases)
+    {
+        SCOPED_TRACE(huge.name);
+        const Inspection shown = RunCase(huge);
+        ASSERT_TRUE(shown.opened);
+        std::printf("%s: opened in %.2f s\n", huge.name.c_str(), shown.loadSeconds);
+
+        Framework::CPtrStream stream(huge.bytes.data(), huge.bytes.size());
+        const CElfFile file(stream);
+        const std::unique_ptr<CTableModel> table = ShownRowsOf(MakeTable(file, ElfTable::Relocations));
+        const auto item = std::find_if(shown.items.begin(), shown.items.end(), [](const Proof::ItemView& view) {
+            return view.depth == 0 && view.text == L"Relocations";
+        });
+        ASSERT_NE(item, shown.items.end());
+        EXPECT_EQ(item->page, L"CTablePage");
+        EXPECT_EQ(static_cast<unsigned>(item->listRows), table->GetRowCount());
+        EXPECT_EQ(item->listRows, 100000000);
+        EXPECT_EQ(item->rowsLine, ShownRowsLine(table->GetTotalRowCount(), table->GetRowCount()));
+        EXPECT_GT(table->GetTotalRowCount(), 0x80000000u);
+        // The first and last rows only: a hundred million rows' texts would
+        // take gigabytes.
+        ASSERT_EQ(item->rows.size(), item->rowIndices.size());
+        ASSERT_EQ(item->rows.size(), 2 * SelectLimit * 16);
+        EXPECT_EQ(item->rowIndices.back(), item->listRows - 1);
+        for (std::size_t r = 0; r < item->rows.size(); ++r)
+        {
+            const unsigned row = static_cast<unsigned>(item->rowIndices[r]);
+            ASSERT_EQ(item->rows[r].size(), table->GetColumnCount());
+            for (unsigned column = 0; column < table->GetColumnCount(); ++column)
+                EXPECT_EQ(item->rows[r][column], table->GetCellText(row, column))
+                    << "row " << row << ", column " << column;
+        }
+    }
+    ExpectGoodFileOpens();
+}
+
+#elif defined(ZENTREL_HOSTILE_BASE)
 
 TEST(HostileApp, StructureCasesShowTheDocumentOrAFixedMessage)
 {

@@ -2,7 +2,9 @@
 // build under ASan and UBSan: whatever the header says, nothing handed out
 // may reach outside the file buffer, and a refusal carries a fixed message.
 #include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "tests/common/HostileFiles.h"
 #include "views/ElfTexts.h"
 #include "elf/SymbolTable.h"
+#include "views/ShownRows.h"
 #include "views/SymbolTableModel.h"
 #include "views/Tables.h"
 
@@ -110,6 +113,8 @@ void ShowEverything(const CElfFile& file)
     const ELFHEADER& header = *file.GetHeader();
     GetHeaderTexts(header);
     unsigned checksum = 0;
+    // Sections over the same bytes: those are touched once.
+    std::set<std::pair<const uint8_t*, uint32_t>> touched;
     for (unsigned i = 0; i < header.e_shnum; ++i)
     {
         const ELFSECTIONHEADER* section = file.GetSectionHeader(i);
@@ -123,6 +128,8 @@ void ShowEverything(const CElfFile& file)
             continue;
         ASSERT_NE(data, nullptr) << "section " << i;
         ASSERT_TRUE(data >= begin && size <= static_cast<std::size_t>(end - data)) << "section " << i;
+        if (!touched.insert({data, size}).second)
+            continue;
         for (uint32_t at = 0; at < size; ++at)
             checksum += data[at];
     }
@@ -238,6 +245,48 @@ TEST(HostileModelTables, AMillionRelocationsAreReadOnDemand)
     EXPECT_EQ(table->GetCellText(999998, 5), L"_ZN4many11relocationsEv");
     EXPECT_TRUE(table->SetDemangled(true));
     EXPECT_EQ(table->GetCellText(999998, 5), L"many::relocations()");
+}
+
+// Relocation sections over one shared run of entries claim more rows than
+// a list holds, even more than 32 bits number: the table numbers what it
+// can, the page shows the first rows and its line tells the whole count.
+TEST(HostileModelTables, OverlappingRelocationsTellTheirWholeCount)
+{
+    const std::vector<HostileCase> cases = Proof::MakeHugeTableCases();
+    ASSERT_EQ(cases.size(), 2u);
+    const char* const lines[] = {
+        "This table has 2,147,614,720 rows; the list shows the first 100,000,000.",
+        "This table has 4,295,229,440 rows; the list shows the first 100,000,000.",
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        const HostileCase& huge = cases[i];
+        SCOPED_TRACE(huge.name);
+        EXPECT_LT(huge.bytes.size(), 4u << 20);
+        RunCase(huge);
+        Framework::CPtrStream stream(huge.bytes.data(), huge.bytes.size());
+        const CElfFile file(stream);
+        // Every section's whole entries, as the file's headers claim them.
+        const uint64_t claimed = BytesOfType(file, 9, 9) / 8;
+        const uint64_t run = file.GetSectionFileSize(file.GetHeader()->e_shnum - 1) / 8;
+        ASSERT_GT(claimed, 0x80000000u);
+        std::unique_ptr<CTableModel> table = MakeTable(file, ElfTable::Relocations);
+        EXPECT_EQ(table->GetTotalRowCount(), claimed);
+        const unsigned numbered = table->GetRowCount();
+        EXPECT_EQ(numbered, std::min<uint64_t>(claimed, 0xFFFFFFFEu));
+        // The last row numbered is an entry of the run like any other.
+        const unsigned last = numbered - 1;
+        char offset[16];
+        std::snprintf(offset, sizeof(offset), "0x%08X", static_cast<unsigned>(0x1000 + 4 * (last % run)));
+        EXPECT_EQ(Framework::ToNarrow(table->GetCellText(last, 1)), offset);
+        EXPECT_EQ(table->GetCellText(last, 0), L".rel.dyn");
+        EXPECT_EQ(table->GetCellText(numbered, 1), L"");
+
+        const std::unique_ptr<CTableModel> shown = ShownRowsOf(std::move(table));
+        EXPECT_EQ(shown->GetRowCount(), kMaxShownRows);
+        EXPECT_EQ(shown->GetTotalRowCount(), claimed);
+        EXPECT_EQ(Framework::ToNarrow(ShownRowsLine(shown->GetTotalRowCount(), shown->GetRowCount())), lines[i]);
+    }
 }
 
 // Every name but the real one shows as it is in the file, demangled or not:

@@ -27,7 +27,7 @@ constexpr int kMargin = 10;
 } // namespace
 
 CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDisplay* names)
-    : m_tableRows(table->GetRowCount())
+    : m_tableRows(table->GetTotalRowCount())
     , m_table(ShownRowsOf(std::move(table)))
 {
     RegisterPageClass(kClassName);

@@ -249,8 +249,10 @@ TEST(TablePage, CellCutToTheListsBufferEndsWithDots)
 class CHugeTable : public CTableModel
 {
 public:
-    explicit CHugeTable(unsigned rows)
+    // total: the rows it says it has beyond those it numbers; 0 for none.
+    explicit CHugeTable(unsigned rows, uint64_t total = 0)
         : m_rows(rows)
+        , m_total(total)
     {
     }
     unsigned GetColumnCount() const override { return 2; }
@@ -262,9 +264,11 @@ public:
         out += (column == 0 ? L"" : L"row ") + std::to_wstring(row);
     }
     uint64_t GetSortNumber(unsigned row, unsigned) const override { return row; }
+    uint64_t GetTotalRowCount() const override { return m_total != 0 ? m_total : m_rows; }
 
 private:
     unsigned m_rows;
+    uint64_t m_total;
 };
 
 // A table whose sort cannot get its memory.
@@ -344,10 +348,14 @@ TEST(TablePage, MoreRowsThanAListHoldsAreSaidAboveTheList)
         unsigned rows;
         int shown;
         std::wstring line;
+        uint64_t total = 0; // past what the table numbers
     } cases[] = {
         {4000000000u, 100000000, L"This table has 4,000,000,000 rows; the list shows the first 100,000,000."},
         // Beyond a signed count: it once reached the list as a negative one.
         {2147516417u, 100000000, L"This table has 2,147,516,417 rows; the list shows the first 100,000,000."},
+        // Rows the table cut at 32 bits: the line says how many it has.
+        {4294967294u, 100000000, L"This table has 4,295,229,440 rows; the list shows the first 100,000,000.",
+         4295229440u},
         {100000000u, 100000000, L""},
         {5u, 5, L""},
     };
@@ -355,13 +363,13 @@ TEST(TablePage, MoreRowsThanAListHoldsAreSaidAboveTheList)
     {
         SCOPED_TRACE(test.rows);
         ViewsTest::CParentWindow parent(500, 300);
-        CTablePage page(parent.hwnd, std::unique_ptr<CTableModel>(new CHugeTable(test.rows)));
+        CTablePage page(parent.hwnd, std::unique_ptr<CTableModel>(new CHugeTable(test.rows, test.total)));
         EnableWindow(page.hwnd, TRUE);
         ShowWindow(page.hwnd, SW_SHOW);
         ViewsTest::PumpMessages();
         HWND list = page.GetList();
         EXPECT_EQ(test.shown, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-        EXPECT_EQ(test.rows, page.GetTableRowCount());
+        EXPECT_EQ(test.total != 0 ? test.total : test.rows, page.GetTableRowCount());
         EXPECT_EQ(test.line, page.GetRowsLine());
         EXPECT_EQ(L"row " + std::to_wstring(test.shown - 1), ViewsTest::ListCellText(list, test.shown - 1, 1));
         // The line, when there is one, stands above the list.
