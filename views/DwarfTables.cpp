@@ -187,10 +187,11 @@ public:
 
     // The text columns take few distinct values: each sorts by the rank of
     // its value's text.
-    std::vector<unsigned> SortedRows(unsigned column, bool descending) const override
+    using CTableModel::SortedRows;
+    std::vector<unsigned> SortedRows(unsigned column, bool descending, CWorkSteps& steps) const override
     {
         if (column != LineFile && column != LineUnit && column != LineFlags && column != LineStatement)
-            return CTableModel::SortedRows(column, descending);
+            return CTableModel::SortedRows(column, descending, steps);
         std::vector<uint32_t> keys(m_rows.size());
         if (column == LineFile || column == LineUnit)
         {
@@ -211,6 +212,7 @@ public:
             size_t problem = names;
             for (uint32_t row = 0; row < m_rows.size(); ++row)
             {
+                steps.Step();
                 const DwarfLineRow& line = m_rows[row];
                 if (column == LineUnit)
                     keys[row] = ranks[line.unit];
@@ -231,11 +233,17 @@ public:
             }
             const std::vector<uint32_t> ranks = RankTexts(texts);
             for (uint32_t row = 0; row < m_rows.size(); ++row)
+            {
+                steps.Step();
                 keys[row] = (m_rows[row].flags & DwarfRowProblem) != 0 ? ranks[32] : ranks[m_rows[row].flags & 31];
+            }
         }
         std::vector<unsigned> rows(m_rows.size());
         std::iota(rows.begin(), rows.end(), 0u);
-        auto less = [&](unsigned a, unsigned b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; };
+        auto less = [&](unsigned a, unsigned b) {
+            steps.Step();
+            return descending ? keys[b] < keys[a] : keys[a] < keys[b];
+        };
         std::stable_sort(rows.begin(), rows.end(), less);
         return rows;
     }

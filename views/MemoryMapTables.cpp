@@ -389,7 +389,7 @@ std::wstring CSectionSymbolTable::GetAddressName(unsigned row) const
     return GetCellText(row, SymbolName);
 }
 
-bool CSectionSymbolTable::SetDemangled(bool demangled)
+bool CSectionSymbolTable::SetDemangled(bool demangled, CWorkSteps& steps)
 {
     Impl& impl = *m_impl;
     if (demangled == impl.demangled)
@@ -404,6 +404,7 @@ bool CSectionSymbolTable::SetDemangled(bool demangled)
     bool changed = false;
     for (size_t row = 0; row < impl.indices.size(); ++row)
     {
+        steps.Step();
         const std::string name = impl.symbols.GetName(impl.indices[row]);
         if (!IsMangledName(name))
             continue;

@@ -43,7 +43,8 @@ public:
     bool HasAddresses() const override { return true; }
     bool GetAddressSpan(unsigned row, AddressSpan& span) const override;
     std::wstring GetAddressName(unsigned row) const override;
-    bool SetDemangled(bool demangled) override;
+    using CTableModel::SetDemangled;
+    bool SetDemangled(bool demangled, CWorkSteps& steps) override;
     bool HasDemangledNames() const override { return true; }
 
     // Bytes of the section that no listed symbol covers.

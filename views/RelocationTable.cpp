@@ -186,8 +186,10 @@ public:
         return name;
     }
 
-    bool SetDemangled(bool demangled) override
+    using CTableModel::SetDemangled;
+    bool SetDemangled(bool demangled, CWorkSteps& steps) override
     {
+        (void)steps;
         if (demangled == m_demangled)
             return false;
         m_demangled = demangled;

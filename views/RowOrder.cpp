@@ -64,7 +64,7 @@ uint64_t CountInversions(std::vector<unsigned> positions)
 }
 
 ReorderWay ChooseReorderWay(const std::vector<unsigned>& shown, const std::vector<unsigned>& positions,
-                            uint64_t swapsPerRow)
+                            uint64_t swapsPerRow, uint64_t mostSwaps)
 {
     // Where each row shown now goes.
     std::vector<unsigned> moves(positions.size());
@@ -74,6 +74,6 @@ ReorderWay ChooseReorderWay(const std::vector<unsigned>& shown, const std::vecto
         moves[row] = model < positions.size() ? positions[model] : static_cast<unsigned>(row);
     }
     const uint64_t inversions = CountInversions(std::move(moves));
-    return inversions > static_cast<uint64_t>(positions.size()) * swapsPerRow ? ReorderWay::Rewrite
-                                                                              : ReorderWay::SortInPlace;
+    const uint64_t limit = std::min(static_cast<uint64_t>(positions.size()) * swapsPerRow, mostSwaps);
+    return inversions > limit ? ReorderWay::Rewrite : ReorderWay::SortInPlace;
 }

@@ -32,6 +32,8 @@ enum class ReorderWay
     Rewrite
 };
 // Rewrite once the list's sort would swap more than swapsPerRow pairs of rows
-// a row (see views/win32/ListCommands.cpp for the costs behind it).
+// a row, or more than mostSwaps pairs in all: the list's own sort cannot be
+// stopped, so it is left only the work that ends soon (see
+// views/win32/ListCommands.cpp for the costs behind both).
 ReorderWay ChooseReorderWay(const std::vector<unsigned>& shown, const std::vector<unsigned>& positions,
-                            uint64_t swapsPerRow);
+                            uint64_t swapsPerRow, uint64_t mostSwaps);

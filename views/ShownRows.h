@@ -37,7 +37,8 @@ public:
     bool HasAddresses() const override { return m_table->HasAddresses(); }
     bool GetAddressSpan(unsigned row, AddressSpan& span) const override { return m_table->GetAddressSpan(row, span); }
     std::wstring GetAddressName(unsigned row) const override { return m_table->GetAddressName(row); }
-    bool SetDemangled(bool demangled) override { return m_table->SetDemangled(demangled); }
+    using CTableModel::SetDemangled;
+    bool SetDemangled(bool demangled, CWorkSteps& steps) override { return m_table->SetDemangled(demangled, steps); }
     bool HasDemangledNames() const override { return m_table->HasDemangledNames(); }
 
     uint64_t GetTotalRowCount() const override { return m_table->GetTotalRowCount(); }

@@ -40,16 +40,18 @@ std::array<uint8_t, 16> TextRanks(TextOf textOf)
 // order(a, b) is negative, zero or positive: one call a comparison, however
 // dear the keys.
 template <typename Order>
-void StableSort(std::vector<unsigned>& rows, bool descending, Order order)
+void StableSort(std::vector<unsigned>& rows, bool descending, Order order, CWorkSteps& steps)
 {
     // The row breaks ties, ascending either way.
     if (descending)
         std::sort(rows.begin(), rows.end(), [&](unsigned a, unsigned b) {
+            steps.Step();
             const int result = order(b, a);
             return result < 0 || (result == 0 && a < b);
         });
     else
         std::sort(rows.begin(), rows.end(), [&](unsigned a, unsigned b) {
+            steps.Step();
             const int result = order(a, b);
             return result < 0 || (result == 0 && a < b);
         });
@@ -203,7 +205,7 @@ uint64_t CSymbolTableModel::GetSortNumber(unsigned row, unsigned column) const
     }
 }
 
-std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descending) const
+std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descending, CWorkSteps& steps) const
 {
     std::vector<unsigned> rows(GetRowCount());
     std::iota(rows.begin(), rows.end(), 0u);
@@ -211,7 +213,7 @@ std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descen
     {
     case SymbolColumnName: {
         if (m_demangled)
-            return CTableModel::SortedRows(column, descending);
+            return CTableModel::SortedRows(column, descending, steps);
         // In place in the string table: no text per row, each name's
         // bytes found once rather than at every comparison.
         struct Name
@@ -221,10 +223,16 @@ std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descen
         };
         std::vector<Name> names(rows.size());
         for (unsigned row : rows)
+        {
+            steps.Step();
             m_table.GetNameBytes(row, names[row].data, names[row].length);
-        StableSort(rows, descending, [&](unsigned a, unsigned b) {
-            return CompareBytes(names[a].data, names[a].length, names[b].data, names[b].length);
-        });
+        }
+        StableSort(
+            rows, descending,
+            [&](unsigned a, unsigned b) {
+                return CompareBytes(names[a].data, names[a].length, names[b].data, names[b].length);
+            },
+            steps);
         break;
     }
     case SymbolColumnType:
@@ -235,21 +243,27 @@ std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descen
         std::vector<uint8_t> keys(rows.size());
         for (unsigned row : rows)
         {
+            steps.Step();
             const uint8_t info = m_table.GetSymbol(row).st_info;
             keys[row] = type ? typeRanks[info & 0xF] : bindingRanks[info >> 4];
         }
-        StableSort(rows, descending, [&](unsigned a, unsigned b) { return Order(keys[a], keys[b]); });
+        StableSort(
+            rows, descending, [&](unsigned a, unsigned b) { return Order(keys[a], keys[b]); }, steps);
         break;
     }
     case SymbolColumnVersion:
-        return CTableModel::SortedRows(column, descending);
+        return CTableModel::SortedRows(column, descending, steps);
     case SymbolColumnAddress:
     case SymbolColumnSize:
     case SymbolColumnSection: {
         std::vector<uint32_t> keys(rows.size());
         for (unsigned row : rows)
+        {
+            steps.Step();
             keys[row] = static_cast<uint32_t>(GetSortNumber(row, column));
-        StableSort(rows, descending, [&](unsigned a, unsigned b) { return Order(keys[a], keys[b]); });
+        }
+        StableSort(
+            rows, descending, [&](unsigned a, unsigned b) { return Order(keys[a], keys[b]); }, steps);
         break;
     }
     default:
@@ -314,7 +328,7 @@ void CSymbolTableModel::ShareDemangledNames(CDemangledNames& names)
     SetDemangled(demangled);
 }
 
-bool CSymbolTableModel::SetDemangled(bool demangled)
+bool CSymbolTableModel::SetDemangled(bool demangled, CWorkSteps& steps)
 {
     if (demangled == m_demangled)
         return false;
@@ -329,6 +343,7 @@ bool CSymbolTableModel::SetDemangled(bool demangled)
         std::vector<const std::string*> names(GetRowCount());
         for (unsigned row = 0; row < names.size(); ++row)
         {
+            steps.Step();
             // A cut name is shown as it is, with its "...".
             const CByteRange name = m_table.GetNameBytes(m_table.GetSymbol(row));
             names[row] = name.cut ? nullptr : m_names->Find(reinterpret_cast<const char*>(name.data), name.size);

@@ -48,7 +48,8 @@ public:
     unsigned GetRowCount() const override;
     void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override;
     uint64_t GetSortNumber(unsigned row, unsigned column) const override;
-    std::vector<unsigned> SortedRows(unsigned column, bool descending) const override;
+    using CTableModel::SortedRows;
+    std::vector<unsigned> SortedRows(unsigned column, bool descending, CWorkSteps& steps) const override;
     bool CellContains(unsigned row, unsigned column, const std::wstring& text, bool matchCase) const override;
 
     // Find looks at the names alone.
@@ -65,7 +66,8 @@ public:
     // distinct name demangled once); switched off, the names are the file's
     // bytes again. Throws std::bad_alloc, leaving the names as they were,
     // when the demangled names do not fit.
-    bool SetDemangled(bool demangled) override;
+    using CTableModel::SetDemangled;
+    bool SetDemangled(bool demangled, CWorkSteps& steps) override;
     bool HasDemangledNames() const override { return true; }
     void ShareDemangledNames(CDemangledNames& names) override;
     bool IsDemangled() const { return m_demangled; }

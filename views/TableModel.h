@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "views/WorkSteps.h"
+
 class CDemangledNames;
 
 // How a column sorts: by a number (GetSortNumber) or by its text, code by
@@ -67,7 +69,13 @@ public:
     // by code, as GetSortKind says. Rows whose keys are equal stay in the
     // model's order in both directions. A table overrides it when it has
     // cheaper keys than its texts; an unknown column gives the model's order.
-    virtual std::vector<unsigned> SortedRows(unsigned column, bool descending) const;
+    // steps: a step per row read and per comparison.
+    std::vector<unsigned> SortedRows(unsigned column, bool descending) const
+    {
+        CUnwatchedSteps steps;
+        return SortedRows(column, descending, steps);
+    }
+    virtual std::vector<unsigned> SortedRows(unsigned column, bool descending, CWorkSteps& steps) const;
 
     // True when the cell's text contains text (TextContains's rule). A table
     // overrides it when it can answer without making the text.
@@ -110,9 +118,17 @@ public:
 
     // Names shown demangled (C++ names) or as they are in the file; a table
     // without such names ignores it. Returns true when any cell changed.
-    virtual bool SetDemangled(bool demangled)
+    // steps: a step per row whose name is looked at; a step that throws
+    // leaves the names as they were.
+    bool SetDemangled(bool demangled)
+    {
+        CUnwatchedSteps steps;
+        return SetDemangled(demangled, steps);
+    }
+    virtual bool SetDemangled(bool demangled, CWorkSteps& steps)
     {
         (void)demangled;
+        (void)steps;
         return false;
     }
     virtual bool HasDemangledNames() const { return false; }

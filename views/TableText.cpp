@@ -33,17 +33,19 @@ int Compare(uint64_t a, uint64_t b)
 }
 
 template <typename Key>
-void StableSortBy(std::vector<unsigned>& rows, bool descending, Key key)
+void StableSortBy(std::vector<unsigned>& rows, bool descending, Key key, CWorkSteps& steps)
 {
     // The row breaks ties, ascending either way: a total order, so an
     // unstable sort gives the one stable result.
     if (descending)
         std::sort(rows.begin(), rows.end(), [&](unsigned a, unsigned b) {
+            steps.Step();
             const int order = Compare(key(b), key(a));
             return order < 0 || (order == 0 && a < b);
         });
     else
         std::sort(rows.begin(), rows.end(), [&](unsigned a, unsigned b) {
+            steps.Step();
             const int order = Compare(key(a), key(b));
             return order < 0 || (order == 0 && a < b);
         });
@@ -77,7 +79,7 @@ void ForEachLine(const CTableModel& table, const std::vector<unsigned>& rows, bo
 
 } // namespace
 
-std::vector<unsigned> CTableModel::SortedRows(unsigned column, bool descending) const
+std::vector<unsigned> CTableModel::SortedRows(unsigned column, bool descending, CWorkSteps& steps) const
 {
     std::vector<unsigned> rows(GetRowCount());
     std::iota(rows.begin(), rows.end(), 0u);
@@ -87,15 +89,23 @@ std::vector<unsigned> CTableModel::SortedRows(unsigned column, bool descending) 
     {
         std::vector<uint64_t> keys(rows.size());
         for (unsigned row : rows)
+        {
+            steps.Step();
             keys[row] = GetSortNumber(row, column);
-        StableSortBy(rows, descending, [&](unsigned row) { return keys[row]; });
+        }
+        StableSortBy(
+            rows, descending, [&](unsigned row) { return keys[row]; }, steps);
     }
     else
     {
         std::vector<std::wstring> texts(rows.size());
         for (unsigned row : rows)
+        {
+            steps.Step();
             AppendCellText(row, column, texts[row]);
-        StableSortBy(rows, descending, [&](unsigned row) -> const std::wstring& { return texts[row]; });
+        }
+        StableSortBy(
+            rows, descending, [&](unsigned row) -> const std::wstring& { return texts[row]; }, steps);
     }
     return rows;
 }

@@ -104,19 +104,23 @@ TEST(RowOrder, ReorderWayFollowsThePairsTheListsSortWouldSwap)
         Rows shown;
         Rows order; // wanted
         uint64_t swapsPerRow;
+        uint64_t mostSwaps;
         ReorderWay way;
     } cases[] = {
-        {"reversed, 3 a row allowed", {}, reversed, 3, ReorderWay::Rewrite},
-        {"reversed, 4 a row allowed", {}, reversed, 4, ReorderWay::SortInPlace},
-        {"one pair, none allowed", {}, swapped, 0, ReorderWay::Rewrite},
-        {"already so", reversed, reversed, 0, ReorderWay::SortInPlace},
-        {"back from reversed", reversed, {0, 1, 2, 3, 4, 5, 6, 7}, 3, ReorderWay::Rewrite},
-        {"no rows", {}, {}, 0, ReorderWay::SortInPlace},
+        {"reversed, 3 a row allowed", {}, reversed, 3, 100, ReorderWay::Rewrite},
+        {"reversed, 4 a row allowed", {}, reversed, 4, 100, ReorderWay::SortInPlace},
+        {"reversed, 4 a row but 27 in all allowed", {}, reversed, 4, 27, ReorderWay::Rewrite},
+        {"reversed, 4 a row and 28 in all allowed", {}, reversed, 4, 28, ReorderWay::SortInPlace},
+        {"one pair, none allowed", {}, swapped, 0, 100, ReorderWay::Rewrite},
+        {"one pair, one in all allowed", {}, swapped, 1, 1, ReorderWay::SortInPlace},
+        {"already so", reversed, reversed, 0, 0, ReorderWay::SortInPlace},
+        {"back from reversed", reversed, {0, 1, 2, 3, 4, 5, 6, 7}, 3, 100, ReorderWay::Rewrite},
+        {"no rows", {}, {}, 0, 0, ReorderWay::SortInPlace},
     };
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.what);
-        EXPECT_EQ(test.way, ChooseReorderWay(test.shown, PositionsOf(test.order), test.swapsPerRow));
+        EXPECT_EQ(test.way, ChooseReorderWay(test.shown, PositionsOf(test.order), test.swapsPerRow, test.mostSwaps));
     }
 }
 

@@ -48,6 +48,23 @@ public:
 // while writing a row's texts anew costs some 1e-5 s. Past this many pairs
 // a row, the rows are rewritten in the new order instead.
 constexpr uint64_t kSwapsPerRewrittenRow = 150000;
+// The list's own sort cannot be stopped: it is left at most this many pairs
+// in all, about a second's work; a longer sort rewrites, which Esc stops.
+constexpr uint64_t kMostSwapsInPlace = 15000000000ull;
+
+// From this many rows on, Select All selects row by row itself, watched:
+// Wine's list view takes some 2e-6 s a row (two seconds at a million).
+constexpr int kWatchedSelection = 100000;
+
+// The steps of a model's sort of rows rows: one a row read, and some
+// log2(rows) comparisons a row.
+uint64_t SortSteps(uint64_t rows)
+{
+    uint64_t steps = rows;
+    for (uint64_t left = rows; left > 1; left /= 2)
+        steps += rows;
+    return steps;
+}
 
 int CALLBACK CompareRanks(LPARAM first, LPARAM second, LPARAM ranks)
 {
@@ -278,12 +295,17 @@ void CListCommands::SortByColumn(int column)
     const CWaitCursor wait;
     try
     {
-        std::vector<unsigned> order = m_table.SortedRows(static_cast<unsigned>(column), descending);
+        // The model's sort, then (an ordinary list) its rows rewritten: two
+        // steps a cell.
+        const uint64_t rows = m_table.GetRowCount();
+        const uint64_t rewrite = m_kind == ListKind::Ordinary ? rows * 2 * m_table.GetColumnCount() : 0;
+        CRowWork work(m_list.Handle(), L"Sorting", SortSteps(rows) + rewrite);
+        std::vector<unsigned> order = m_table.SortedRows(static_cast<unsigned>(column), descending, work);
         const std::vector<unsigned> positions = PositionsOf(order);
         if (m_kind == ListKind::OwnerData)
             MoveStates(positions);
-        else if (ChooseReorderWay(m_order, positions, m_swapsPerRewrittenRow) == ReorderWay::Rewrite)
-            RewriteRows(order, positions);
+        else if (ChooseReorderWay(m_order, positions, m_swapsPerRewrittenRow, kMostSwapsInPlace) == ReorderWay::Rewrite)
+            RewriteRows(order, positions, work);
         else
             // The list compares ranks: whatever order the rows are in now,
             // the result is the one computed here. Selection and focus move
@@ -349,10 +371,47 @@ void CListCommands::ShowSortArrows()
 
 void CListCommands::SelectAll()
 {
-    // Wine's list view selects row by row: a second at a million rows.
+    const int count = m_list.GetItemCount();
+    if (count <= 0 || m_list.GetSelectedCount() == count)
+        return;
     const CWaitCursor wait;
     const CBulkStateChange bulk(m_list, m_bulkDepth);
-    m_list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    if (count < kWatchedSelection)
+    {
+        m_list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+        return;
+    }
+    // Each row a step, so that Esc stops it: the rows it selected are then
+    // deselected again, the ones selected before stay so.
+    const std::vector<int> before = SelectedPositions();
+    CRowWork work(m_list.Handle(), L"Selecting", static_cast<uint64_t>(count));
+    int row = 0;
+    size_t next = 0;
+    try
+    {
+        for (; row < count; ++row)
+        {
+            work.Step();
+            if (next < before.size() && before[next] == row)
+                ++next;
+            else
+                m_direct.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        }
+    }
+    catch (const CWorkStopped&)
+    {
+        work.Close();
+        CRowWork restoring(m_list.Handle(), L"Restoring the selection", static_cast<uint64_t>(row), false);
+        next = 0;
+        for (int back = 0; back < row; ++back)
+        {
+            restoring.Step();
+            if (next < before.size() && before[next] == back)
+                ++next;
+            else
+                m_direct.SetItemState(back, 0, LVIS_SELECTED);
+        }
+    }
 }
 
 void CListCommands::ClearSelection()
@@ -599,7 +658,8 @@ void CListCommands::Rewrite(unsigned column, const CTableModel& table, int rows,
     }
 }
 
-void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& positions)
+void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& positions,
+                                CRowWork& work)
 {
     // Selection and focus go with their model rows.
     const int count = m_list.GetItemCount();
@@ -653,7 +713,6 @@ void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::v
     bool stopped = false;
     try
     {
-        CRowWork work(m_list.Handle(), L"Sorting", order.size() * stepsPerRow);
         const CWatchedTable watched(m_table, work);
         for (; row < order.size(); ++row)
         {
@@ -679,6 +738,7 @@ void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::v
     }
     // Back to the rows as they were (the one stopped in too), as far as they
     // fit again, with their selection and focus.
+    work.Close();
     try
     {
         CRowWork restoring(m_list.Handle(), L"Restoring the order", (row + 1) * stepsPerRow, false);
@@ -700,7 +760,7 @@ void CListCommands::RewriteRows(const std::vector<unsigned>& order, const std::v
 
 void CListCommands::ApplyDemangled(bool demangled, CRowWork& work)
 {
-    if (!m_table.SetDemangled(demangled))
+    if (!m_table.SetDemangled(demangled, work))
         return;
     int written = 0;
     try
@@ -713,6 +773,7 @@ void CListCommands::ApplyDemangled(bool demangled, CRowWork& work)
     {
         // Out of memory or stopped: back to the names the list showed (the
         // row it stopped in too), as far as they fit again.
+        work.Close();
         m_table.SetDemangled(!demangled);
         try
         {
@@ -739,14 +800,15 @@ bool CListCommands::SetDemangled(bool demangled)
     bool stopped = false;
     try
     {
-        // One watched work over the rows of every list that holds its texts.
-        uint64_t rows = 0;
+        // One watched work over every list's rows: each name looked at,
+        // and rewritten where the list holds its texts.
+        uint64_t steps = 0;
         for (const CListCommands* list : lists)
         {
-            if (list->m_kind == ListKind::Ordinary)
-                rows += static_cast<uint64_t>(std::max(list->m_list.GetItemCount(), 0));
+            const uint64_t rows = list->m_table.GetRowCount();
+            steps += list->m_kind == ListKind::Ordinary ? 2 * rows : rows;
         }
-        CRowWork work(m_list.Handle(), L"Switching names", rows);
+        CRowWork work(m_list.Handle(), L"Switching names", steps);
         for (; done < lists.size(); ++done)
             lists[done]->ApplyDemangled(demangled, work);
     }

@@ -105,8 +105,9 @@ private:
     void Rewrite(unsigned column, const CTableModel& table, int rows, int& written);
     // An ordinary list's rows written anew in order (row -> model row;
     // position is its inverse), when that is cheaper than LVM_SORTITEMS.
-    // Throws std::bad_alloc or CWorkStopped with the rows as they were.
-    void RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& positions);
+    // Each cell read a step of work. Throws std::bad_alloc or CWorkStopped
+    // with the rows as they were.
+    void RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& positions, CRowWork& work);
     // An owner-data list's selection and focus moved to the rows' positions.
     void MoveStates(const std::vector<unsigned>& positions);
     void Tell(const std::wstring& message, UINT icon) const;

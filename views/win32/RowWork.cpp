@@ -34,8 +34,15 @@ CRowWork::CRowWork(HWND list, const wchar_t* what, uint64_t total, bool stoppabl
 
 CRowWork::~CRowWork()
 {
+    Close();
+}
+
+void CRowWork::Close()
+{
     if (m_progress != nullptr)
         DestroyWindow(m_progress);
+    m_progress = nullptr;
+    m_closed = true;
 }
 
 void CRowWork::Look()
@@ -44,7 +51,7 @@ void CRowWork::Look()
     if (m_stoppable && EscapePressed())
         throw CWorkStopped();
     const DWORD now = GetTickCount();
-    if (now - m_start >= kQuietMs && (m_progress == nullptr || now - m_shownAt >= kProgressEveryMs))
+    if (!m_closed && now - m_start >= kQuietMs && (m_progress == nullptr || now - m_shownAt >= kProgressEveryMs))
     {
         m_shownAt = now;
         ShowProgress();

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "views/TableModel.h"
+#include "views/WorkSteps.h"
 
 // Thrown from CRowWork::Step when the user pressed Esc.
 struct CWorkStopped
 {
 };
 
-class CRowWork
+class CRowWork final : public CWorkSteps
 {
 public:
     // what: the work's name in the progress window ("Searching"); total: the
@@ -26,8 +27,12 @@ public:
     CRowWork(const CRowWork&) = delete;
     CRowWork& operator=(const CRowWork&) = delete;
 
+    // The progress window goes (before work that undoes this one shows its
+    // own); the work goes on unshown.
+    void Close();
+
     // One step done; throws CWorkStopped on Esc when stoppable.
-    void Step()
+    void Step() override
     {
         if (++m_done >= m_nextLook)
             Look();
@@ -46,6 +51,7 @@ private:
     DWORD m_start;
     DWORD m_shownAt = 0;
     HWND m_progress = nullptr;
+    bool m_closed = false;
 };
 
 // table's cells, each one a step of work.

@@ -259,12 +259,13 @@ std::vector<unsigned> RowParams(HWND list)
     return params;
 }
 
-// 3,000 mangled names out of order: more rows than the work between two
-// looks at the keyboard, whether a row is a step (names) or twelve (a sort).
-std::vector<std::string> ManyMangledNames()
+// count mangled names out of order. The work looks at the keyboard every
+// 4,096 steps: a step per row read or compared by the model, two per cell
+// a list rewrites, one per name it switches.
+std::vector<std::string> ManyMangledNames(unsigned count = 3000)
 {
     std::vector<std::string> names;
-    for (unsigned i = 0; i < 3000; ++i)
+    for (unsigned i = 0; i < count; ++i)
     {
         char name[16];
         snprintf(name, sizeof name, "_Z5n%04ui", i * 7919 % 10000);
@@ -276,20 +277,24 @@ std::vector<std::string> ManyMangledNames()
 // A sort that writes the rows anew stops at Esc (already waiting when the
 // header is clicked) and leaves the rows, each row's model row, the arrows,
 // the selection and the focus as they were, whether the rows were in the
-// file's order or sorted before; the same click without Esc then sorts.
+// file's order or sorted before, and whether it stopped in the model's sort
+// (3,000 rows: some 38,000 steps) or in the rewrite after it (250 rows: some
+// 2,700 steps sorting, 3,000 rewriting); the same click without Esc then
+// sorts.
 TEST(EscStops, ASortThatWritesTheRowsAnew)
 {
-    for (int sortsBefore : {0, 1})
+    for (const auto& [rows, sortsBefore] : {std::pair{3000u, 0}, {3000u, 1}, {250u, 0}, {250u, 1}})
     {
-        SCOPED_TRACE(sortsBefore);
-        CDocumentLists document(ManyMangledNames());
+        SCOPED_TRACE(std::to_string(rows) + " rows, sorts before: " + std::to_string(sortsBefore));
+        CDocumentLists document(ManyMangledNames(rows));
         HWND list = document.lists[0];
         CListCommands& commands = document.Commands(0);
         commands.SetSwapsPerRewrittenRow(0);
         for (int i = 0; i < sortsBefore; ++i)
             ClickHeader(list, 0);
         SetRowState(list, -1, 0, LVIS_SELECTED);
-        for (int row : {3, 8, 2100})
+        const int last = static_cast<int>(rows) - 9;
+        for (int row : {3, 8, last})
             SetRowState(list, row, LVIS_SELECTED, LVIS_SELECTED);
         SetRowState(list, 8, LVIS_FOCUSED, LVIS_FOCUSED);
         const std::vector<std::wstring> names = document.Names(0);
@@ -303,7 +308,7 @@ TEST(EscStops, ASortThatWritesTheRowsAnew)
         EXPECT_TRUE(params == RowParams(list));
         EXPECT_EQ(arrows, SortArrows(list));
         EXPECT_TRUE(order == commands.GetOrder());
-        EXPECT_EQ((std::vector<int>{3, 8, 2100}), SelectedRows(list));
+        EXPECT_EQ((std::vector<int>{3, 8, last}), SelectedRows(list));
         EXPECT_EQ(8, FocusedRow(list));
 
         ClickHeader(list, 0);
@@ -315,25 +320,31 @@ TEST(EscStops, ASortThatWritesTheRowsAnew)
     }
 }
 
-// Show Demangled Names stops at Esc in the document's second list, after
-// the first was switched: both show the names they did, the state and the
-// menu's check are unchanged, and the switch without Esc then happens.
+// Show Demangled Names stops at Esc (a step a name looked at, one a name
+// rewritten): in the first list's rewrite (2,500 names), in the second
+// list's names after the first was switched (1,500) or in its rewrite
+// (1,200). Both lists show the names they did, the state and the menu's
+// check are unchanged, and the switch without Esc then happens.
 TEST(EscStops, ShowDemangledNames)
 {
-    CDocumentLists document(ManyMangledNames());
-    const std::vector<std::wstring> raw = document.Names(0);
-    ASSERT_EQ(raw, document.Names(1));
+    for (unsigned rows : {2500u, 1500u, 1200u})
+    {
+        SCOPED_TRACE(rows);
+        CDocumentLists document(ManyMangledNames(rows));
+        const std::vector<std::wstring> raw = document.Names(0);
+        ASSERT_EQ(raw, document.Names(1));
 
-    PostMessageW(document.lists[0], WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_FALSE(document.Commands(0).SetDemangled(true));
-    EXPECT_FALSE(document.Names().IsDemangled());
-    EXPECT_FALSE(document.Commands(1).IsDemangled());
-    EXPECT_TRUE(raw == document.Names(0));
-    EXPECT_TRUE(raw == document.Names(1));
+        PostMessageW(document.lists[0], WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_FALSE(document.Commands(0).SetDemangled(true));
+        EXPECT_FALSE(document.Names().IsDemangled());
+        EXPECT_FALSE(document.Commands(1).IsDemangled());
+        EXPECT_TRUE(raw == document.Names(0));
+        EXPECT_TRUE(raw == document.Names(1));
 
-    EXPECT_TRUE(document.Commands(0).SetDemangled(true));
-    EXPECT_EQ(L"n" + raw[0].substr(4, 4) + L"(int)", document.Names(1)[0]);
-    EXPECT_EQ(L"n" + raw[2999].substr(4, 4) + L"(int)", document.Names(0)[2999]);
+        EXPECT_TRUE(document.Commands(0).SetDemangled(true));
+        EXPECT_EQ(L"n" + raw[0].substr(4, 4) + L"(int)", document.Names(1)[0]);
+        EXPECT_EQ(L"n" + raw[rows - 1].substr(4, 4) + L"(int)", document.Names(0)[rows - 1]);
+    }
 }
 
 TEST(ClickAfterSelectAll, LeavesOnlyWhatTheClickOrKeySelects)

@@ -279,7 +279,7 @@ public:
         : CHugeTable(12345)
     {
     }
-    std::vector<unsigned> SortedRows(unsigned, bool) const override { throw std::bad_alloc(); }
+    std::vector<unsigned> SortedRows(unsigned, bool, CWorkSteps&) const override { throw std::bad_alloc(); }
 };
 
 // A sort refused for the table's size says so, with the size, and leaves
@@ -329,14 +329,35 @@ TEST(TablePage, EscStopsAFindAndACopyOfManyRows)
     EXPECT_EQ(std::vector<int>{7}, SelectedRows(list));
     EXPECT_EQ(7, FocusedRow(list));
 
+    // Select All, row by row: the rows it selected before Esc are
+    // deselected again.
+    SetRowState(list, 20000, LVIS_SELECTED, LVIS_SELECTED);
+    PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    commands.SelectAll();
+    EXPECT_EQ((std::vector<int>{7, 20000}), SelectedRows(list));
+    EXPECT_EQ(7, FocusedRow(list));
+
     // Selecting all of them would take Wine's list view minutes: a copy of
-    // 5,000 rows, 20,000 steps.
+    // 5,000 rows, 20,000 steps; a sort of them, some 70,000.
     CTablePage copied(parent.hwnd, std::unique_ptr<CTableModel>(new CHugeTable(5000)));
     SetRowState(copied.GetList(), -1, LVIS_SELECTED, LVIS_SELECTED);
     SetClipboardText(L"left alone");
     PostMessageW(copied.GetList(), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(copied.GetCommands()->CopySelection());
     EXPECT_EQ(L"left alone", ClipboardText());
+    PostMessageW(copied.GetList(), WM_KEYDOWN, VK_ESCAPE, 0);
+    copied.GetCommands()->SortByColumn(1);
+    EXPECT_EQ(-1, copied.GetCommands()->GetSortColumn());
+    EXPECT_TRUE(copied.GetCommands()->GetOrder().empty());
+    EXPECT_EQ((std::vector<int>{0, 0}), SortArrows(copied.GetList()));
+    EXPECT_EQ(5000, SendMessageW(copied.GetList(), LVM_GETSELECTEDCOUNT, 0, 0));
+
+    // Without Esc, row by row selects every row.
+    CTablePage all(parent.hwnd, std::unique_ptr<CTableModel>(new CHugeTable(150000)));
+    SetRowState(all.GetList(), 3, LVIS_SELECTED, LVIS_SELECTED);
+    all.GetCommands()->SelectAll();
+    EXPECT_EQ(150000, SendMessageW(all.GetList(), LVM_GETSELECTEDCOUNT, 0, 0));
+    EXPECT_EQ(149999, SendMessageW(all.GetList(), LVM_GETNEXTITEM, 149998, LVNI_SELECTED));
 }
 
 // The list holds the first rows it can, and the line above it says how many
