@@ -25,6 +25,8 @@ namespace {
 // copies of one large run of bytes) are cut there, and the total they claim
 // is still told.
 const uint64_t MaxRows = 0xFFFFFFFEu;
+// Rows whose names are looked at to tell whether demangling changes any.
+const uint64_t MaxLookedAtRows = 1000000;
 
 enum RelocationColumn
 {
@@ -382,14 +384,20 @@ private:
         return *m_names;
     }
 
+    // True when a row may show another name demangled. Sections may claim
+    // billions of rows over the same bytes: past MaxLookedAtRows rows the
+    // answer is yes, as a redraw too many costs less than the walk.
     bool HasMangledName() const
     {
+        uint64_t looked = 0;
         for (const Part& part : m_parts)
         {
             if (part.section == nullptr)
                 continue;
             for (uint32_t i = 0; i < part.count; ++i)
             {
+                if (++looked > MaxLookedAtRows)
+                    return true;
                 const ElfSymbolRef symbol = part.section->ReadSymbol(part.section->Read(i));
                 if (symbol.found && IsMangledName(part.section->GetSymbolName(symbol)))
                     return true;

@@ -289,6 +289,26 @@ TEST(HostileModelTables, OverlappingRelocationsTellTheirWholeCount)
     }
 }
 
+// Billions of rows over one run of entries that name a plain symbol: the
+// names switch answers after a bounded look, and every name stays as it is.
+TEST(HostileModelTables, OverlappingRelocationsSwitchNamesWithoutWalkingEveryRow)
+{
+    HostileCase huge = Proof::MakeHugeTableCases().back();
+    const std::string mangled = "_ZN4many11relocationsEv";
+    const auto at = std::search(huge.bytes.begin(), huge.bytes.end(), mangled.begin(), mangled.end());
+    ASSERT_NE(at, huge.bytes.end());
+    *at = 'x';
+    Framework::CPtrStream stream(huge.bytes.data(), huge.bytes.size());
+    const CElfFile file(stream);
+    const std::unique_ptr<CTableModel> table = MakeTable(file, ElfTable::Relocations);
+    const unsigned last = table->GetRowCount() - 1;
+    table->SetDemangled(true);
+    for (unsigned row : {0u, 2u, last - 1})
+        EXPECT_EQ(table->GetCellText(row, 5), L"xZN4many11relocationsEv") << row;
+    table->SetDemangled(false);
+    EXPECT_EQ(table->GetCellText(0, 5), L"xZN4many11relocationsEv");
+}
+
 // Every name but the real one shows as it is in the file, demangled or not:
 // in both symbol lists and in "Relocations".
 TEST(HostileModelNames, DemanglingBombsShowAsTheyAre)
