@@ -1,7 +1,8 @@
 // A table of billions of rows in the real program: Zentrel.exe in its own
 // process opens relocation sections that share one run of entries, its
 // "Relocations" page is read back from its controls, and long work over the
-// rows is stopped by a real Esc. The times taken are printed.
+// rows (Find, F3, a sort, Select All, a copy) is stopped by a real Esc. The
+// times taken are printed.
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,6 +252,33 @@ TEST_F(TenMillionRowsTest, EscStopsACopyOfEveryRow)
     EXPECT_EQ(L"left by the test", ReadClipboardText());
     EXPECT_EQ(rows, Ask(LVM_GETSELECTEDCOUNT, 0, 0));
     EXPECT_EQ(list, FocusOf(thread));
+}
+
+// A click on a header sorts a hundred million rows, with its progress: Esc
+// stops it, and the rows, the arrows and the selection stay as they were.
+TEST_F(HugeTableInputTest, EscStopsASortByAHeaderClick)
+{
+    ASSERT_TRUE(ClickRow(kClickedRow));
+    // Rows 1 and 2 hold 0x00001004 and 0x00001008; sorted up, the 0x00001000
+    // of each section's first row would stand there.
+    const std::vector<std::wstring> before = RemoteListColumn(program->Process(), list, 1, 0, 3);
+    ASSERT_EQ(3u, before.size());
+    ASSERT_NE(before[0], before[1]);
+    HWND header = reinterpret_cast<HWND>(Ask(LVM_GETHEADER, 0, 0));
+    ASSERT_NE(nullptr, header);
+    RECT area = {};
+    GetWindowRect(header, &area);
+    const int offset = static_cast<int>(Ask(LVM_GETCOLUMNWIDTH, 0, 0)) + 10;
+    const LARGE_INTEGER asked = Now();
+    ClickAt(POINT{area.left + offset, (area.top + area.bottom) / 2});
+    ASSERT_TRUE(WaitUntil([&] { return ProgressStartsWith(L"Sorting: "); }, kAnswerMs)) << Narrow(Progress());
+    std::printf("a click on Offset to \"Sorting:\" shown: %.2f s\n", SecondsSince(asked));
+    std::printf("Esc to the program answering: %.2f s\n", StopByEsc(L"Sorting"));
+    EXPECT_TRUE(VisibleDialogs(program->Id()).empty());
+    EXPECT_TRUE(SelectionIs(kClickedRow));
+    EXPECT_EQ(before, RemoteListColumn(program->Process(), list, 1, 0, 3));
+    for (int column = 0; column < 2; ++column)
+        EXPECT_EQ(0, RemoteHeaderFormat(program->Process(), header, column) & (HDF_SORTUP | HDF_SORTDOWN));
 }
 
 // Select All over a hundred million rows shows its progress; Esc stops it
