@@ -3,14 +3,21 @@
 #include "framework/Text.h"
 
 CFirstRowsTable::CFirstRowsTable(std::unique_ptr<CTableModel> table, unsigned rows)
-    : m_table(std::move(table))
-    , m_rows(rows < m_table->GetRowCount() ? rows : m_table->GetRowCount())
+    : m_owned(std::move(table))
+    , m_table(*m_owned)
+    , m_rows(rows < m_table.GetRowCount() ? rows : m_table.GetRowCount())
+{
+}
+
+CFirstRowsTable::CFirstRowsTable(CTableModel& table, unsigned rows)
+    : m_table(table)
+    , m_rows(rows < m_table.GetRowCount() ? rows : m_table.GetRowCount())
 {
 }
 
 std::wstring CFirstRowsTable::NotFoundMessage(const std::wstring& text) const
 {
-    return m_table->NotFoundMessage(text) + L" Only the first " + Framework::GroupedDecimalText(m_rows) +
+    return m_table.NotFoundMessage(text) + L" Only the first " + Framework::GroupedDecimalText(m_rows) +
            L" rows were searched.";
 }
 
@@ -21,10 +28,24 @@ std::unique_ptr<CTableModel> ShownRowsOf(std::unique_ptr<CTableModel> table)
     return std::unique_ptr<CTableModel>(new CFirstRowsTable(std::move(table), kMaxShownRows));
 }
 
-std::wstring ShownRowsLine(unsigned long long rows, unsigned long long shown)
+namespace {
+
+std::wstring LineOf(unsigned long long rows, unsigned long long shown, const wchar_t* end)
 {
     if (shown >= rows)
         return std::wstring();
     return L"This table has " + Framework::GroupedDecimalText(rows) + L" rows; the list shows the first " +
-           Framework::GroupedDecimalText(shown) + L".";
+           Framework::GroupedDecimalText(shown) + end;
+}
+
+} // namespace
+
+std::wstring ShownRowsLine(unsigned long long rows, unsigned long long shown)
+{
+    return LineOf(rows, shown, L".");
+}
+
+std::wstring ShownRowsLineForMemory(unsigned long long rows, unsigned long long shown)
+{
+    return LineOf(rows, shown, L": there is not enough memory for more.");
 }

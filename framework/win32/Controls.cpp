@@ -151,6 +151,20 @@ bool CListViewControl::SetItemText(int item, int subItem, const wchar_t* text)
     return Send(LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&entry)) != 0;
 }
 
+int CListViewControl::GetItemText(int item, int subItem, wchar_t* buffer, int size) const
+{
+    LVITEMW entry = {};
+    entry.iSubItem = subItem;
+    entry.pszText = buffer;
+    entry.cchTextMax = size;
+    return static_cast<int>(Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&entry)));
+}
+
+bool CListViewControl::DeleteItem(int item)
+{
+    return Send(LVM_DELETEITEM, static_cast<WPARAM>(item), 0) != 0;
+}
+
 bool CListViewControl::GetItemRect(int item, RECT& rect, int part) const
 {
     rect = RECT{part, 0, 0, 0};

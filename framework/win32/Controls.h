@@ -58,6 +58,9 @@ public:
     int InsertItem(const LVITEMW& item);
     bool SetItem(const LVITEMW& item);
     bool SetItemText(int item, int subItem, const wchar_t* text);
+    // The cell's text, cut to fit size characters with its NUL; its length.
+    int GetItemText(int item, int subItem, wchar_t* buffer, int size) const;
+    bool DeleteItem(int item);
     // part: LVIR_BOUNDS, LVIR_LABEL, ...; in the list's client coordinates.
     bool GetItemRect(int item, RECT& rect, int part) const;
     bool EnsureVisible(int item, bool partialOk);

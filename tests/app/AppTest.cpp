@@ -20,6 +20,8 @@
 #include "app/Resource.h"
 #include "app/Zentrel.h"
 #include "app/ZentrelFrame.h"
+#include "framework/Text.h"
+#include "views/SymbolTableModel.h"
 #include "views/win32/ELFSymbolView.h"
 #include "tests/common/TempFile.h"
 #include "tests/common/WindowProbe.h"
@@ -863,10 +865,10 @@ private:
 };
 
 // Files whose names, each cut at 4,096 characters, need far more text than a
-// 32-bit process can hold: a list or tree that cannot be filled must not
-// pass for a smaller file, but close the document with the allocation
-// failure's message.
-TEST_F(FrameTest, NamesTooManyToHoldCloseTheDocumentAndSaySo)
+// 32-bit process can hold: a tree that cannot be filled must not pass for a
+// smaller file, but close the document with the allocation failure's
+// message; a symbol list keeps the rows that fit, whole, and says so.
+TEST_F(FrameTest, NamesTooManyToHoldNeverPassForASmallerFile)
 {
     CTempFolder folder(L"zentrel-app-memory");
     const Bytes run(8192, 'n'); // no terminating NUL anywhere
@@ -899,9 +901,10 @@ TEST_F(FrameTest, NamesTooManyToHoldCloseTheDocumentAndSaySo)
     {
         const char* name;
         std::string path;
+        bool opens;
     } cases[] = {
-        {"symbols", Narrow(folder.Write(L"symbols.elf", symbols.Build().bytes))},
-        {"sections", Narrow(folder.Write(L"sections.elf", manySections.bytes))},
+        {"symbols", Narrow(folder.Write(L"symbols.elf", symbols.Build().bytes)), true},
+        {"sections", Narrow(folder.Write(L"sections.elf", manySections.bytes)), false},
     };
     for (const Case& test : cases)
     {
@@ -914,12 +917,40 @@ TEST_F(FrameTest, NamesTooManyToHoldCloseTheDocumentAndSaySo)
                 ASSERT_GT(left.Reserved(), size_t(1) << 30);
                 frame->Load(test.path);
             }
-            EXPECT_TRUE(closer.Seen());
+            EXPECT_EQ(!test.opens, closer.Seen());
         }
         PumpMessages();
-        EXPECT_EQ(L"std::bad_alloc", text);
-        EXPECT_EQ(nullptr, frame->GetDocument());
-        EXPECT_TRUE(DocumentWindows().empty());
+        if (!test.opens)
+        {
+            EXPECT_EQ(L"std::bad_alloc", text);
+            EXPECT_EQ(nullptr, frame->GetDocument());
+            EXPECT_TRUE(DocumentWindows().empty());
+            continue;
+        }
+        ASSERT_NE(nullptr, frame->GetDocument());
+        const std::vector<HWND> pages = ChildrenOf(frame->GetDocument()->GetPageArea()->hwnd, L"CELFSymbolView");
+        ASSERT_EQ(1u, pages.size());
+        const CELFSymbolView* page = static_cast<const CELFSymbolView*>(
+            reinterpret_cast<Framework::Win32::CWindow*>(GetPropW(pages[0], L"CWindow::this")));
+        const HWND list = ChildrenOf(pages[0], L"SysListView32").at(0);
+        const int shown = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        ASSERT_GT(shown, 0);
+        ASSERT_LT(shown, 300000);
+        const std::vector<HWND> lines = ChildrenOf(pages[0], L"Static");
+        ASSERT_EQ(1u, lines.size());
+        EXPECT_EQ(L"This table has 300,000 rows; the list shows the first " + Framework::GroupedDecimalText(shown) +
+                      L": there is not enough memory for more.",
+                  TextOf(lines[0]));
+        // The same entry throughout: the last row shown is whole.
+        const SymbolTexts texts = page->GetTable().GetTexts(0);
+        for (int column = 0; column < SymbolColumnCount; ++column)
+        {
+            const std::wstring first = ListCellText(list, 0, column);
+            EXPECT_EQ(texts[column].substr(0, 1023), first) << column;
+            EXPECT_EQ(first, ListCellText(list, shown - 1, column)) << column;
+        }
+        frame->CloseDocument();
+        PumpMessages();
     }
 }
 

@@ -3,9 +3,12 @@
 // Find over every column of a plain table.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "views/Demangle.h"
+#include "views/ShownRows.h"
 #include "views/TableText.h"
 
 namespace {
@@ -153,6 +156,45 @@ TEST(SortedRows, TextColumnsOfAPlainTableStable)
     const CTextTable table({L"A"}, {{L"b"}, {L"a"}, {L"B"}, {L"a"}});
     EXPECT_EQ(table.SortedRows(0, false), (std::vector<unsigned>{2, 1, 3, 0}));
     EXPECT_EQ(table.SortedRows(0, true), (std::vector<unsigned>{0, 1, 3, 2}));
+}
+
+// A text table that records the demangled names it is given.
+class CSharingTable : public CTextTable
+{
+public:
+    using CTextTable::CTextTable;
+    void ShareDemangledNames(CDemangledNames& names) override { shared = &names; }
+    CDemangledNames* shared = nullptr;
+};
+
+// The first rows of a table, owned or the caller's: no more rows than the
+// table has, the rest passed on to the table.
+TEST(FirstRowsTable, ShowsItsRowsAndPassesTheRestOn)
+{
+    const Rows rows = {{L"a"}, {L"b"}, {L"c"}};
+    CSharingTable table({L"Name"}, rows);
+    CDemangledNames names;
+    {
+        CFirstRowsTable first(table, 2);
+        EXPECT_EQ(2u, first.GetRowCount());
+        EXPECT_EQ(L"b", first.GetCellText(1, 0));
+        first.ShareDemangledNames(names);
+        EXPECT_EQ(&names, table.shared);
+        EXPECT_EQ(L"No row contains \"c\". Only the first 2 rows were searched.", first.NotFoundMessage(L"c"));
+    }
+    // The caller's table outlives the first rows.
+    EXPECT_EQ(3u, table.GetRowCount());
+    CFirstRowsTable owning(std::unique_ptr<CTableModel>(new CSharingTable({L"Name"}, rows)), 5);
+    EXPECT_EQ(3u, owning.GetRowCount());
+}
+
+TEST(ShownRowsLine, SaysWhyWhenRowsAreMissing)
+{
+    EXPECT_EQ(L"This table has 200,000 rows; the list shows the first 1,234.", ShownRowsLine(200000, 1234));
+    EXPECT_EQ(L"This table has 200,000 rows; the list shows the first 1,234: there is not enough memory for more.",
+              ShownRowsLineForMemory(200000, 1234));
+    EXPECT_EQ(L"", ShownRowsLine(5, 5));
+    EXPECT_EQ(L"", ShownRowsLineForMemory(5, 5));
 }
 
 } // namespace

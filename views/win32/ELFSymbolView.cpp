@@ -5,6 +5,7 @@
 #include "elf/Elf.h"
 #include "framework/win32/Controls.h"
 #include "views/ElfTexts.h"
+#include "views/ShownRows.h"
 #include "views/SymbolTableModel.h"
 #include "views/win32/ListCommands.h"
 #include "views/win32/NameDisplay.h"
@@ -16,6 +17,21 @@ using namespace Framework::Win32;
 namespace {
 
 const wchar_t kClassName[] = L"CELFSymbolView";
+constexpr int kMargin = 10;
+// The line above a list that ran out of memory.
+constexpr int kLineHeight = 16;
+
+// Wine's list view keeps a text it has no memory for as it was, for a new
+// row none, and reports success: the text is read back, its first
+// character enough to tell.
+bool SetNewText(CListViewControl& list, int row, int column, const std::wstring& text)
+{
+    if (!list.SetItemText(row, column, text.c_str()))
+        return false;
+    wchar_t first[2] = L"";
+    list.GetItemText(row, column, first, 2);
+    return first[0] == text.c_str()[0];
+}
 
 } // namespace
 
@@ -61,8 +77,17 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
             m_table->ShareDemangledNames(names->GetDemangledNames());
         if (names != nullptr && names->IsDemangled())
             m_table->SetDemangled(true);
-        ListSymbols();
-        m_commands.reset(new CListCommands(m_listView->hwnd, *m_table, ListKind::Ordinary, names, L"Find Symbol"));
+        const unsigned shown = ListSymbols();
+        CTableModel* listed = m_table.get();
+        if (shown < m_table->GetRowCount())
+        {
+            m_shownRows.reset(new CFirstRowsTable(*m_table, shown));
+            listed = m_shownRows.get();
+            const std::wstring line = ShownRowsLineForMemory(m_table->GetRowCount(), shown);
+            m_rowsLine.reset(new CStatic(hwnd, line.c_str(), SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS));
+            ArrangeToParent();
+        }
+        m_commands.reset(new CListCommands(m_listView->hwnd, *listed, ListKind::Ordinary, names, L"Find Symbol"));
     }
     catch (...)
     {
@@ -111,13 +136,20 @@ int CELFSymbolView::OnDestroy()
 void CELFSymbolView::ArrangeToParent()
 {
     const RECT r = FitToParent(*this);
-    const int width = r.right - 20;
-    const int height = r.bottom - 20;
-    m_listView->SetPosition(10, 10);
+    const int width = r.right - 2 * kMargin;
+    int top = kMargin;
+    if (m_rowsLine)
+    {
+        m_rowsLine->SetPosition(kMargin, top);
+        m_rowsLine->SetSize(width > 0 ? width : 0, kLineHeight);
+        top += kLineHeight + kMargin / 2;
+    }
+    const int height = r.bottom - top - kMargin;
+    m_listView->SetPosition(kMargin, top);
     m_listView->SetSize(width > 0 ? width : 0, height > 0 ? height : 0);
 }
 
-void CELFSymbolView::ListSymbols()
+unsigned CELFSymbolView::ListSymbols()
 {
     const CSymbolTableModel& table = *m_table;
     // The list updates its scroll state on every insertion while drawing is
@@ -130,34 +162,54 @@ void CELFSymbolView::ListSymbols()
     // messages for 200,000 rows, and SendMessageW adds its dispatch to each.
     CListViewControl list(m_listView->hwnd,
                           reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_listView->hwnd, GWLP_WNDPROC)));
-    // A list that cannot hold every row or text must not pass for a file
-    // with fewer symbols: its failure is memory exhaustion.
-    for (unsigned i = 0; i < count; ++i)
+    // A list refuses a row or a text when memory runs out; it keeps the rows
+    // before the first it could not hold whole.
+    unsigned rows = 0;
+    for (; rows < count; ++rows)
     {
         // Empty rows, so appending gives the same list as inserting each at
         // the top, without moving all earlier rows every time. The model row
         // goes with the row: sorting compares by it.
         LVITEMW item = LVITEMW();
         item.mask = LVIF_PARAM;
-        item.iItem = static_cast<int>(i);
-        item.lParam = static_cast<LPARAM>(i);
-        if (list.InsertItem(item) != static_cast<int>(i))
-            throw std::bad_alloc();
+        item.iItem = static_cast<int>(rows);
+        item.lParam = static_cast<LPARAM>(rows);
+        if (list.InsertItem(item) != static_cast<int>(rows))
+            break;
     }
     const bool versions = table.GetColumnCount() > SymbolColumnCount;
     std::wstring version;
-    for (unsigned i = 0; i < count; ++i)
+    unsigned written = 0;
+    try
     {
-        const SymbolTexts texts = table.GetTexts(i);
-        for (int column = 0; column < SymbolColumnCount; ++column)
-            if (!list.SetItemText(static_cast<int>(i), column, texts[column].c_str()))
-                throw std::bad_alloc();
-        if (!versions)
-            continue;
-        version.clear();
-        table.AppendCellText(i, SymbolColumnVersion, version);
-        if (!list.SetItemText(static_cast<int>(i), SymbolColumnVersion, version.c_str()))
-            throw std::bad_alloc();
+        for (; written < rows; ++written)
+        {
+            const int row = static_cast<int>(written);
+            const SymbolTexts texts = table.GetTexts(written);
+            bool whole = true;
+            for (int column = 0; column < SymbolColumnCount && whole; ++column)
+                whole = SetNewText(list, row, column, texts[column]);
+            if (whole && versions)
+            {
+                version.clear();
+                table.AppendCellText(written, SymbolColumnVersion, version);
+                whole = SetNewText(list, row, SymbolColumnVersion, version);
+            }
+            if (!whole)
+                break;
+        }
     }
+    catch (const std::bad_alloc&)
+    {
+        // The texts of row written did not fit.
+    }
+    // No row shows empty or partial texts. The last rows go first, so that
+    // no row moves.
+    for (int last = list.GetItemCount() - 1; last >= static_cast<int>(written); --last)
+        if (!list.DeleteItem(last))
+            throw std::bad_alloc();
+    if (written == 0 && count > 0)
+        throw std::bad_alloc();
     list.SetRedraw(true);
+    return written;
 }

@@ -1,6 +1,8 @@
 // The page of the tree items "Symbols" and "Dynamic Symbols": the entries of
 // ".symtab" (or ".dynsym") in a six-column report list, filled once in table
-// order; the list's commands may reorder and copy its rows afterwards.
+// order; the list's commands may reorder and copy its rows afterwards. A
+// list that runs out of memory keeps the first rows it could hold, under a
+// line that says how many there are.
 #pragma once
 
 #include <memory>
@@ -12,11 +14,13 @@ class CELF;
 class CListCommands;
 class CNameDisplay;
 class CSymbolTableModel;
+class CTableModel;
 
 namespace Framework {
 namespace Win32 {
 class CListView;
-}
+class CStatic;
+} // namespace Win32
 } // namespace Framework
 
 class CELFSymbolView : public Framework::Win32::CWindow
@@ -43,12 +47,19 @@ public:
     const CSymbolTableModel& GetTable() const { return *m_table; }
 
     void ArrangeToParent();
-    void ListSymbols();
+    // The rows the list holds whole, each with all its texts: fewer than
+    // the table's when the list ran out of memory. Throws std::bad_alloc
+    // when it could hold none of them.
+    unsigned ListSymbols();
 
 private:
     std::unique_ptr<Framework::Win32::CListView> m_listView;
     CELF* m_elf;
     const char* m_tableName;
     std::unique_ptr<CSymbolTableModel> m_table;
+    // Only when the list holds fewer rows than the table: the rows it holds,
+    // which the commands see, and the line above the list.
+    std::unique_ptr<CTableModel> m_shownRows;
+    std::unique_ptr<Framework::Win32::CStatic> m_rowsLine;
     std::unique_ptr<CListCommands> m_commands;
 };

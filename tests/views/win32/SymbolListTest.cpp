@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -19,8 +20,10 @@
 #include "tests/common/WindowProbe.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"
+#include "tests/views/win32/ListDriving.h"
 #include "tests/views/win32/WindowTestSupport.h"
 #include "views/win32/ELFSymbolView.h"
+#include "views/win32/ListCommands.h"
 #include "views/win32/ListResource.h"
 #include "elf/SymbolTable.h"
 
@@ -215,6 +218,8 @@ public:
         SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
         PumpMessages();
     }
+
+    CELFSymbolView& Page() const { return *m_page; }
 
     HWND list = nullptr;
 
@@ -571,6 +576,123 @@ TEST(SymbolListFind, FoundRowIsScrolledIntoView)
     PumpMessages();
     EXPECT_EQ(shown.Selected(), std::vector<int>{expected});
     EXPECT_TRUE(shown.IsRowInView(expected));
+}
+
+// A list view that runs out of memory from a row on: the page's list, made
+// to refuse rows or texts as a list without memory does.
+struct ListFailure
+{
+    UINT message = 0; // LVM_INSERTITEMW or LVM_SETITEMTEXTW
+    int fromRow = 0;
+    int fromColumn = 0;  // for texts
+    bool silent = false; // a text dropped and success reported, as Wine's list does
+};
+ListFailure g_failure;
+WNDPROC g_listProcedure = nullptr;
+
+LRESULT CALLBACK FailingListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LVITEMW* item = reinterpret_cast<const LVITEMW*>(lParam);
+    if (message == g_failure.message && message == LVM_INSERTITEMW && item->iItem >= g_failure.fromRow)
+        return -1;
+    if (message == g_failure.message && message == LVM_SETITEMTEXTW && static_cast<int>(wParam) >= g_failure.fromRow &&
+        item->iSubItem >= g_failure.fromColumn)
+        return g_failure.silent ? TRUE : FALSE;
+    return CallWindowProcW(g_listProcedure, list, message, wParam, lParam);
+}
+
+LRESULT CALLBACK SubclassNewLists(int code, WPARAM wParam, LPARAM lParam)
+{
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_CREATEWND && ViewsTest::ClassOf(window) == L"SysListView32")
+        g_listProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FailingListProcedure)));
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A list that runs out of memory keeps its first rows whole, says so above
+// it, and its commands see those rows alone; one that can hold none fails.
+TEST(SymbolPage, ListOutOfMemoryShowsTheRowsThatFit)
+{
+    const ListSource source = Sources().front();
+    const std::vector<ReadelfSymbol> all = ReadelfTableRows(ReadReadelf(source.report), source.table);
+    ASSERT_EQ(9u, all.size());
+    struct Case
+    {
+        const char* what;
+        ListFailure failure;
+        int shown; // 0: the page fails
+    };
+    const Case cases[] = {
+        {"rows refused from row 5", {LVM_INSERTITEMW, 5, 0}, 5},
+        {"a text refused in row 4", {LVM_SETITEMTEXTW, 4, 2}, 4},
+        {"a text dropped in row 3", {LVM_SETITEMTEXTW, 3, 4, true}, 3},
+        {"nothing refused", {LVM_INSERTITEMW, 9, 0}, 9},
+        {"no row fits", {LVM_SETITEMTEXTW, 0, 0}, 0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        g_failure = test.failure;
+        HHOOK hook = SetWindowsHookExW(WH_CBT, &SubclassNewLists, nullptr, GetCurrentThreadId());
+        ASSERT_NE(nullptr, hook);
+        std::unique_ptr<CShownList> made;
+        try
+        {
+            made.reset(new CShownList(source.file, source.table.c_str()));
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        UnhookWindowsHookEx(hook);
+        if (test.shown == 0)
+        {
+            EXPECT_EQ(nullptr, made);
+            continue;
+        }
+        ASSERT_NE(nullptr, made);
+        CShownList& shown = *made;
+        const std::vector<ReadelfSymbol> fitting(all.begin(), all.begin() + test.shown);
+        ASSERT_EQ(test.shown, shown.Count());
+        EXPECT_EQ(ListedRows(fitting), shown.Rows());
+
+        const std::vector<HWND> lines = ViewsTest::ChildrenInPlaceOrder(shown.Page().hwnd, L"Static");
+        if (test.shown == 9)
+        {
+            EXPECT_TRUE(lines.empty());
+            EXPECT_EQ(10, ViewsTest::RectInParent(shown.list).top);
+            continue;
+        }
+        ASSERT_EQ(1u, lines.size());
+        EXPECT_EQ(L"This table has 9 rows; the list shows the first " + std::to_wstring(test.shown) +
+                      L": there is not enough memory for more.",
+                  ViewsTest::TextOf(lines[0]));
+        EXPECT_TRUE(IsWindowVisible(lines[0]));
+        EXPECT_LE(ViewsTest::RectInParent(lines[0]).bottom, ViewsTest::RectInParent(shown.list).top);
+
+        // "fallback" is row 6, beyond the list's rows.
+        shown.SelectOnly({1});
+        shown.FocusRow(1);
+        shown.Page().GetCommands()->SetFindText(L"fallback", false);
+        SetFocus(shown.list);
+        EXPECT_EQ(L"No symbol name contains \"fallback\". Only the first " + std::to_wstring(test.shown) +
+                      L" rows were searched.",
+                  ListDriving::MessageBoxTextOf([] { Press({VK_F3}); }));
+        EXPECT_EQ(std::vector<int>{1}, shown.Selected());
+
+        SetClipboardText(L"left alone");
+        SetFocus(shown.list);
+        Press({VK_CONTROL, 'A'});
+        Press({VK_CONTROL, 'C'});
+        EXPECT_TRUE(WaitFor([&] { return ClipboardText() != L"left alone"; }));
+        EXPECT_EQ(ClipboardLines(ListedRows(fitting)), ClipboardText());
+
+        for (bool descending : {false, true})
+        {
+            shown.ClickHeader(0);
+            EXPECT_EQ(ReferenceOrder(fitting, 0, descending), shown.Rows()) << descending;
+        }
+    }
 }
 
 } // namespace
