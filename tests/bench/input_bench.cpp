@@ -77,9 +77,10 @@ public:
     HANDLE Process() const { return m_program.Process(); }
 
     // Seconds from a click on column's header to the arrow of the direction
-    // wanted and the list repainted, or, should the arrow not turn so, to the
-    // program answering again a second or more after the click; negative
-    // when it never answers. arrow: the direction shown then (0 for none).
+    // wanted and the list repainted, or, should the arrow not turn so, to a
+    // message box; negative when neither comes. arrow: the direction shown
+    // then (0 for none). The program answers messages while it sorts (it
+    // looks for Esc), so an answer alone does not end the sort.
     double SortClick(int column, bool descending, int click, int& arrow)
     {
         const int wanted = descending ? HDF_SORTDOWN : HDF_SORTUP;
@@ -91,21 +92,14 @@ public:
             left += static_cast<int>(SendMessageW(m_list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
         // Clicks in a row are set apart: never a double click.
         const POINT at = {left + 20 + 15 * (click % 3), (area.top + area.bottom) / 2};
-        double start = 0;
-        const double seconds = Timed(
-            [&] {
-                start = CounterSeconds();
-                ClickAt(at);
-            },
-            [&] {
-                const int format = RemoteHeaderFormat(Process(), header, column);
-                if (format < 0)
-                    return false; // no answer yet
-                arrow = format & (HDF_SORTUP | HDF_SORTDOWN);
-                // A click is handled within milliseconds of its input: an
-                // answer a second later comes after the sort.
-                return arrow == wanted || CounterSeconds() - start >= 1;
-            });
+        const double seconds = Timed([&] { ClickAt(at); },
+                                     [&] {
+                                         const int format = RemoteHeaderFormat(Process(), header, column);
+                                         if (format < 0)
+                                             return false; // no answer yet
+                                         arrow = format & (HDF_SORTUP | HDF_SORTDOWN);
+                                         return arrow == wanted || !TopLevelWindows(m_program.Id(), L"#32770").empty();
+                                     });
         return seconds;
     }
 

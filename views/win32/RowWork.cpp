@@ -2,9 +2,12 @@
 
 namespace {
 
-// Steps between looks at the clock and the keyboard, and how long the work
-// runs unshown.
+// Steps between looks at the clock; the time between looks at the keyboard
+// (a look at the queue takes some 0.1 ms under Wine, the clock 3 ns: one
+// every 4,096 steps added some 0.8 s to a sort of a million rows); how long
+// the work runs unshown.
 constexpr uint64_t kStepsPerLook = 4096;
+constexpr DWORD kKeysEveryMs = 50;
 constexpr DWORD kQuietMs = 2000;
 constexpr DWORD kProgressEveryMs = 250;
 
@@ -48,9 +51,14 @@ void CRowWork::Close()
 void CRowWork::Look()
 {
     m_nextLook = m_done + kStepsPerLook;
-    if (m_stoppable && EscapePressed())
-        throw CWorkStopped();
     const DWORD now = GetTickCount();
+    // The first look sees a key that waited before the work began.
+    if (m_stoppable && (m_keysAt == 0 || now - m_keysAt >= kKeysEveryMs))
+    {
+        m_keysAt = now != 0 ? now : 1;
+        if (EscapePressed())
+            throw CWorkStopped();
+    }
     if (!m_closed && now - m_start >= kQuietMs && (m_progress == nullptr || now - m_shownAt >= kProgressEveryMs))
     {
         m_shownAt = now;

@@ -50,6 +50,7 @@ private:
     uint64_t m_nextLook;
     DWORD m_start;
     DWORD m_shownAt = 0;
+    DWORD m_keysAt = 0; // the last look at the keyboard, 0 before it
     HWND m_progress = nullptr;
     bool m_closed = false;
 };
