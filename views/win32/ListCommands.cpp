@@ -52,9 +52,14 @@ constexpr uint64_t kSwapsPerRewrittenRow = 150000;
 // in all, about a second's work; a longer sort rewrites, which Esc stops.
 constexpr uint64_t kMostSwapsInPlace = 15000000000ull;
 
-// From this many rows on, Select All selects row by row itself, watched:
-// Wine's list view takes some 2e-6 s a row (two seconds at a million).
+// From this many rows on, Select All selects row by row itself, watched.
+// Wine's list view selects every row in one message at some 2e-6 s a row
+// in an ordinary list (notified row by row either way) and 1e-6 s in an
+// owner-data one, whose rows are then not notified: row by row here costs
+// about the same in the first, twice as much in the second, so that one
+// is watched only past a second's work.
 constexpr int kWatchedSelection = 100000;
+constexpr int kWatchedOwnerDataSelection = 1000000;
 
 // The steps of a model's sort of rows rows: one a row read, and some
 // log2(rows) comparisons a row.
@@ -376,42 +381,57 @@ void CListCommands::SelectAll()
         return;
     const CWaitCursor wait;
     const CBulkStateChange bulk(m_list, m_bulkDepth);
-    if (count < kWatchedSelection)
+    if (count < (m_kind == ListKind::OwnerData ? kWatchedOwnerDataSelection : kWatchedSelection))
     {
         m_list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
         return;
     }
     // Each row a step, so that Esc stops it: the rows it selected are then
-    // deselected again, the ones selected before stay so.
-    const std::vector<int> before = SelectedPositions();
+    // deselected again, the ones selected before stay so. Those are found
+    // as the walk reaches them (the list looks for a selected row row by
+    // row), and no more once all of them were passed.
+    int unpassed = m_list.GetSelectedCount();
+    int next = unpassed > 0 ? m_list.GetNextItem(-1, LVNI_SELECTED) : -1;
+    std::vector<int> passed;
     CRowWork work(m_list.Handle(), L"Selecting", static_cast<uint64_t>(count));
     int row = 0;
-    size_t next = 0;
+    bool stopped = false;
     try
     {
         for (; row < count; ++row)
         {
             work.Step();
-            if (next < before.size() && before[next] == row)
-                ++next;
-            else
+            if (row != next)
+            {
                 m_direct.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+                continue;
+            }
+            passed.push_back(row);
+            next = --unpassed > 0 ? m_list.GetNextItem(row, LVNI_SELECTED) : -1;
         }
     }
     catch (const CWorkStopped&)
     {
-        work.Close();
-        CRowWork restoring(m_list.Handle(), L"Restoring the selection", static_cast<uint64_t>(row), false);
-        next = 0;
-        for (int back = 0; back < row; ++back)
-        {
-            restoring.Step();
-            if (next < before.size() && before[next] == back)
-                ++next;
-            else
-                m_direct.SetItemState(back, 0, LVIS_SELECTED);
-        }
+        stopped = true;
     }
+    catch (const std::bad_alloc&)
+    {
+    }
+    if (row == count)
+        return;
+    work.Close();
+    CRowWork restoring(m_list.Handle(), L"Restoring the selection", static_cast<uint64_t>(row), false);
+    size_t kept = 0;
+    for (int back = 0; back < row; ++back)
+    {
+        restoring.Step();
+        if (kept < passed.size() && passed[kept] == back)
+            ++kept;
+        else
+            m_direct.SetItemState(back, 0, LVIS_SELECTED);
+    }
+    if (!stopped)
+        throw std::bad_alloc();
 }
 
 void CListCommands::ClearSelection()

@@ -352,12 +352,17 @@ TEST(TablePage, EscStopsAFindAndACopyOfManyRows)
     EXPECT_EQ((std::vector<int>{0, 0}), SortArrows(copied.GetList()));
     EXPECT_EQ(5000, SendMessageW(copied.GetList(), LVM_GETSELECTEDCOUNT, 0, 0));
 
-    // Without Esc, row by row selects every row.
-    CTablePage all(parent.hwnd, std::unique_ptr<CTableModel>(new CHugeTable(150000)));
-    SetRowState(all.GetList(), 3, LVIS_SELECTED, LVIS_SELECTED);
+    // Without Esc, row by row (from a million rows on) selects every row,
+    // past the ones selected before.
+    CTablePage all(parent.hwnd, std::unique_ptr<CTableModel>(new CHugeTable(1000000)));
+    for (int row : {3, 999999})
+        SetRowState(all.GetList(), row, LVIS_SELECTED, LVIS_SELECTED);
+    SetRowState(all.GetList(), 3, LVIS_FOCUSED, LVIS_FOCUSED);
     all.GetCommands()->SelectAll();
-    EXPECT_EQ(150000, SendMessageW(all.GetList(), LVM_GETSELECTEDCOUNT, 0, 0));
-    EXPECT_EQ(149999, SendMessageW(all.GetList(), LVM_GETNEXTITEM, 149998, LVNI_SELECTED));
+    EXPECT_EQ(1000000, SendMessageW(all.GetList(), LVM_GETSELECTEDCOUNT, 0, 0));
+    for (int row : {0, 4, 999998, 999999})
+        EXPECT_EQ(LVIS_SELECTED, SendMessageW(all.GetList(), LVM_GETITEMSTATE, row, LVIS_SELECTED)) << row;
+    EXPECT_EQ(3, FocusedRow(all.GetList()));
 }
 
 // The list holds the first rows it can, and the line above it says how many
