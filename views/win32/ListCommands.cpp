@@ -49,8 +49,9 @@ public:
 // a row, the rows are rewritten in the new order instead.
 constexpr uint64_t kSwapsPerRewrittenRow = 150000;
 // The list's own sort cannot be stopped: it is left at most this many pairs
-// in all, about a second's work; a longer sort rewrites, which Esc stops.
-constexpr uint64_t kMostSwapsInPlace = 15000000000ull;
+// in all, about 2 s of work (200,000 rows reversed are 2e10 pairs, 1.3 s); a
+// longer sort rewrites, which Esc stops.
+constexpr uint64_t kMostSwapsInPlace = 30000000000ull;
 
 // From this many rows on, Select All selects row by row itself, watched.
 // Wine's list view selects every row in one message at some 2e-6 s a row
