@@ -215,24 +215,59 @@ std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descen
         if (m_demangled)
             return CTableModel::SortedRows(column, descending, steps);
         // In place in the string table: no text per row, each name's
-        // bytes found once rather than at every comparison.
+        // bytes found once rather than at every comparison. Every name but
+        // the empty ones starts with the names' common start; the eight
+        // bytes after it, kept with the row, settle most comparisons
+        // without reading the names, which lie all over the string table.
         struct Name
         {
+            uint64_t key; // the bytes after the common start, big-endian, zeros past the end
             const char* data;
             size_t length;
+            unsigned row;
         };
         std::vector<Name> names(rows.size());
+        const Name* named = nullptr; // the first name that is not empty
+        size_t common = 0;
         for (unsigned row : rows)
         {
             steps.Step();
-            m_table.GetNameBytes(row, names[row].data, names[row].length);
+            Name& name = names[row];
+            m_table.GetNameBytes(row, name.data, name.length);
+            name.row = row;
+            if (name.length == 0)
+                continue;
+            if (named == nullptr)
+            {
+                named = &name;
+                common = name.length;
+            }
+            size_t same = 0;
+            while (same < common && same < name.length && name.data[same] == named->data[same])
+                ++same;
+            common = same;
         }
-        StableSort(
-            rows, descending,
-            [&](unsigned a, unsigned b) {
-                return CompareBytes(names[a].data, names[a].length, names[b].data, names[b].length);
-            },
-            steps);
+        for (Name& name : names)
+        {
+            for (size_t i = common; i < common + 8; ++i)
+                name.key = name.key << 8 | (i < name.length ? static_cast<unsigned char>(name.data[i]) : 0u);
+        }
+        std::sort(names.begin(), names.end(), [&](const Name& a, const Name& b) {
+            steps.Step();
+            int order = a.key < b.key ? -1 : (b.key < a.key ? 1 : 0);
+            if (order == 0)
+            {
+                // The bytes before from are the same in both.
+                const size_t from = std::min({common, a.length, b.length});
+                order = CompareBytes(a.data + from, a.length - from, b.data + from, b.length - from);
+            }
+            if (descending)
+                order = -order;
+            // The row breaks ties, ascending either way.
+            return order < 0 || (order == 0 && a.row < b.row);
+        });
+        for (size_t at = 0; at < names.size(); ++at)
+            rows[at] = names[at].row;
         break;
     }
     case SymbolColumnType:

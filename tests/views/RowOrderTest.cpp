@@ -251,4 +251,54 @@ TEST(SortedRows, TheSymbolTableKeepsTheModelsOrderAmongEqualKeysInEveryColumn)
     }
 }
 
+// Names compared byte by byte however much of them they share: empty ones,
+// one that is the shared start itself, ones that agree in the eight bytes
+// after it and differ later or only in length, a byte past 0x7F, and
+// names without a shared start at all.
+TEST(SortedRows, TheSymbolTableSortsNamesByEveryByte)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"sym_abcdefgh", "", "sym_", "sym_abcdefghi", "sym_a", "sym_abcdefgh", "sym_\xff", "sym_abcdefgg", "", "sym_b",
+         "sym_abcdefgh_long_tail_2", "sym_abcdefgh_long_tail_1", "sym_"},
+        {"b", "a", "", "ab", "\xe9t\xe9", "a"},
+        {"", ""},
+    };
+    for (const std::vector<std::string>& names : cases)
+    {
+        CStringTable strings;
+        Bytes entries;
+        for (const std::string& name : names)
+        {
+            uint8_t entry[16] = {};
+            const uint32_t offset = name.empty() ? 0 : strings.Add(name);
+            std::memcpy(entry, &offset, 4);
+            entry[12] = 0x12;
+            entries.insert(entries.end(), entry, entry + 16);
+        }
+        CElfBuilder builder;
+        const unsigned strtab = builder.AddSection(".strtab", 3, strings.GetBytes());
+        const unsigned symtab = builder.AddSection(CSymbolTable::SymbolTableName, 2, entries);
+        builder.Section(symtab).sh_link = strtab;
+        builder.Section(symtab).sh_entsize = 16;
+        const Bytes image = builder.Build().bytes;
+        const CELF elf(image.data(), image.size());
+        const CSymbolTableModel model(elf, CSymbolTable::SymbolTableName);
+        ASSERT_EQ(names.size(), model.GetRowCount());
+        std::vector<std::wstring> texts;
+        for (unsigned row = 0; row < model.GetRowCount(); ++row)
+            texts.push_back(model.GetCellText(row, SymbolColumnName));
+        for (bool descending : {false, true})
+        {
+            SCOPED_TRACE(names.front() + (descending ? " descending" : " ascending"));
+            Rows expected(texts.size());
+            for (unsigned row = 0; row < expected.size(); ++row)
+                expected[row] = row;
+            std::stable_sort(expected.begin(), expected.end(), [&](unsigned a, unsigned b) {
+                return descending ? texts[b] < texts[a] : texts[a] < texts[b];
+            });
+            EXPECT_EQ(expected, model.SortedRows(SymbolColumnName, descending));
+        }
+    }
+}
+
 } // namespace
