@@ -83,10 +83,7 @@ protected:
     // list once the page shows.
     HWND ShowRelocations()
     {
-        HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-        while (item != nullptr && RemoteTreeItemText(program->Process(), tree, item) != L"Relocations")
-            item = reinterpret_cast<HTREEITEM>(
-                SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+        HTREEITEM item = RemoteTopLevelItem(program->Process(), tree, L"Relocations");
         if (item == nullptr)
             return nullptr;
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));

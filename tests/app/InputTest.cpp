@@ -132,17 +132,7 @@ protected:
         }
         return nullptr;
     }
-    HTREEITEM Item(const std::wstring& text) const
-    {
-        HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-        for (; item != nullptr; item = reinterpret_cast<HTREEITEM>(
-                                    SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
-        {
-            if (RemoteTreeItemText(program->Process(), tree, item) == text)
-                return item;
-        }
-        return nullptr;
-    }
+    HTREEITEM Item(const std::wstring& text) const { return RemoteTopLevelItem(program->Process(), tree, text); }
     // The list of the page of a top-level tree item, shown; null without one.
     HWND ShowList(const std::wstring& itemText, const wchar_t* pageClass)
     {

@@ -77,10 +77,7 @@ protected:
     // the tree's own selection would), a row clicked and the list focused.
     HWND FocusList(const std::wstring& itemText, const wchar_t* pageClass, int row)
     {
-        HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-        while (item != nullptr && RemoteTreeItemText(program->Process(), tree, item) != itemText)
-            item = reinterpret_cast<HTREEITEM>(
-                SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+        HTREEITEM item = RemoteTopLevelItem(program->Process(), tree, itemText);
         if (item == nullptr)
             return nullptr;
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));

@@ -172,10 +172,7 @@ private:
     HWND ShowList(const std::wstring& pageItem)
     {
         HWND tree = FindTree();
-        HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-        while (item != nullptr && RemoteTreeItemText(Process(), tree, item) != pageItem)
-            item = reinterpret_cast<HTREEITEM>(
-                SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+        HTREEITEM item = RemoteTopLevelItem(Process(), tree, pageItem);
         if (item == nullptr)
             return nullptr;
         DWORD_PTR answer = 0;

@@ -466,6 +466,15 @@ std::wstring RemoteTreeItemText(HANDLE process, HWND tree, HTREEITEM item)
     return text;
 }
 
+HTREEITEM RemoteTopLevelItem(HANDLE process, HWND tree, const std::wstring& text)
+{
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    while (item != nullptr && RemoteTreeItemText(process, tree, item) != text)
+        item =
+            reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+    return item;
+}
+
 RECT RemoteListRowRect(HANDLE process, HWND list, int item)
 {
     CRemoteMemory memory(process, sizeof(RECT));

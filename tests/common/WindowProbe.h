@@ -86,6 +86,9 @@ std::vector<std::wstring> RemoteListColumn(HANDLE process, HWND list, int subIte
 int RemoteHeaderFormat(HANDLE process, HWND header, int index);
 // A tree view item's text in another process, up to 1023 characters.
 std::wstring RemoteTreeItemText(HANDLE process, HWND tree, HTREEITEM item);
+// The first top-level tree item of that text in another process; null
+// without one.
+HTREEITEM RemoteTopLevelItem(HANDLE process, HWND tree, const std::wstring& text);
 // A list row's rectangle (LVIR_BOUNDS) in screen coordinates; empty when
 // the list does not answer.
 RECT RemoteListRowRect(HANDLE process, HWND list, int item);

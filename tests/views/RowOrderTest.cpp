@@ -193,6 +193,17 @@ TEST(SortedRows, APlainTableKeepsTheModelsOrderAmongEqualKeys)
     }
 }
 
+// An image whose ".symtab" holds entries (16 bytes each), named in strings.
+Bytes SymbolTableImage(const CStringTable& strings, const Bytes& entries)
+{
+    CElfBuilder builder;
+    const unsigned strtab = builder.AddSection(".strtab", 3, strings.GetBytes());
+    const unsigned symtab = builder.AddSection(CSymbolTable::SymbolTableName, 2, entries);
+    builder.Section(symtab).sh_link = strtab;
+    builder.Section(symtab).sh_entsize = 16;
+    return builder.Build().bytes;
+}
+
 TEST(SortedRows, TheSymbolTableKeepsTheModelsOrderAmongEqualKeysInEveryColumn)
 {
     // 40 symbols; each column's key takes two or three values over them.
@@ -214,12 +225,7 @@ TEST(SortedRows, TheSymbolTableKeepsTheModelsOrderAmongEqualKeysInEveryColumn)
         std::memcpy(entry + 14, &sections[key], 2);
         entries.insert(entries.end(), entry, entry + 16);
     }
-    CElfBuilder builder;
-    const unsigned strtab = builder.AddSection(".strtab", 3, strings.GetBytes());
-    const unsigned symtab = builder.AddSection(CSymbolTable::SymbolTableName, 2, entries);
-    builder.Section(symtab).sh_link = strtab;
-    builder.Section(symtab).sh_entsize = 16;
-    const Bytes image = builder.Build().bytes;
+    const Bytes image = SymbolTableImage(strings, entries);
     const CELF elf(image.data(), image.size());
     const CSymbolTableModel model(elf, CSymbolTable::SymbolTableName);
     ASSERT_EQ(40u, model.GetRowCount());
@@ -275,12 +281,7 @@ TEST(SortedRows, TheSymbolTableSortsNamesByEveryByte)
             entry[12] = 0x12;
             entries.insert(entries.end(), entry, entry + 16);
         }
-        CElfBuilder builder;
-        const unsigned strtab = builder.AddSection(".strtab", 3, strings.GetBytes());
-        const unsigned symtab = builder.AddSection(CSymbolTable::SymbolTableName, 2, entries);
-        builder.Section(symtab).sh_link = strtab;
-        builder.Section(symtab).sh_entsize = 16;
-        const Bytes image = builder.Build().bytes;
+        const Bytes image = SymbolTableImage(strings, entries);
         const CELF elf(image.data(), image.size());
         const CSymbolTableModel model(elf, CSymbolTable::SymbolTableName);
         ASSERT_EQ(names.size(), model.GetRowCount());
