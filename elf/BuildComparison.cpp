@@ -6,8 +6,7 @@
 
 #include "elf/Elf.h"
 
-namespace
-{
+namespace {
 
 // Each compared symbol of a file as a sort key: the hash of its name and
 // type, then its index, so that one sort brings each name's symbols
@@ -25,8 +24,14 @@ bool operator<(const SymbolKey& a, const SymbolKey& b)
     return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
 }
 
-uint8_t TypeOf(const ELFSYMBOL& symbol) { return symbol.st_info & 0xF; }
-uint8_t BindOf(const ELFSYMBOL& symbol) { return symbol.st_info >> 4; }
+uint8_t TypeOf(const ELFSYMBOL& symbol)
+{
+    return symbol.st_info & 0xF;
+}
+uint8_t BindOf(const ELFSYMBOL& symbol)
+{
+    return symbol.st_info >> 4;
+}
 
 uint64_t HashName(CByteRange name, uint8_t type)
 {
@@ -54,7 +59,8 @@ int CompareBytes(CByteRange a, CByteRange b)
 class CSide
 {
 public:
-    explicit CSide(const CSymbolTable& table) : m_table(table)
+    explicit CSide(const CSymbolTable& table)
+        : m_table(table)
     {
         const unsigned count = table.GetCount();
         ELFSYMBOL symbol;
@@ -281,9 +287,12 @@ bool CBuildComparison::IsCompared(const ELFSYMBOL& symbol)
 }
 
 CBuildComparison::CBuildComparison(const CELF& oldFile, const CELF& newFile)
-    : m_old(&oldFile), m_new(&newFile), m_oldMap(oldFile), m_newMap(newFile),
-      m_oldSymbols(ChooseTable(CSymbolTable(oldFile), CSymbolTable(oldFile, CSymbolTable::DynamicSymbolTableName))),
-      m_newSymbols(ChooseTable(CSymbolTable(newFile), CSymbolTable(newFile, CSymbolTable::DynamicSymbolTableName)))
+    : m_old(&oldFile)
+    , m_new(&newFile)
+    , m_oldMap(oldFile)
+    , m_newMap(newFile)
+    , m_oldSymbols(ChooseTable(CSymbolTable(oldFile), CSymbolTable(oldFile, CSymbolTable::DynamicSymbolTableName)))
+    , m_newSymbols(ChooseTable(CSymbolTable(newFile), CSymbolTable(newFile, CSymbolTable::DynamicSymbolTableName)))
 {
     CompareSections();
     CompareSymbols();
@@ -346,7 +355,9 @@ void CBuildComparison::CompareSymbols()
         // Packed keys: their fields are read by value, never bound by reference.
         const uint64_t oldHash = i < oldKeys.size() ? uint64_t(oldKeys[i].hash) : ~0ull;
         const uint64_t newHash = j < newKeys.size() ? uint64_t(newKeys[j].hash) : ~0ull;
-        const uint64_t hash = i == oldKeys.size() ? newHash : j == newKeys.size() ? oldHash : std::min(oldHash, newHash);
+        const uint64_t hash = i == oldKeys.size()   ? newHash
+                              : j == newKeys.size() ? oldHash
+                                                    : std::min(oldHash, newHash);
         size_t oldEnd = i, newEnd = j;
         while (oldEnd < oldKeys.size() && oldKeys[oldEnd].hash == hash)
             ++oldEnd;

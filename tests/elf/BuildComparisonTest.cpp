@@ -72,11 +72,11 @@ TEST(BuildComparison, SymbolChangesAsNmReportsThem)
     EXPECT_EQ(shown, expected);
     // The fixture holds every kind of change, and both helpers.
     for (const char* status : {"Added", "Removed", "Grown", "Same"})
-        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
-                                [status](const ReportedChange& c) { return c.status == status; }))
-            << status;
-    EXPECT_EQ(std::count_if(expected.begin(), expected.end(), [](const ReportedChange& c) { return c.name == "helper"; }),
-              2);
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [status](const ReportedChange& c) {
+            return c.status == status;
+        })) << status;
+    EXPECT_EQ(
+        std::count_if(expected.begin(), expected.end(), [](const ReportedChange& c) { return c.name == "helper"; }), 2);
 }
 
 TEST(BuildComparison, SectionChangesAsSizeReportsThem)
@@ -91,7 +91,8 @@ TEST(BuildComparison, SectionChangesAsSizeReportsThem)
         change.name = builds.comparison.GetSectionName(row);
         // size -A lists the sections it knows; .symtab and the string
         // tables are not among them.
-        if (std::none_of(expected.begin(), expected.end(), [&](const ReportedChange& c) { return c.name == change.name; }))
+        if (std::none_of(expected.begin(), expected.end(),
+                         [&](const ReportedChange& c) { return c.name == change.name; }))
             continue;
         change.inOld = row.InOld();
         change.inNew = row.InNew();
