@@ -1,7 +1,6 @@
 #include "views/CompareTables.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "elf/BuildComparison.h"
@@ -17,9 +16,7 @@ const wchar_t* const SymbolChangesTitle = L"Symbol Changes";
 
 std::wstring SignedText(int64_t change)
 {
-    wchar_t text[32];
-    std::swprintf(text, 32, change > 0 ? L"+%lld" : L"%lld", static_cast<long long>(change));
-    return text;
+    return (change > 0 ? L"+" : L"") + std::to_wstring(change);
 }
 
 std::wstring PercentText(uint64_t oldSize, uint64_t newSize)
@@ -30,12 +27,13 @@ std::wstring PercentText(uint64_t oldSize, uint64_t newSize)
     // are below 2^32, so the product fits.
     const int64_t change = int64_t(newSize) - int64_t(oldSize);
     const int64_t scaled = change * 1000;
-    const int64_t tenths = (scaled >= 0 ? scaled + int64_t(oldSize) / 2 : scaled - int64_t(oldSize) / 2) / int64_t(oldSize);
-    wchar_t text[48];
-    const int64_t whole = tenths / 10, part = tenths % 10;
-    std::swprintf(text, 48, L"%ls%lld.%lld %%", tenths > 0 ? L"+" : tenths < 0 ? L"-" : L"",
-                  static_cast<long long>(whole < 0 ? -whole : whole), static_cast<long long>(part < 0 ? -part : part));
-    return text;
+    const int64_t half = int64_t(oldSize) / 2;
+    const int64_t tenths = (scaled >= 0 ? scaled + half : scaled - half) / int64_t(oldSize);
+    const int64_t magnitude = tenths < 0 ? -tenths : tenths;
+    return std::wstring(tenths > 0   ? L"+"
+                        : tenths < 0 ? L"-"
+                                     : L"") +
+           std::to_wstring(magnitude / 10) + L"." + std::to_wstring(magnitude % 10) + L" %";
 }
 
 std::wstring TotalsText(const BerkeleyTotals& oldTotals, const BerkeleyTotals& newTotals)
@@ -60,11 +58,13 @@ std::wstring TotalsText(const BerkeleyTotals& oldTotals, const BerkeleyTotals& n
     return text;
 }
 
-namespace
-{
+namespace {
 
 // A signed number as a key that sorts as the number does.
-uint64_t SignedKey(int64_t value) { return uint64_t(value) ^ (uint64_t(1) << 63); }
+uint64_t SignedKey(int64_t value)
+{
+    return uint64_t(value) ^ (uint64_t(1) << 63);
+}
 
 // The rows shown: every row, or those that changed, ordered by the size of
 // the change, largest first (equal sizes in the comparison's order).
@@ -84,16 +84,17 @@ std::vector<uint32_t> ShownRows(const std::vector<Change>& changes, bool showUnc
     return rows;
 }
 
-const TableColumn SectionColumns[] = {
-    {L"Section", SortKind::Text},  {L"Kind", SortKind::Text},       {L"Old Size", SortKind::Number},
-    {L"New Size", SortKind::Number}, {L"Change", SortKind::Number}, {L"Change (%)", SortKind::Number},
-    {L"Status", SortKind::Text}};
+const TableColumn SectionColumns[] = {{L"Section", SortKind::Text},    {L"Kind", SortKind::Text},
+                                      {L"Old Size", SortKind::Number}, {L"New Size", SortKind::Number},
+                                      {L"Change", SortKind::Number},   {L"Change (%)", SortKind::Number},
+                                      {L"Status", SortKind::Text}};
 
 class CSectionChangeTable : public CElfTableModel
 {
 public:
     CSectionChangeTable(const CBuildComparison& comparison, bool showUnchanged)
-        : CElfTableModel(comparison.GetNew(), SectionColumns), m_comparison(comparison)
+        : CElfTableModel(comparison.GetNew(), SectionColumns)
+        , m_comparison(comparison)
     {
         m_rows = ShownRows(
             comparison.GetSections(), showUnchanged, [](const SectionChange& c) { return c.Change(); },
@@ -178,17 +179,18 @@ private:
     std::vector<uint32_t> m_rows;
 };
 
-const TableColumn SymbolColumns[] = {
-    {L"Name", SortKind::Text},          {L"Type", SortKind::Text},        {L"Section", SortKind::Text},
-    {L"Old Address", SortKind::Number}, {L"New Address", SortKind::Number}, {L"Old Size", SortKind::Number},
-    {L"New Size", SortKind::Number},    {L"Change", SortKind::Number},    {L"Status", SortKind::Text},
-    {L"Matched By", SortKind::Text}};
+const TableColumn SymbolColumns[] = {{L"Name", SortKind::Text},          {L"Type", SortKind::Text},
+                                     {L"Section", SortKind::Text},       {L"Old Address", SortKind::Number},
+                                     {L"New Address", SortKind::Number}, {L"Old Size", SortKind::Number},
+                                     {L"New Size", SortKind::Number},    {L"Change", SortKind::Number},
+                                     {L"Status", SortKind::Text},        {L"Matched By", SortKind::Text}};
 
 class CSymbolChangeTable : public CElfTableModel
 {
 public:
     CSymbolChangeTable(const CBuildComparison& comparison, bool showUnchanged)
-        : CElfTableModel(comparison.GetNew(), SymbolColumns), m_comparison(comparison)
+        : CElfTableModel(comparison.GetNew(), SymbolColumns)
+        , m_comparison(comparison)
     {
         m_rows = ShownRows(
             comparison.GetSymbols(), showUnchanged,

@@ -12,9 +12,9 @@
 class CBuildComparison;
 struct BerkeleyTotals;
 
-extern const wchar_t* const CompareTitle;             // "Compare"
-extern const wchar_t* const SectionChangesTitle;      // "Section Changes"
-extern const wchar_t* const SymbolChangesTitle;       // "Symbol Changes"
+extern const wchar_t* const CompareTitle;        // "Compare"
+extern const wchar_t* const SectionChangesTitle; // "Section Changes"
+extern const wchar_t* const SymbolChangesTitle;  // "Symbol Changes"
 
 // Section, Kind, Old Size, New Size, Change, Change (%), Status.
 std::unique_ptr<CTableModel> MakeSectionChangeTable(const CBuildComparison& comparison, bool showUnchanged);

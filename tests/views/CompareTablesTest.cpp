@@ -43,9 +43,10 @@ TEST(CompareTables, ChangeTexts)
     {
         uint64_t oldSize, newSize;
         const wchar_t* text;
-    } percentCases[] = {{64, 256, L"+300.0 %"}, {8, 8, L"0.0 %"}, {8, 0, L"-100.0 %"}, {3, 4, L"+33.3 %"},
-                        {2000, 1999, L"-0.1 %"},  {2000, 2001, L"+0.1 %"}, {20000, 19999, L"0.0 %"},
-                        {0, 10, L""},             {0xFFFFFFFF, 0, L"-100.0 %"}};
+    } percentCases[] = {
+        {64, 256, L"+300.0 %"},      {8, 8, L"0.0 %"},        {8, 0, L"-100.0 %"},      {3, 4, L"+33.3 %"},
+        {2000, 1999, L"-0.1 %"},     {2000, 2001, L"+0.1 %"}, {20000, 19999, L"0.0 %"}, {0, 10, L""},
+        {0xFFFFFFFF, 0, L"-100.0 %"}};
     for (const auto& c : percentCases)
         EXPECT_EQ(PercentText(c.oldSize, c.newSize), c.text) << c.oldSize << " " << c.newSize;
 }
