@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 int HexValue(wchar_t c)
 {
@@ -23,7 +22,10 @@ bool IsWordCharacter(wchar_t c)
 
 // A symbol name's characters as they appear in logs: C identifiers, C++'s
 // "::", and the dots and dollars of compiler-made names.
-bool IsNameCharacter(wchar_t c) { return IsWordCharacter(c) || c == L'.' || c == L'$' || c == L':'; }
+bool IsNameCharacter(wchar_t c)
+{
+    return IsWordCharacter(c) || c == L'.' || c == L'$' || c == L':';
+}
 
 // Hexadecimal digits from at, up to end: their value, and false when it
 // does not fit 32 bits (leading zeros are allowed).
@@ -147,7 +149,8 @@ std::wstring PastedLine(const std::wstring& text, const PastedAddresses& found, 
     if (line >= found.lineStarts.size())
         return std::wstring();
     size_t start = found.lineStarts[line];
-    size_t end = line + 1 < found.lineStarts.size() ? found.lineStarts[line + 1] : std::min(text.size(), kMaxPastedText);
+    size_t end =
+        line + 1 < found.lineStarts.size() ? found.lineStarts[line + 1] : std::min(text.size(), kMaxPastedText);
     start = std::min(start, text.size());
     end = std::min(end, text.size());
     auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };

@@ -44,5 +44,4 @@ PastedAddresses FindPastedAddresses(const std::wstring& text, const SymbolAddres
 
 // Line index of the text without its line break, blanks at both ends
 // trimmed, and at most maxLength characters of it (then "...").
-std::wstring PastedLine(const std::wstring& text, const PastedAddresses& found, uint32_t line,
-                        size_t maxLength = 256);
+std::wstring PastedLine(const std::wstring& text, const PastedAddresses& found, uint32_t line, size_t maxLength = 256);
