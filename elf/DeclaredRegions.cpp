@@ -7,8 +7,7 @@
 #include "elf/ElfNotes.h"
 #include "elf/SymbolTable.h"
 
-namespace
-{
+namespace {
 
 // The AVR address spaces as the GNU tools lay them out in one 32-bit space.
 constexpr uint64_t AvrDataBase = 0x800000;
@@ -28,7 +27,8 @@ void AddNoteRegions(const CELF& elf, std::vector<DeclaredRegion>& regions)
     const int section = elf.FindSectionIndex(".note.gnu.avr.deviceinfo");
     if (section < 0)
         return;
-    const CElfNotes notes(elf.GetSectionBytes(unsigned(section)), elf.GetSectionHeader(unsigned(section))->sh_addralign);
+    const CElfNotes notes(elf.GetSectionBytes(unsigned(section)),
+                          elf.GetSectionHeader(unsigned(section))->sh_addralign);
     for (uint32_t offset : notes.GetOffsets())
     {
         const ElfNote note = notes.Read(offset);
@@ -176,7 +176,10 @@ bool ParseCapacity(const std::wstring& text, uint64_t& bytes)
     if (i < end)
     {
         const wchar_t c = text[i];
-        unit = c == L'K' || c == L'k' ? 1024 : c == L'M' || c == L'm' ? 1024 * 1024 : c == L'G' || c == L'g' ? 1024 * 1024 * 1024 : 0;
+        unit = c == L'K' || c == L'k'   ? 1024
+               : c == L'M' || c == L'm' ? 1024 * 1024
+               : c == L'G' || c == L'g' ? 1024 * 1024 * 1024
+                                        : 0;
         if (unit == 0)
             return false;
         ++i;

@@ -71,7 +71,7 @@ TEST(DeclaredRegions, SymbolsAndBrokenNotes)
         const char* what;
         uint16_t machine;
         std::vector<Symbol> symbols;
-        Bytes note; // the deviceinfo note's descriptor, when there is one
+        Bytes note;                       // the deviceinfo note's descriptor, when there is one
         std::vector<std::string> regions; // "name origin length"
     } cases[] = {
         {"a pair of symbols",
@@ -140,12 +140,24 @@ TEST(DeclaredRegions, CapacitiesAsTyped)
         bool valid;
         uint64_t bytes;
     } cases[] = {
-        {L"262144", true, 262144},     {L"0x40000", true, 0x40000}, {L"256K", true, 262144},
-        {L" 256 KB ", true, 262144},   {L"256KiB", true, 262144},   {L"1M", true, 1048576},
-        {L"1 mib", true, 1048576},     {L"4G", true, 4294967296},   {L"4294967296", true, 4294967296},
-        {L"4294967297", false, 0},     {L"5G", false, 0},           {L"0", false, 0},
-        {L"0x", false, 0},             {L"", false, 0},             {L"256 KBs", false, 0},
-        {L"-1", false, 0},             {L"1.5M", false, 0},         {L"0x100000001", false, 0},
+        {L"262144", true, 262144},
+        {L"0x40000", true, 0x40000},
+        {L"256K", true, 262144},
+        {L" 256 KB ", true, 262144},
+        {L"256KiB", true, 262144},
+        {L"1M", true, 1048576},
+        {L"1 mib", true, 1048576},
+        {L"4G", true, 4294967296},
+        {L"4294967296", true, 4294967296},
+        {L"4294967297", false, 0},
+        {L"5G", false, 0},
+        {L"0", false, 0},
+        {L"0x", false, 0},
+        {L"", false, 0},
+        {L"256 KBs", false, 0},
+        {L"-1", false, 0},
+        {L"1.5M", false, 0},
+        {L"0x100000001", false, 0},
         {L"99999999999999999999", false, 0},
     };
     for (const auto& c : cases)
