@@ -1,9 +1,11 @@
 // The memory map of the Cortex-M4 test firmware in Zentrel.exe started as
 // its own process, driven with the real mouse and keyboard: hovering a block
 // shows its tooltip, a click selects its row in "Sections by Size", Enter
-// shows its section page.
+// shows its section page; the frame resized through other sizes lays the
+// page out as when resized straight to the last.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +151,101 @@ TEST(MemoryMapProcess, HoverClickAndEnterOnABlock)
     // The tooltip went with the picture.
     for (HWND window : TopLevelWindows(program.Id(), TOOLTIPS_CLASSW))
         EXPECT_FALSE(IsWindowVisible(window) && TextOf(window).find(L".text") == 0);
+    program.Kill(0);
+}
+
+// The frame resized through other sizes lays the page out exactly as when it
+// is resized straight to the last of them: the picture's height, the lists'
+// places and their column headers.
+TEST(MemoryMapProcess, ThePageLaysOutTheSameWhateverSizesItWentThrough)
+{
+    const std::string path = FixturePath("cortex-m4.elf");
+    CProgram program(ZENTREL_EXE, L"\"" + WindowsPath(path) + L"\"");
+    ASSERT_TRUE(program.Started());
+    HWND tree = nullptr;
+    HWND frame = WaitForFrameWithTree(program.Id(), &tree);
+    ASSERT_NE(nullptr, frame);
+    HTREEITEM item = RemoteTopLevelItem(program.Process(), tree, L"Memory Map");
+    ASSERT_NE(nullptr, item);
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    HWND page = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (page = VisibleDescendant(frame, L"CMemoryMapPage")) != nullptr; }));
+
+    const SIZE full = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const SIZE middle = {800, 600};
+    const auto pageRect = [&] {
+        RECT rect = {};
+        GetWindowRect(page, &rect);
+        return rect;
+    };
+    // The page takes each size in turn: the frame is resized in the
+    // program's own time, and a size it has not shown yet is not one it
+    // went through. Then two reads apart that agree.
+    const auto resize = [&](SIZE size) {
+        const RECT before = pageRect();
+        SetWindowPos(frame, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const RECT now = pageRect();
+                return !EqualRect(&now, &before);
+            },
+            5000))
+            << size.cx << " by " << size.cy;
+        std::vector<ChildPlace> last = ReadChildPlaces(page);
+        WaitUntil(
+            [&] {
+                Sleep(50);
+                const std::vector<ChildPlace> now = ReadChildPlaces(page);
+                const bool same = now == last;
+                last = now;
+                return same;
+            },
+            5000);
+        return last;
+    };
+    const auto height = [](const std::vector<ChildPlace>& places, const wchar_t* className) {
+        for (const ChildPlace& place : places)
+            if (place.className == className)
+                return static_cast<int>(place.rect.bottom - place.rect.top);
+        return -1;
+    };
+    // Straight from the size the program opened at.
+    const std::vector<ChildPlace> straightFull = resize(full);
+    const std::vector<ChildPlace> straightMiddle = resize(middle);
+    for (const std::vector<ChildPlace>* places : {&straightFull, &straightMiddle})
+    {
+        ASSERT_EQ(
+            2, std::count_if(places->begin(), places->end(),
+                             [](const ChildPlace& place) { return place.className == WC_LISTVIEWW && place.header; }))
+            << DescribePlaces(*places);
+    }
+    // The picture takes its share of the height.
+    EXPECT_GT(height(straightFull, L"CMemoryMapCanvas"), height(straightMiddle, L"CMemoryMapCanvas"));
+
+    struct Case
+    {
+        const char* name;
+        std::vector<SIZE> sizes; // the last is full or middle
+    } cases[] = {
+        {"tiny and back", {{100, 100}, full}},
+        {"tiny, then the middle size", {{100, 100}, middle}},
+        {"narrow", {{100, full.cy}, full}},
+        {"low", {{full.cx, 120}, full}},
+        {"shrinking by steps", {{600, 450}, {400, 300}, {250, 200}, {150, 150}, full}},
+        {"the middle size through tiny", {middle, {100, 100}, middle}},
+        {"full, tiny, middle, full", {full, {100, 100}, middle, full}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<ChildPlace> now;
+        for (SIZE size : c.sizes)
+            now = resize(size);
+        const SIZE last = c.sizes.back();
+        const std::vector<ChildPlace>& expected =
+            last.cx == full.cx && last.cy == full.cy ? straightFull : straightMiddle;
+        EXPECT_TRUE(now == expected) << "now:\n" << DescribePlaces(now) << "straight:\n" << DescribePlaces(expected);
+    }
     program.Kill(0);
 }
 

@@ -86,6 +86,57 @@ std::vector<HWND> ChildrenInPlaceOrder(HWND parent, const wchar_t* className)
     return found;
 }
 
+bool ChildPlace::operator==(const ChildPlace& other) const
+{
+    return className == other.className && EqualRect(&rect, &other.rect) && visible == other.visible &&
+           header == other.header && (!header || EqualRect(&headerRect, &other.headerRect));
+}
+
+std::vector<ChildPlace> ReadChildPlaces(HWND parent)
+{
+    std::vector<ChildPlace> places;
+    for (HWND child : ChildrenOf(parent))
+    {
+        ChildPlace place = {};
+        place.className = ClassOf(child);
+        place.rect = RectInParent(child);
+        place.visible = IsWindowVisible(child) != FALSE;
+        if (lstrcmpiW(place.className.c_str(), WC_LISTVIEWW) == 0)
+        {
+            const HWND header = reinterpret_cast<HWND>(SendMessageW(child, LVM_GETHEADER, 0, 0));
+            if (header != nullptr)
+            {
+                place.headerRect = RectInParent(header);
+                place.header = IsWindowVisible(header) && place.headerRect.bottom > place.headerRect.top &&
+                               place.headerRect.right > place.headerRect.left;
+            }
+        }
+        places.push_back(place);
+    }
+    return places;
+}
+
+std::string DescribePlaces(const std::vector<ChildPlace>& places)
+{
+    std::string text;
+    for (const ChildPlace& place : places)
+    {
+        const RECT& r = place.rect;
+        text += Narrow(place.className) + " (" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+                std::to_string(r.right) + "," + std::to_string(r.bottom) + ")" + (place.visible ? "" : " hidden");
+        if (place.header)
+        {
+            const RECT& h = place.headerRect;
+            text += " header (" + std::to_string(h.left) + "," + std::to_string(h.top) + ")-(" +
+                    std::to_string(h.right) + "," + std::to_string(h.bottom) + ")";
+        }
+        else if (lstrcmpiW(place.className.c_str(), WC_LISTVIEWW) == 0)
+            text += " no header";
+        text += "\n";
+    }
+    return text;
+}
+
 namespace {
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list)

@@ -35,6 +35,26 @@ std::vector<HWND> ChildrenInPlaceOrder(HWND parent, const wchar_t* className);
 std::vector<HWND> DescendantsOf(HWND parent);
 // The first visible descendant of a class; null when there is none.
 HWND VisibleDescendant(HWND root, const wchar_t* className);
+// Where a window's children lie, in creation order: each one's class, its
+// rectangle in the window's client area, whether it is visible, and for a
+// list view whether it shows its column header and where (in the list). A
+// page's layout read back, in this process or another; equal for the same
+// layout.
+struct ChildPlace
+{
+    std::wstring className;
+    RECT rect;
+    bool visible;
+    bool header;
+    RECT headerRect;
+
+    bool operator==(const ChildPlace& other) const;
+    bool operator!=(const ChildPlace& other) const { return !(*this == other); }
+};
+std::vector<ChildPlace> ReadChildPlaces(HWND parent);
+// One line per child, for a failure's message.
+std::string DescribePlaces(const std::vector<ChildPlace>& places);
+
 // Top-level windows of a process, optionally of one class.
 std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className = nullptr);
 // Dialogs ("#32770") of a process or a thread that are visible.

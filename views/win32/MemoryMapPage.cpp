@@ -27,6 +27,8 @@ const wchar_t kCanvasClass[] = L"CMemoryMapCanvas";
 const int kMargin = 10;
 const int kSplitterHeight = 6;
 const int kLabelPadding = 3;
+// The narrowest a list is made; a narrower page cuts the right one off.
+const int kLeastListWidth = 60;
 // Lines of the totals box: the Berkeley line and four regions.
 const size_t kTotalsLines = 5;
 
@@ -702,21 +704,27 @@ int CMemoryMapPage::OnSize(unsigned int, unsigned int, unsigned int)
 
 void CMemoryMapPage::ArrangeToParent()
 {
-    const RECT r = FitToParent(*this);
+    const RECT page = FitToParent(*this);
     const int line = LineHeight(hwnd);
-    const int width = std::max<int>(r.right - 2 * kMargin, 1);
     const int totalsLines = static_cast<int>(std::min<size_t>(m_map.GetRegions().size() + 1, kTotalsLines));
     const int totalsHeight = totalsLines * line + 8;
-    // Below the splitter: the totals, a caption line, the lists and the line
-    // under the symbols.
+    // Below the splitter: the totals, a caption line, the lists (four lines
+    // at least, below their column headers) and the line under the symbols.
     const int lower = kSplitterHeight + totalsHeight + 4 + line + 2 + 4 * line + line + 2 * kMargin;
-    const int most = std::max<int>(r.bottom - lower, kMargin + 3 * line);
-    if (m_split == 0)
-        m_split = std::max<int>(kMargin + 3 * line, r.bottom * 9 / 20);
-    m_split = std::max(kMargin + 3 * line, std::min(m_split, most));
+    const int fewest = kMargin + 3 * line;
+    // A page smaller than the least room of its parts cuts them off at its
+    // edges rather than squeezing them: a squeezed list can lose its header,
+    // and nothing of a smaller size is kept for a larger one.
+    const int height = std::max<int>(page.bottom, fewest + lower);
+    const int width = std::max<int>(page.right, 2 * kMargin + kMargin + 2 * kLeastListWidth) - 2 * kMargin;
+    // Until the bar is dragged the picture takes its share of the height;
+    // then it keeps where it was put, as far as there is room.
+    const int most = std::max(height - lower, fewest);
+    const int wanted = m_draggedSplit > 0 ? m_draggedSplit : height * 9 / 20;
+    m_split = std::max(fewest, std::min(wanted, most));
 
     m_canvas->SetPosition(kMargin, kMargin);
-    m_canvas->SetSize(width, std::max(m_split - kMargin, 1));
+    m_canvas->SetSize(width, m_split - kMargin);
     int y = m_split + kSplitterHeight;
     m_totals->SetPosition(kMargin, y);
     m_totals->SetSize(width, totalsHeight);
@@ -727,11 +735,11 @@ void CMemoryMapPage::ArrangeToParent()
     m_symbolCaption->SetPosition(kMargin + half + kMargin, y);
     m_symbolCaption->SetSize(width - half - kMargin, line);
     y += line + 2;
-    const int listHeight = std::max<int>(r.bottom - kMargin - y, 1);
+    const int listHeight = height - kMargin - y;
     m_sectionList->SetPosition(kMargin, y);
     m_sectionList->SetSize(half, listHeight);
     m_symbolList->SetPosition(kMargin + half + kMargin, y);
-    m_symbolList->SetSize(width - half - kMargin, std::max(listHeight - line - 2, 1));
+    m_symbolList->SetSize(width - half - kMargin, listHeight - line - 2);
     m_unaccounted->SetPosition(kMargin + half + kMargin, y + listHeight - line);
     m_unaccounted->SetSize(width - half - kMargin, line);
 }
@@ -761,9 +769,11 @@ int CMemoryMapPage::OnMouseMove(WPARAM, int, int y)
 {
     if (m_dragging && y - m_grab != m_split)
     {
-        // The bar keeps the point it was taken by under the mouse.
-        m_split = y - m_grab;
+        // The bar keeps the point it was taken by under the mouse, as far as
+        // there is room at this size.
+        m_draggedSplit = y - m_grab;
         ArrangeToParent();
+        m_draggedSplit = m_split;
     }
     return 0;
 }

@@ -55,7 +55,7 @@ public:
     const CTableModel& GetSectionTable() const { return *m_sectionTable; }
     // Null before a section is selected.
     const CSectionSymbolTable* GetSymbolTable() const { return m_symbolTable.get(); }
-    // The picture's top edge in the page; the splitter lies below it.
+    // The top edge of the bar below the picture, in the page.
     int GetSplit() const { return m_split; }
 
     // A section of the map (its place in GetSections) selected in the
@@ -88,6 +88,7 @@ private:
     unsigned m_selected = ~0u; // the map's section shown in the symbol list
     bool m_selecting = false;  // a selection made here, not by the user in the list
     int m_split = 0;           // the picture's bottom edge; 0 until first arranged
+    int m_draggedSplit = 0;    // where the bar was dragged to; 0 before it was
     bool m_dragging = false;
     int m_grab = 0; // where in the bar it was taken
 };

@@ -1,6 +1,7 @@
 // The memory map page as a real window on the Cortex-M4 test firmware: the
 // picture painted into a memory canvas shows each kind's colour where its
-// block lies; choosing a section fills the symbol list.
+// block lies; choosing a section fills the symbol list; a resized page lays
+// out as one made at its size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "elf/Elf.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Win32Support.h"
+#include "tests/common/WindowProbe.h"
 #include "tests/views/win32/WindowTestSupport.h"
 #include "views/MemoryMapGeometry.h"
 #include "views/MemoryMapTables.h"
@@ -168,6 +170,101 @@ TEST_F(MemoryMapPageTest, DraggingTheSplitterMovesThePictureEdge)
     // A move without the button pressed first moves nothing.
     SendMessageW(page->hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(100, split));
     EXPECT_EQ(split + 60, page->GetSplit());
+}
+
+} // namespace
+
+namespace {
+
+struct Size
+{
+    int width;
+    int height;
+};
+
+// A page in a parent of a size, laid out as the document does on each
+// resize.
+struct SizedPage
+{
+    SizedPage(const CELF& elf, CNameDisplay& names, Size size)
+        : parent(new ViewsTest::CParentWindow(size.width, size.height))
+        , page(new CMemoryMapPage(parent->hwnd, elf, &names, nullptr))
+    {
+        page->Enable(true);
+        page->Show(SW_SHOW);
+        Resize(size);
+    }
+
+    void Resize(Size size)
+    {
+        parent->SetClientSize(size.width, size.height);
+        page->ArrangeToParent();
+        TestSupport::PumpMessages();
+    }
+
+    std::unique_ptr<ViewsTest::CParentWindow> parent;
+    std::unique_ptr<CMemoryMapPage> page;
+};
+
+// Whatever sizes a page went through, and whatever size it was made at, it
+// lies out at a size as one made at that size: the picture's height, the
+// lists and their column headers.
+TEST_F(MemoryMapPageTest, ThePageLaysOutTheSameWhateverSizesItWentThrough)
+{
+    struct Case
+    {
+        const char* name;
+        Size made;
+        std::vector<Size> sizes; // the last is the one compared
+    } cases[] = {
+        {"tiny and back", {900, 700}, {{100, 100}, {900, 700}}},
+        {"nothing at all and back", {900, 700}, {{0, 0}, {900, 700}}},
+        {"one pixel and back", {900, 700}, {{1, 1}, {900, 700}}},
+        {"made tiny, then grown", {100, 100}, {{900, 700}}},
+        {"made low, then grown", {900, 60}, {{900, 700}}},
+        {"made narrow, then grown", {20, 700}, {{900, 700}}},
+        {"grown by steps", {300, 200}, {{500, 400}, {700, 600}, {1100, 850}}},
+        {"shrunk by steps", {1100, 850}, {{700, 500}, {400, 300}, {200, 150}, {640, 480}}},
+        {"low and back to another size", {900, 700}, {{900, 90}, {640, 480}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SizedPage gone(*elf, names, c.made);
+        for (Size size : c.sizes)
+            gone.Resize(size);
+        SizedPage straight(*elf, names, c.sizes.back());
+        const std::vector<TestSupport::ChildPlace> expected = TestSupport::ReadChildPlaces(straight.page->hwnd);
+        const std::vector<TestSupport::ChildPlace> places = TestSupport::ReadChildPlaces(gone.page->hwnd);
+        EXPECT_TRUE(expected == places) << "after:\n"
+                                        << TestSupport::DescribePlaces(places) << "straight:\n"
+                                        << TestSupport::DescribePlaces(expected);
+        for (const TestSupport::ChildPlace& place : places)
+            EXPECT_TRUE(place.className != WC_LISTVIEWW || place.header) << TestSupport::DescribePlaces(places);
+    }
+}
+
+// A bar dragged stays where it was put when the page goes through a size
+// too small for it and back.
+TEST_F(MemoryMapPageTest, TheDraggedSplitterComesBackAfterATinySize)
+{
+    const int split = page->GetSplit();
+    SendMessageW(page->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, split + 2));
+    SendMessageW(page->hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, split + 82));
+    SendMessageW(page->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(100, split + 82));
+    ASSERT_EQ(split + 80, page->GetSplit());
+    const std::vector<TestSupport::ChildPlace> dragged = TestSupport::ReadChildPlaces(page->hwnd);
+    for (Size size : {Size{100, 100}, Size{900, 200}, Size{900, 700}})
+    {
+        parent->SetClientSize(size.width, size.height);
+        page->ArrangeToParent();
+        TestSupport::PumpMessages();
+    }
+    EXPECT_EQ(split + 80, page->GetSplit());
+    const std::vector<TestSupport::ChildPlace> back = TestSupport::ReadChildPlaces(page->hwnd);
+    EXPECT_TRUE(dragged == back) << "back:\n"
+                                 << TestSupport::DescribePlaces(back) << "dragged:\n"
+                                 << TestSupport::DescribePlaces(dragged);
 }
 
 } // namespace
