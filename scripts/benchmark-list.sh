@@ -12,7 +12,8 @@
 #   names     Show Demangled Names on and off from the context menu
 #             (Shift+F10), 200,000 C++ names
 #   relocations  1,000,000 relocations, the "Relocations" page: its first
-#             two columns' headers clicked twice each, Ctrl+A, Ctrl+C
+#             two columns' headers clicked twice each, Ctrl+A, Ctrl+C, and
+#             Ctrl+F with a text that no row holds
 # Prints Markdown tables.
 #
 # usage: scripts/benchmark-list.sh [--build DIR] [--program EXE]
@@ -85,10 +86,10 @@ result=$(figures "$file" demangle)
 [ -z "$result" ] || echo "| $(basename "$file") | $(field rows "$result") | $(field demangle_on "$result") / $(field demangle_off "$result") |"
 
 echo
-echo "| file | rows | \"Relocations\" Section header, up / down (s) | Offset header, up / down (s) | Ctrl+A (s) | Ctrl+C of every row (s) | readelf -r -W \\| sort (s) |"
-echo "|---|---|---|---|---|---|---|"
+echo "| file | rows | \"Relocations\" Section header, up / down (s) | Offset header, up / down (s) | Ctrl+A (s) | Ctrl+C of every row (s) | Find, no match (s) | readelf -r -W \\| sort (s) |"
+echo "|---|---|---|---|---|---|---|---|"
 file=$data/relocations-1000000.elf
-result=$(figures "$file" sort,select,copy Relocations)
+result=$(figures "$file" sort,select,copy,find Relocations)
 if [ -n "$result" ]; then
-  echo "| $(basename "$file") | $(field rows "$result") | $(click "$result" sort0_up) / $(click "$result" sort0_down) | $(click "$result" sort1_up) / $(click "$result" sort1_down) | $(field select_all "$result") | $(field copy_all "$result") | $(best_of_three bash -c "readelf -r -W '$file' | sort") |"
+  echo "| $(basename "$file") | $(field rows "$result") | $(click "$result" sort0_up) / $(click "$result" sort0_down) | $(click "$result" sort1_up) / $(click "$result" sort1_down) | $(field select_all "$result") | $(field copy_all "$result") | $(field find_absent "$result") | $(best_of_three bash -c "readelf -r -W '$file' | sort") |"
 fi

@@ -3,21 +3,21 @@
 #include "framework/Text.h"
 
 CFirstRowsTable::CFirstRowsTable(std::unique_ptr<CTableModel> table, unsigned rows)
-    : m_owned(std::move(table))
-    , m_table(*m_owned)
-    , m_rows(rows < m_table.GetRowCount() ? rows : m_table.GetRowCount())
+    : CForwardingTable(*table)
+    , m_owned(std::move(table))
+    , m_rows(rows < CForwardingTable::GetRowCount() ? rows : CForwardingTable::GetRowCount())
 {
 }
 
 CFirstRowsTable::CFirstRowsTable(CTableModel& table, unsigned rows)
-    : m_table(table)
-    , m_rows(rows < m_table.GetRowCount() ? rows : m_table.GetRowCount())
+    : CForwardingTable(table)
+    , m_rows(rows < table.GetRowCount() ? rows : table.GetRowCount())
 {
 }
 
 std::wstring CFirstRowsTable::NotFoundMessage(const std::wstring& text) const
 {
-    return m_table.NotFoundMessage(text) + L" Only the first " + Framework::GroupedDecimalText(m_rows) +
+    return CForwardingTable::NotFoundMessage(text) + L" Only the first " + Framework::GroupedDecimalText(m_rows) +
            L" rows were searched.";
 }
 

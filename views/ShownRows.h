@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "views/TableModel.h"
+#include "views/ForwardingTable.h"
 
 // 100,000,000 rows of some 20 pixels stay below 2^31 pixels.
 constexpr unsigned kMaxShownRows = 100000000;
 
 // The first rows of table. Everything else is the table's; sorting compares
 // the shown rows' own keys and texts.
-class CFirstRowsTable : public CTableModel
+class CFirstRowsTable final : public CForwardingTable
 {
 public:
     // Keeps table alive.
@@ -23,34 +23,17 @@ public:
     // table stays the caller's and must outlive the object.
     CFirstRowsTable(CTableModel& table, unsigned rows);
 
-    unsigned GetColumnCount() const override { return m_table.GetColumnCount(); }
-    const wchar_t* GetColumnHeader(unsigned column) const override { return m_table.GetColumnHeader(column); }
-    SortKind GetSortKind(unsigned column) const override { return m_table.GetSortKind(column); }
     unsigned GetRowCount() const override { return m_rows; }
-    void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
+    // The table's own sort would order every row it has.
+    using CTableModel::SortedRows;
+    std::vector<unsigned> SortedRows(unsigned column, bool descending, CWorkSteps& steps) const override
     {
-        m_table.AppendCellText(row, column, out);
+        return CTableModel::SortedRows(column, descending, steps);
     }
-    uint64_t GetSortNumber(unsigned row, unsigned column) const override { return m_table.GetSortNumber(row, column); }
-    bool CellContains(unsigned row, unsigned column, const std::wstring& text, bool matchCase) const override
-    {
-        return m_table.CellContains(row, column, text, matchCase);
-    }
-    bool IsSearched(unsigned column) const override { return m_table.IsSearched(column); }
     std::wstring NotFoundMessage(const std::wstring& text) const override;
-    bool HasAddresses() const override { return m_table.HasAddresses(); }
-    bool GetAddressSpan(unsigned row, AddressSpan& span) const override { return m_table.GetAddressSpan(row, span); }
-    std::wstring GetAddressName(unsigned row) const override { return m_table.GetAddressName(row); }
-    using CTableModel::SetDemangled;
-    bool SetDemangled(bool demangled, CWorkSteps& steps) override { return m_table.SetDemangled(demangled, steps); }
-    bool HasDemangledNames() const override { return m_table.HasDemangledNames(); }
-    void ShareDemangledNames(CDemangledNames& names) override { m_table.ShareDemangledNames(names); }
-
-    uint64_t GetTotalRowCount() const override { return m_table.GetTotalRowCount(); }
 
 private:
     std::unique_ptr<CTableModel> m_owned; // null when the caller's
-    CTableModel& m_table;
     unsigned m_rows;
 };
 

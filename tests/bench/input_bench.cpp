@@ -8,10 +8,13 @@
 //       first two columns' headers, each twice (ascending, descending:
 //       sort0_up, sort0_down, sort1_up, ...), "sort1" the first's alone;
 //       "sortall" every column so; "select" Ctrl+A, then a click on a row;
-//       "copy" Ctrl+A, then Ctrl+C until the clipboard holds the rows;
+//       "copy" Ctrl+A, then Ctrl+C until the clipboard changed and the
+//       program answers (its text, read after that, holds the rows);
 //       "demangle" Show Demangled Names on and off from the context menu
-//       (Shift+F10). PAGE: the tree item whose list is measured (default
+//       (Shift+F10); "find" Ctrl+F and a text that no row holds, timed
+//       from the Enter to the box that says so. PAGE: the tree item whose list is measured (default
 //       "Symbols"). Prints one RESULT line.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "tests/common/Program.h"
 #include "tests/common/Win32Support.h"
 #include "tests/common/WindowProbe.h"
+#include "views/win32/ListResource.h"
 
 using namespace TestSupport;
 
@@ -114,17 +118,22 @@ public:
         return Timed([&] { ClickAt(at); }, [&] { return Selected() == 1; });
     }
 
+    // Ctrl+C: timed to the clipboard changed and the program answering
+    // again; the text is read back after that, so that its way into this
+    // process (some 0.3 s for a million relocations under Wine) is not
+    // counted. Negative when the clipboard does not hold the rows then.
     double Copy()
     {
         PutClipboardText(L"<before>");
-        return Timed(
+        const DWORD before = GetClipboardSequenceNumber();
+        const double seconds = Timed(
             [] {
                 Press({VK_CONTROL, 'C'});
             },
-            [] {
-                const std::wstring text = ReadClipboardText();
-                return text != L"<before>" && text != L"<clipboard busy>";
-            });
+            [&] { return GetClipboardSequenceNumber() != before; });
+        const std::wstring text = ReadClipboardText();
+        const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
+        return lines == static_cast<size_t>(m_rows) ? seconds : -1;
     }
 
     // Show Demangled Names from the context menu: Shift+F10, then its fourth
@@ -138,6 +147,31 @@ public:
         for (int i = 0; i < 4; ++i)
             Press({VK_DOWN});
         return Timed([] { Press({VK_RETURN}); }, [&] { return RemoteListCellText(Process(), m_list, 1, 0) != before; });
+    }
+
+    // Find: Ctrl+F, a text that no row holds, Enter; timed from the Enter to
+    // the box that says no row holds it, which is then closed.
+    double FindAbsent()
+    {
+        Press({VK_CONTROL, 'F'});
+        HWND dialog = WaitForModalOf(m_program.Id(), L"#32770", 10000);
+        if (dialog == nullptr)
+            return -1;
+        SetDlgItemTextW(dialog, IDC_FIND_TEXT, L"no row holds this");
+        HWND box = nullptr;
+        const double seconds = Timed([] { Press({VK_RETURN}); },
+                                     [&] {
+                                         for (HWND window : TopLevelWindows(m_program.Id(), L"#32770"))
+                                         {
+                                             if (window != dialog && IsWindowVisible(window))
+                                                 box = window;
+                                         }
+                                         return box != nullptr;
+                                     });
+        if (box != nullptr)
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        WaitForNoModalOf(m_program.Id(), 10000);
+        return seconds;
     }
 
     // The process's peak working set so far, in bytes.
@@ -277,6 +311,8 @@ int main(int argc, char** argv)
         bench.SelectAll();
         add("copy_all", bench.Copy());
     }
+    if (Wants(figures, "find"))
+        add("find_absent", bench.FindAbsent());
     if (Wants(figures, "demangle"))
     {
         add("demangle_on", bench.ToggleDemangled());

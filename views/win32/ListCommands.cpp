@@ -10,6 +10,7 @@
 #include "framework/win32/WaitCursor.h"
 #include "views/RowOrder.h"
 #include "views/TableText.h"
+#include "views/WatchedTable.h"
 #include "views/win32/FindDialog.h"
 #include "views/win32/GoToAddressDialog.h"
 #include "views/win32/ListResource.h"
@@ -508,9 +509,9 @@ bool CListCommands::CopySelection(bool withHeaders)
     uint64_t length = 0;
     HGLOBAL memory = nullptr;
     const CWaitCursor wait;
-    // Each cell counted and written a step; Esc leaves the clipboard as it
+    // Each row counted and written a step; Esc leaves the clipboard as it
     // was.
-    CRowWork work(m_list.Handle(), L"Copying", 2 * static_cast<uint64_t>(selected) * m_table.GetColumnCount());
+    CRowWork work(m_list.Handle(), L"Copying", 2 * static_cast<uint64_t>(selected));
     const CWatchedTable watched(m_table, work);
     try
     {
@@ -610,9 +611,8 @@ void CListCommands::Search(bool backwards)
     try
     {
         const CWaitCursor wait;
-        // Each cell a step; Esc leaves the selection as it was.
-        CRowWork work(m_list.Handle(), L"Searching",
-                      static_cast<uint64_t>(m_table.GetRowCount()) * m_table.GetColumnCount());
+        // Each row a step; Esc leaves the selection as it was.
+        CRowWork work(m_list.Handle(), L"Searching", m_table.GetRowCount());
         const CWatchedTable watched(m_table, work);
         // From the focused row straight over the table: nothing is built per
         // search, so F3 to a nearby match costs only the rows in between.

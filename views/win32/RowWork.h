@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "views/TableModel.h"
 #include "views/WorkSteps.h"
 
 // Thrown from CRowWork::Step when the user pressed Esc.
@@ -53,35 +52,4 @@ private:
     DWORD m_keysAt = 0; // the last look at the keyboard, 0 before it
     HWND m_progress = nullptr;
     bool m_closed = false;
-};
-
-// table's cells, each one a step of work.
-class CWatchedTable : public CTableModel
-{
-public:
-    CWatchedTable(const CTableModel& table, CRowWork& work)
-        : m_table(table)
-        , m_work(work)
-    {
-    }
-    unsigned GetColumnCount() const override { return m_table.GetColumnCount(); }
-    const wchar_t* GetColumnHeader(unsigned column) const override { return m_table.GetColumnHeader(column); }
-    SortKind GetSortKind(unsigned column) const override { return m_table.GetSortKind(column); }
-    unsigned GetRowCount() const override { return m_table.GetRowCount(); }
-    void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
-    {
-        m_work.Step();
-        m_table.AppendCellText(row, column, out);
-    }
-    uint64_t GetSortNumber(unsigned row, unsigned column) const override { return m_table.GetSortNumber(row, column); }
-    bool CellContains(unsigned row, unsigned column, const std::wstring& text, bool matchCase) const override
-    {
-        m_work.Step();
-        return m_table.CellContains(row, column, text, matchCase);
-    }
-    bool IsSearched(unsigned column) const override { return m_table.IsSearched(column); }
-
-private:
-    const CTableModel& m_table;
-    CRowWork& m_work;
 };

@@ -11,6 +11,7 @@
 #include "tests/views/win32/ListDriving.h"
 #include "views/ShownRows.h"
 #include "views/TableModel.h"
+#include "views/TableText.h"
 #include "views/win32/ListCommands.h"
 #include "views/win32/ListResource.h"
 #include "views/win32/TablePage.h"
@@ -245,6 +246,107 @@ TEST(TablePage, CellCutToTheListsBufferEndsWithDots)
     }
 }
 
+// A table of 14 columns (as many as a relocation row has) that counts how
+// often each row is decoded: once for its texts or a search of it whole,
+// once for each cell asked alone.
+class CCountingTable : public CTableModel
+{
+public:
+    static constexpr unsigned kColumns = 14;
+    explicit CCountingTable(unsigned rows)
+        : decodes(rows, 0)
+    {
+    }
+    unsigned GetColumnCount() const override { return kColumns; }
+    const wchar_t* GetColumnHeader(unsigned) const override { return L"Cell"; }
+    SortKind GetSortKind(unsigned) const override { return SortKind::Number; }
+    unsigned GetRowCount() const override { return static_cast<unsigned>(decodes.size()); }
+    void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
+    {
+        out += Cell(Decode(row), column);
+    }
+    uint64_t GetSortNumber(unsigned row, unsigned) const override { return row; }
+    void AppendRowTexts(unsigned row, std::wstring* cells) const override
+    {
+        const unsigned value = Decode(row);
+        for (unsigned column = 0; column < kColumns; ++column)
+            cells[column] += Cell(value, column);
+    }
+    bool RowContains(unsigned row, const std::wstring& text, bool matchCase) const override
+    {
+        const unsigned value = Decode(row);
+        for (unsigned column = 0; column < kColumns; ++column)
+            if (TextContains(Cell(value, column), text, matchCase))
+                return true;
+        return false;
+    }
+
+    mutable std::vector<unsigned> decodes;
+
+private:
+    unsigned Decode(unsigned row) const { return ++decodes[row], row; }
+    static std::wstring Cell(unsigned row, unsigned column) { return std::to_wstring(row * kColumns + column); }
+};
+
+// Ctrl+C of every row and a Find that matches none, as a user gives them:
+// each row is decoded once to count the copy and once to write it, and once
+// to search it. The list decodes the rows it draws besides (and the page
+// the first ones, to fit its columns): the rows past them are counted.
+TEST(TablePage, ACopyAndAFindDecodeEachRowOnce)
+{
+    constexpr unsigned kRows = 3000;
+    constexpr unsigned kCounted = 500;
+    ViewsTest::CParentWindow parent(500, 300);
+    CCountingTable* table = new CCountingTable(kRows);
+    CTablePage page(parent.hwnd, std::unique_ptr<CTableModel>(table));
+    EnableWindow(page.hwnd, TRUE);
+    ShowWindow(page.hwnd, SW_SHOW);
+    HWND list = page.GetList();
+    SetForegroundWindow(GetAncestor(parent.hwnd, GA_ROOT));
+    SetFocus(list);
+    ViewsTest::PumpMessages();
+    ASSERT_LT(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), static_cast<LRESULT>(kCounted));
+    auto decodesPast = [&] { return std::vector<unsigned>(table->decodes.begin() + kCounted, table->decodes.end()); };
+
+    Press({VK_CONTROL, 'A'});
+    ASSERT_TRUE(WaitFor([&] { return SelectedRows(list).size() == kRows; }));
+    SetClipboardText(L"left alone");
+    table->decodes.assign(kRows, 0);
+    Press({VK_CONTROL, 'C'});
+    EXPECT_TRUE(WaitFor([] { return ClipboardText() != L"left alone"; }));
+    EXPECT_EQ(std::vector<unsigned>(kRows - kCounted, 2), decodesPast());
+    const std::wstring copied = ClipboardText();
+    EXPECT_EQ(L"14\t15\t16", copied.substr(copied.find(L"\r\n") + 2, 8));
+
+    // Every row searched, from the one after the focused: the box says none
+    // holds the text.
+    table->decodes.assign(kRows, 0);
+    std::wstring box;
+    {
+        bool asked = false;
+        TestSupport::CModalWatcher watcher(
+            L"#32770",
+            [&](HWND dialog) {
+                if (!asked)
+                {
+                    asked = true;
+                    SetDlgItemTextW(dialog, IDC_FIND_TEXT, L"absent");
+                    SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
+                    Press({VK_RETURN});
+                    return;
+                }
+                box = TestSupport::TextOf(GetDlgItem(dialog, 0xFFFF));
+                PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+            },
+            TestSupport::ModalWindowIsSetUp, TestSupport::CModalWatcher::Windows::Each);
+        Press({VK_CONTROL, 'F'});
+        EXPECT_TRUE(WaitFor([&] { return !box.empty(); }));
+    }
+    ViewsTest::PumpMessages();
+    EXPECT_EQ(L"No row contains \"absent\".", box);
+    EXPECT_EQ(std::vector<unsigned>(kRows - kCounted, 1), decodesPast());
+}
+
 // More rows than a list can show: each cell names its row.
 class CHugeTable : public CTableModel
 {
@@ -338,7 +440,7 @@ TEST(TablePage, EscStopsAFindAndACopyOfManyRows)
     EXPECT_EQ(7, FocusedRow(list));
 
     // Selecting all of them would take Wine's list view minutes: a copy of
-    // 5,000 rows, 20,000 steps; a sort of them, some 70,000.
+    // 5,000 rows, 10,000 steps; a sort of them, some 70,000.
     CTablePage copied(parent.hwnd, std::unique_ptr<CTableModel>(new CHugeTable(5000)));
     SetRowState(copied.GetList(), -1, LVIS_SELECTED, LVIS_SELECTED);
     SetClipboardText(L"left alone");
