@@ -5,22 +5,16 @@
 #include <new>
 #include <string>
 
-#include "elf/Dwarf.h"
 #include "elf/Elf.h"
-#include "elf/ElfFile.h"
-#include "elf/MemoryMap.h"
+#include "elf/SymbolTable.h"
 #include "framework/Text.h"
 #include "framework/win32/WaitCursor.h"
+#include "views/ElfDocument.h"
 #include "views/win32/ELFHeaderView.h"
 #include "views/win32/ELFProgramView.h"
 #include "views/win32/ELFSectionView.h"
-#include "elf/SymbolTable.h"
 #include "views/win32/ELFSymbolView.h"
-#include "views/win32/MemoryMapPage.h"
-#include "views/win32/TablePage.h"
-#include "views/MemoryMapTables.h"
-#include "views/DwarfSourceNamer.h"
-#include "views/Tables.h"
+#include "views/win32/NameDisplay.h"
 
 namespace {
 
@@ -30,6 +24,9 @@ bool HasDynamicSymbols(const CELF& image)
     return image.FindSection(CSymbolTable::DynamicSymbolTableName) != nullptr &&
            image.FindSection(".dynstr") != nullptr;
 }
+
+const wchar_t kSymbolsTitle[] = L"Symbols";
+const wchar_t kDynamicSymbolsTitle[] = L"Dynamic Symbols";
 
 } // namespace
 
@@ -56,8 +53,7 @@ int CZentrel::OnSysCommand(WPARAM command, LPARAM)
 
 void CZentrel::OnItemSelected(HTREEITEM item)
 {
-    MakeTablePage(item);
-    MakeMemoryMapPage(item);
+    MakePage(item);
     auto section = m_sectionItems.find(item);
     if (section != m_sectionItems.end())
     {
@@ -71,62 +67,71 @@ void CZentrel::OnItemSelected(HTREEITEM item)
 
 void CZentrel::SetFile(CELF* image)
 {
+    SetDocument(image != nullptr ? std::unique_ptr<CElfDocument>(new CElfDocument(*image)) : nullptr);
+}
+
+void CZentrel::SetDocument(std::unique_ptr<CElfDocument> document)
+{
     ClearTree();
     DeletePages();
-    m_image = image;
-    m_names.Reset();
-    if (m_image == nullptr)
+    m_names.reset();
+    m_document = std::move(document);
+    if (m_document == nullptr)
         return;
+    m_names.reset(new CNameDisplay(m_document->GetNames()));
 
+    CELF* image = &m_document->GetImage();
+    CSourceNamer* sources = m_document->GetSourceNamer();
     HWND pageArea = GetPageArea()->hwnd;
-    m_headerView = new CELFHeaderView(pageArea, m_image);
-    m_symbolView = new CELFSymbolView(pageArea, m_image, CSymbolTable::SymbolTableName, &m_names);
-    m_sectionView = new CELFSectionView(pageArea, m_image);
-    m_programView = new CELFProgramView(pageArea, m_image);
-    if (HasDynamicSymbols(*m_image))
-        m_dynamicSymbolView = new CELFSymbolView(pageArea, m_image, CSymbolTable::DynamicSymbolTableName, &m_names);
-    // Each table the file has; none of them costs a file without it anything.
-    const std::vector<ElfTable> tables = GetTables(*m_image);
-    m_tablePages.reserve(tables.size());
-    for (ElfTable table : tables)
-        m_tablePages.push_back({table, nullptr, nullptr});
-    // Go to Address names source lines in every list; nothing is read until
-    // it is first used.
-    if (CDwarf::HasLines(*m_image))
-    {
-        m_sourceNamer = MakeDwarfSourceNamer(*GetDwarf());
-        SetPropW(hwnd, SourceNamerProperty, m_sourceNamer.get());
-    }
+    AddPage(L"Header", new CELFHeaderView(pageArea, image));
+    m_sectionView = new CELFSectionView(pageArea, image);
+    AddPage(L"Sections", m_sectionView);
+    m_programView = new CELFProgramView(pageArea, image);
+    AddPage(L"Segments", m_programView);
+    AddPage(kSymbolsTitle, new CELFSymbolView(pageArea, image, CSymbolTable::SymbolTableName, m_names.get(), sources));
+    if (HasDynamicSymbols(*image))
+        AddPage(kDynamicSymbolsTitle,
+                new CELFSymbolView(pageArea, image, CSymbolTable::DynamicSymbolTableName, m_names.get(), sources));
+    // Each further page the document has; none of them costs a document
+    // without it anything, nor one that never shows it.
+    for (PageRow& row : GetPageRows(*m_document))
+        AddPage(row.title, nullptr).row = std::move(row);
 
     BuildTree();
     GetTreeView()->SelectItem(GetTreeView()->GetRoot());
 }
 
+CZentrel::Page& CZentrel::AddPage(const std::wstring& title, Framework::Win32::CWindow* window)
+{
+    // Owned at once, so that a failure below deletes it with the others.
+    std::unique_ptr<Framework::Win32::CWindow> owned(window);
+    m_pages.emplace_back();
+    Page& page = m_pages.back();
+    page.title = title;
+    page.window = std::move(owned);
+    return page;
+}
+
+Framework::Win32::CWindow* CZentrel::GetPage(const std::wstring& title) const
+{
+    for (const Page& page : m_pages)
+        if (page.title == title)
+            return page.window.get();
+    return nullptr;
+}
+
+CELFSymbolView* CZentrel::GetDynamicSymbolView() const
+{
+    return dynamic_cast<CELFSymbolView*>(GetPage(kDynamicSymbolsTitle));
+}
+
 void CZentrel::DeletePages()
 {
-    if (m_image != nullptr)
-    {
-        delete m_memoryMapPage;
-        m_memoryMapPage = nullptr;
-        for (auto it = m_tablePages.rbegin(); it != m_tablePages.rend(); ++it)
-            delete it->page;
-        m_tablePages.clear();
-        if (m_sourceNamer != nullptr)
-            RemovePropW(hwnd, SourceNamerProperty);
-        m_sourceNamer.reset();
-        m_dwarf.reset();
-        delete m_dynamicSymbolView;
-        m_dynamicSymbolView = nullptr;
-        delete m_programView;
-        m_programView = nullptr;
-        delete m_sectionView;
-        m_sectionView = nullptr;
-        delete m_symbolView;
-        m_symbolView = nullptr;
-        delete m_headerView;
-        m_headerView = nullptr;
-    }
-    m_memoryMapItem = nullptr;
+    for (Page& page : m_pages)
+        page.window.reset();
+    m_pages.clear();
+    m_sectionView = nullptr;
+    m_programView = nullptr;
     m_sectionItems.clear();
     m_segmentItems.clear();
 }
@@ -141,7 +146,8 @@ void CZentrel::BuildTree()
             throw std::bad_alloc();
         return item;
     };
-    const ELFHEADER* header = m_image->GetHeader();
+    const CELF& image = m_document->GetImage();
+    const ELFHEADER* header = image.GetHeader();
     Framework::Win32::CTreeView* tree = GetTreeView();
 
     // Shown again when whole: a visible tree taller than its window redraws
@@ -163,13 +169,13 @@ void CZentrel::BuildTree()
                 ShowWindow(window, SW_SHOWNA);
         }
     } hidden(tree->hwnd);
-    insert(nullptr, L"Header", m_headerView->hwnd);
+    insert(nullptr, L"Header", m_pages.front().window->hwnd);
 
     HTREEITEM sections = insert(nullptr, L"Sections", nullptr);
     for (unsigned i = 0; i < header->e_shnum; ++i)
     {
         // Bounded by the name table's bytes in the file; empty without a table.
-        std::string name = m_image->GetSectionName(i);
+        std::string name = image.GetSectionName(i);
         std::wstring text = name.empty() ? L"Section " + Framework::DecimalText(i) : Framework::ToWide(name);
         HTREEITEM item = insert(sections, text.c_str(), m_sectionView->hwnd);
         m_sectionItems[item] = i;
@@ -188,32 +194,38 @@ void CZentrel::BuildTree()
         tree->Expand(segments, TVE_EXPAND);
     }
 
-    if (m_image->FindSection(".strtab") != nullptr && m_image->FindSection(CSymbolTable::SymbolTableName) != nullptr)
-        insert(nullptr, L"Symbols", m_symbolView->hwnd);
-    if (m_dynamicSymbolView != nullptr)
-        insert(nullptr, L"Dynamic Symbols", m_dynamicSymbolView->hwnd);
-    for (TablePage& table : m_tablePages)
-        table.item = insert(nullptr, GetTableTitle(table.table), nullptr);
-    if (CMemoryMap::HasAllocatedBytes(*m_image))
-        m_memoryMapItem = insert(nullptr, MemoryMapTitle, nullptr);
+    for (Page& page : m_pages)
+    {
+        if (page.title == kSymbolsTitle)
+        {
+            if (image.FindSection(".strtab") != nullptr && image.FindSection(CSymbolTable::SymbolTableName) != nullptr)
+                insert(nullptr, kSymbolsTitle, page.window->hwnd);
+        }
+        else if (page.title == kDynamicSymbolsTitle)
+            insert(nullptr, kDynamicSymbolsTitle, page.window->hwnd);
+        else if (page.row.make)
+            page.item = insert(nullptr, page.title.c_str(), nullptr);
+    }
 }
 
-void CZentrel::MakeMemoryMapPage(HTREEITEM item)
+void CZentrel::MakePage(HTREEITEM item)
 {
-    if (item == nullptr || item != m_memoryMapItem || m_memoryMapPage != nullptr)
+    auto page = std::find_if(m_pages.begin(), m_pages.end(), [item](const Page& entry) { return entry.item == item; });
+    if (item == nullptr || page == m_pages.end() || page->window != nullptr)
         return;
     Framework::Win32::CWaitCursor wait;
     try
     {
-        std::unique_ptr<CMemoryMapPage> page(new CMemoryMapPage(GetPageArea()->hwnd, *m_image, &m_names,
-                                                                [this](unsigned index) { ShowSection(index); }));
-        if (!SetItemPage(item, page->hwnd))
+        std::unique_ptr<Framework::Win32::CWindow> window =
+            page->row.make(GetPageArea()->hwnd, PageContext{*m_document, *m_names, *this});
+        if (!SetItemPage(item, window->hwnd))
             throw std::bad_alloc();
-        m_memoryMapPage = page.release();
+        page->window = std::move(window);
     }
     catch (const std::bad_alloc&)
     {
-        const std::wstring message = std::wstring(L"There is not enough memory to show \"") + MemoryMapTitle + L"\".";
+        // The item stays without a page; selecting it again tries again.
+        const std::wstring message = L"There is not enough memory to show \"" + page->title + L"\".";
         MessageBoxW(GetAncestor(hwnd, GA_ROOT), message.c_str(), L"Zentrel", MB_ICONERROR);
     }
 }
@@ -230,59 +242,13 @@ void CZentrel::ShowSection(unsigned index)
     }
 }
 
-CDwarf* CZentrel::GetDwarf()
-{
-    if (m_dwarf == nullptr)
-        m_dwarf.reset(new CDwarf(*m_image));
-    return m_dwarf.get();
-}
-
-void CZentrel::MakeTablePage(HTREEITEM item)
-{
-    auto table = std::find_if(m_tablePages.begin(), m_tablePages.end(),
-                              [item](const TablePage& page) { return page.item == item; });
-    if (item == nullptr || table == m_tablePages.end() || table->page != nullptr)
-        return;
-    Framework::Win32::CWaitCursor wait;
-    try
-    {
-        std::unique_ptr<CTablePage> page(new CTablePage(
-            GetPageArea()->hwnd, MakeTable(*m_image, table->table, IsDwarfTable(table->table) ? GetDwarf() : nullptr),
-            &m_names));
-        if (!SetItemPage(item, page->hwnd))
-            throw std::bad_alloc();
-        table->page = page.release();
-    }
-    catch (const std::bad_alloc&)
-    {
-        // The item stays without a page; selecting it again tries again.
-        const std::wstring message =
-            std::wstring(L"There is not enough memory to show \"") + GetTableTitle(table->table) + L"\".";
-        MessageBoxW(GetAncestor(hwnd, GA_ROOT), message.c_str(), L"Zentrel", MB_ICONERROR);
-    }
-}
-
 CZentrelEx::CZentrelEx(HWND parent)
     : CZentrel(parent)
 {
 }
 
-CZentrelEx::~CZentrelEx()
-{
-    // Pages read the file: they go first.
-    SetFile(nullptr);
-    delete m_file;
-    m_file = nullptr;
-}
-
 void CZentrelEx::Load(Framework::CStream& stream)
 {
-    if (m_file != nullptr)
-    {
-        SetFile(nullptr);
-        delete m_file;
-        m_file = nullptr;
-    }
-    m_file = new CElfFile(stream);
-    SetFile(m_file);
+    SetDocument(nullptr);
+    SetDocument(std::unique_ptr<CElfDocument>(new CElfDocument(stream)));
 }

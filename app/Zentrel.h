@@ -1,36 +1,33 @@
-// The document window: one ELF file as a tree of its parts beside the page of
-// the selected part.
+// The document window: one ELF document as a tree of its parts beside the
+// page of the selected part.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/DocumentPages.h"
 #include "app/OptionWnd.h"
 #include "framework/win32/MDI.h"
-#include "views/Tables.h"
-#include "views/win32/NameDisplay.h"
 
-class CDwarf;
 class CELF;
-class CSourceNamer;
-class CElfFile;
-class CELFHeaderView;
 class CELFProgramView;
 class CELFSectionView;
 class CELFSymbolView;
-class CMemoryMapPage;
-class CTablePage;
+class CElfDocument;
+class CNameDisplay;
 
 namespace Framework {
 class CStream;
 }
 
-// Shows an image that it does not own: the four pages (five with a dynamic
-// symbol table), a table page for each table the file has (made when its
-// item is first selected), the tree, and the routing of a selection to the
-// section or segment page.
-class CZentrel : public COptionWnd<Framework::Win32::CMDIChild>
+// Shows a document: its pages, the tree, and the routing of a selection to
+// the section or segment page. The header, section, segment and symbol pages
+// are made with the document; every other page (GetPageRows) when its item
+// is first selected, so that a load and a close pay nothing for pages nobody
+// opens.
+class CZentrel : public COptionWnd<Framework::Win32::CMDIChild>, private CDocumentHost
 {
 public:
     // parent: the MDI client's window.
@@ -42,79 +39,57 @@ public:
     void OnItemSelected(HTREEITEM item) override;
 
     // Replaces what the window shows; null leaves an empty tree and no page.
-    // "Show Demangled Names" starts off for each file.
+    // "Show Demangled Names" starts off for each document.
+    void SetDocument(std::unique_ptr<CElfDocument> document);
+    // An image the caller owns, which must outlive what the window shows.
     void SetFile(CELF* image);
+    // Null when the window shows nothing.
+    CElfDocument* GetDocument() const { return m_document.get(); }
 
-    // "Show Demangled Names" of this document, for every page with names.
-    CNameDisplay* GetNameDisplay() { return &m_names; }
-
-    // The page of "Dynamic Symbols", or null when the tree has no such item.
-    CELFSymbolView* GetDynamicSymbolView() const { return m_dynamicSymbolView; }
-    // The page of a table ("Section Table" ... "Notes"), or null when the
-    // file has no such table or its item was never selected.
-    CTablePage* GetTablePage(ElfTable table) const
-    {
-        for (const TablePage& page : m_tablePages)
-            if (page.table == table)
-                return page.page;
-        return nullptr;
-    }
-
-    // The "Memory Map" page, or null when the file has no such item or it
-    // was never selected.
-    CMemoryMapPage* GetMemoryMapPage() const { return m_memoryMapPage; }
+    // The page of the top-level item of that text, or null when the tree has
+    // no such item or its page was never made.
+    Framework::Win32::CWindow* GetPage(const std::wstring& title) const;
+    // The page of "Dynamic Symbols", or null.
+    CELFSymbolView* GetDynamicSymbolView() const;
 
 private:
-    void DeletePages();
-    void MakeMemoryMapPage(HTREEITEM item);
-    // Selects a section's item in the tree, which shows its page.
-    void ShowSection(unsigned index);
-    void BuildTree();
-    void MakeTablePage(HTREEITEM item);
-    // The file's DWARF, read when a DWARF table is first made.
-    CDwarf* GetDwarf();
+    // A page and its tree item. One page may serve many items (the section
+    // page every section's): then item is null.
+    struct Page
+    {
+        std::wstring title;
+        HTREEITEM item = nullptr;
+        // How it is made when its item is first selected; empty for a page
+        // made with the document.
+        PageRow row;
+        std::unique_ptr<Framework::Win32::CWindow> window;
+    };
 
-    CELF* m_image = nullptr;
-    std::unique_ptr<CDwarf> m_dwarf;
-    // Offered to Go to Address through a window property; files with lines only.
-    std::unique_ptr<CSourceNamer> m_sourceNamer;
-    CELFHeaderView* m_headerView = nullptr;
-    CELFSymbolView* m_symbolView = nullptr;
+    void ShowSection(unsigned index) override;
+    void DeletePages();
+    Page& AddPage(const std::wstring& title, Framework::Win32::CWindow* window);
+    void BuildTree();
+    void MakePage(HTREEITEM item);
+
+    std::unique_ptr<CElfDocument> m_document;
+    std::unique_ptr<CNameDisplay> m_names;
+    // In tree order, which is the order they are destroyed in; all go
+    // before the document they read.
+    std::vector<Page> m_pages;
+    // Not owned: in m_pages.
     CELFSectionView* m_sectionView = nullptr;
     CELFProgramView* m_programView = nullptr;
-    // Only for a file with both ".dynsym" and ".dynstr"; null otherwise.
-    CELFSymbolView* m_dynamicSymbolView = nullptr;
-    // The tables, in tree order, after the symbol pages. A table's page is
-    // made when its item is first selected: a document pays nothing for the
-    // tables nobody opens, neither to load nor to close.
-    struct TablePage
-    {
-        ElfTable table;
-        HTREEITEM item;
-        CTablePage* page;
-    };
-    std::vector<TablePage> m_tablePages;
-    // After the tables, for a file with allocated bytes; made when first
-    // selected, as the tables are.
-    HTREEITEM m_memoryMapItem = nullptr;
-    CMemoryMapPage* m_memoryMapPage = nullptr;
     std::unordered_map<HTREEITEM, unsigned> m_sectionItems;
     std::unordered_map<HTREEITEM, unsigned> m_segmentItems;
-    // One state for every list of the document that has names.
-    CNameDisplay m_names;
 };
 
-// Owns the file that it shows.
+// Reads the file that it shows.
 class CZentrelEx : public CZentrel
 {
 public:
     explicit CZentrelEx(HWND parent);
-    ~CZentrelEx() override;
 
     // Reads the whole stream and shows it. A file that is refused, a stream
     // error or memory exhaustion throws, leaving the window empty.
     void Load(Framework::CStream& stream);
-
-private:
-    CElfFile* m_file = nullptr;
 };

@@ -4,7 +4,10 @@
 Reads every #include "..." in the folders below and fails when a folder
 includes one it may not use: above it, or across (views/ and
 framework/win32/ know nothing of each other), when the folders' includes
-make a circle, or when a portable folder includes a Windows header.
+make a circle, when a portable folder includes a Windows header, or when a
+window property is used outside the window framework (objects are handed
+to the pages and dialogs that need them, never found on a window, where
+this check could not see the path between layers).
 
 usage: scripts/check-layers.py [--report] [ROOT]
   --report  also prints each folder's lines (non-blank) and the includes
@@ -32,6 +35,10 @@ WINDOWS_HEADERS = {
 SOURCES = (".h", ".hpp", ".cpp", ".inc", ".rc")
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 ANGLED = re.compile(r"^\s*#\s*include\s*<([^>]+)>")
+# The window framework binds its objects to their windows with a property;
+# nothing else uses one.
+PROPERTY = re.compile(r"\b(?:Set|Get|Remove)Prop[AW]?\s*\(")
+PROPERTY_FOLDERS = {"framework/win32"}
 
 
 def folder_of(path):
@@ -96,6 +103,8 @@ def main(argv):
                                 includes[(source, target)] = includes.get((source, target), 0) + 1
                                 if target not in LAYERS[source]:
                                     faults.append("%s: %s may not include %s" % (where, source, target))
+                        if source not in PROPERTY_FOLDERS and PROPERTY.search(line.split("//")[0]):
+                            faults.append("%s:%d: a window property outside the window framework" % (path, number))
                         angled = ANGLED.match(line)
                         if angled and source in PORTABLE and angled.group(1).lower() in WINDOWS_HEADERS:
                             faults.append("%s:%d: <%s> in portable code" % (path, number, angled.group(1)))

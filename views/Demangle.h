@@ -68,3 +68,11 @@ private:
     std::vector<char> m_scratch;
     size_t m_demanglings = 0;
 };
+
+// "Show Demangled Names" of one document and the names it shows: off when
+// the document opens, one state for every list of it that has names.
+struct CNameState
+{
+    bool demangled = false;
+    CDemangledNames names;
+};

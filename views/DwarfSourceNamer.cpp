@@ -51,8 +51,6 @@ private:
 
 } // namespace
 
-const wchar_t* const SourceNamerProperty = L"Zentrel.SourceNamer";
-
 std::unique_ptr<CSourceNamer> MakeDwarfSourceNamer(CDwarf& dwarf)
 {
     return std::unique_ptr<CSourceNamer>(new CDwarfSourceNamer(dwarf));

@@ -24,8 +24,3 @@ public:
 // Over dwarf, which must outlive it; files by their base names, functions
 // demangled.
 std::unique_ptr<CSourceNamer> MakeDwarfSourceNamer(CDwarf& dwarf);
-
-// The window property under which a document offers its CSourceNamer to the
-// Go to Address dialogs of its lists (a window inside the document finds it
-// on its ancestors).
-extern const wchar_t* const SourceNamerProperty;

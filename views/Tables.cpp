@@ -4,6 +4,7 @@
 #include "elf/Dwarf.h"
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
+#include "views/ElfDocument.h"
 
 namespace {
 
@@ -30,145 +31,139 @@ bool HasNotes(const CELF& elf)
     return false;
 }
 
-// readelf -a's order of its blocks: the ELF header first, the section groups
-// after the section headers, the versions before the notes, the attributes
-// (readelf's machine-specific block) after them, the DWARF tables last.
-const ElfTable AllTables[] = {ElfTable::Header,
-                              ElfTable::Sections,
-                              ElfTable::Groups,
-                              ElfTable::Segments,
-                              ElfTable::Dynamic,
-                              ElfTable::Relocations,
-                              ElfTable::VersionDefinitions,
-                              ElfTable::VersionNeeds,
-                              ElfTable::Notes,
-                              ElfTable::Attributes,
+bool Always(const CELF&)
+{
+    return true;
+}
 
-                              ElfTable::SourceLines,
-                              ElfTable::CompilationUnits};
+bool HasSections(const CELF& elf)
+{
+    return elf.GetHeader()->e_shnum != 0;
+}
+
+bool HasSegments(const CELF& elf)
+{
+    return elf.GetHeader()->e_phnum != 0;
+}
+
+bool HasDynamic(const CELF& elf)
+{
+    return HasSectionOfType(elf, ElfSectionDynamic, ElfSectionDynamic);
+}
+
+bool HasRelocations(const CELF& elf)
+{
+    return HasSectionOfType(elf, ElfSectionRel, ElfSectionRela) ||
+           HasSectionOfType(elf, ElfSectionRelr, ElfSectionRelr);
+}
+
+bool HasGroups(const CELF& elf)
+{
+    return HasSectionOfType(elf, ElfSectionGroup, ElfSectionGroup);
+}
+
+bool HasVersionDefinitions(const CELF& elf)
+{
+    return HasSectionOfType(elf, ElfSectionVersionDefinitions, ElfSectionVersionDefinitions);
+}
+
+bool HasVersionNeeds(const CELF& elf)
+{
+    return HasSectionOfType(elf, ElfSectionVersionNeeds, ElfSectionVersionNeeds);
+}
+
+// A maker of a table that reads the file alone.
+template <std::unique_ptr<CTableModel> (*Make)(const CELF&)>
+std::unique_ptr<CTableModel> FromFile(const TableSource& source)
+{
+    return Make(source.elf);
+}
+
+// A maker of a DWARF table.
+template <std::unique_ptr<CTableModel> (*Make)(const CELF&, CDwarf*)>
+std::unique_ptr<CTableModel> FromDwarf(const TableSource& source)
+{
+    return Make(source.elf, source.GetDwarf());
+}
 
 } // namespace
 
-const wchar_t* const ElfHeaderTitle = L"ELF Header";
 const wchar_t* const SectionTableTitle = L"Section Table";
-const wchar_t* const SegmentTableTitle = L"Segment Table";
-const wchar_t* const DynamicTableTitle = L"Dynamic Section";
-const wchar_t* const RelocationTableTitle = L"Relocations";
-const wchar_t* const NoteTableTitle = L"Notes";
-const wchar_t* const GroupTableTitle = L"Section Groups";
-const wchar_t* const VersionDefinitionTableTitle = L"Version Definitions";
-const wchar_t* const VersionNeedTableTitle = L"Version Needs";
-const wchar_t* const AttributeTableTitle = L"Attributes";
-const wchar_t* const SourceLineTableTitle = L"Source Lines";
-const wchar_t* const UnitTableTitle = L"Compilation Units";
+
+const std::vector<TableRow>& GetTableRegistry()
+{
+    // readelf -a's order of its blocks: the ELF header first, the section
+    // groups after the section headers, the versions before the notes, the
+    // attributes (readelf's machine-specific block) after them, the DWARF
+    // tables last.
+    static const std::vector<TableRow> rows = {
+        {ElfTable::Header, L"ELF Header", &Always, &FromFile<MakeElfHeaderTable>},
+        {ElfTable::Sections, SectionTableTitle, &HasSections, &FromFile<MakeSectionTable>},
+        {ElfTable::Groups, L"Section Groups", &HasGroups, &FromFile<MakeSectionGroupTable>},
+        {ElfTable::Segments, L"Segment Table", &HasSegments, &FromFile<MakeSegmentTable>},
+        {ElfTable::Dynamic, L"Dynamic Section", &HasDynamic, &FromFile<MakeDynamicTable>},
+        {ElfTable::Relocations, L"Relocations", &HasRelocations, &FromFile<MakeRelocationTable>},
+        {ElfTable::VersionDefinitions, L"Version Definitions", &HasVersionDefinitions,
+         &FromFile<MakeVersionDefinitionTable>},
+        {ElfTable::VersionNeeds, L"Version Needs", &HasVersionNeeds, &FromFile<MakeVersionNeedTable>},
+        // An SHT_NOTE section, or without one a PT_NOTE segment.
+        {ElfTable::Notes, L"Notes", &HasNotes, &FromFile<MakeNoteTable>},
+        // A section of build attributes that readelf -A decodes for the
+        // file's machine.
+        {ElfTable::Attributes, L"Attributes", &HasAttributes, &FromFile<MakeAttributeTable>},
+        {ElfTable::SourceLines, L"Source Lines", &CDwarf::HasLines, &FromDwarf<MakeSourceLineTable>},
+        {ElfTable::CompilationUnits, L"Compilation Units", &CDwarf::HasUnits, &FromDwarf<MakeCompilationUnitTable>},
+    };
+    return rows;
+}
+
+CDwarf* TableSource::GetDwarf() const
+{
+    return document != nullptr ? &document->GetDwarf() : dwarf;
+}
+
+const TableRow& GetTableRow(ElfTable table)
+{
+    for (const TableRow& row : GetTableRegistry())
+        if (row.id == table)
+            return row;
+    // Every id has its row (the registry's test reads them all).
+    return GetTableRegistry().front();
+}
+
+std::vector<const TableRow*> GetTableRows(const CELF& elf)
+{
+    std::vector<const TableRow*> rows;
+    for (const TableRow& row : GetTableRegistry())
+        if (row.has(elf))
+            rows.push_back(&row);
+    return rows;
+}
+
+std::unique_ptr<CTableModel> MakeTable(const TableRow& table, CElfDocument& document)
+{
+    return table.make(TableSource{document.GetImage(), &document, nullptr});
+}
 
 const wchar_t* GetTableTitle(ElfTable table)
 {
-    switch (table)
-    {
-    case ElfTable::Header:
-        return ElfHeaderTitle;
-    case ElfTable::Sections:
-        return SectionTableTitle;
-    case ElfTable::Segments:
-        return SegmentTableTitle;
-    case ElfTable::Dynamic:
-        return DynamicTableTitle;
-    case ElfTable::Relocations:
-        return RelocationTableTitle;
-    case ElfTable::Notes:
-        return NoteTableTitle;
-    case ElfTable::Groups:
-        return GroupTableTitle;
-    case ElfTable::VersionDefinitions:
-        return VersionDefinitionTableTitle;
-    case ElfTable::VersionNeeds:
-        return VersionNeedTableTitle;
-    case ElfTable::Attributes:
-        return AttributeTableTitle;
-    case ElfTable::SourceLines:
-        return SourceLineTableTitle;
-    case ElfTable::CompilationUnits:
-        return UnitTableTitle;
-    }
-    return L"";
-}
-
-bool IsDwarfTable(ElfTable table)
-{
-    return table == ElfTable::SourceLines || table == ElfTable::CompilationUnits;
+    return GetTableRow(table).title;
 }
 
 bool HasTable(const CELF& elf, ElfTable table)
 {
-    switch (table)
-    {
-    case ElfTable::Header:
-        return true;
-    case ElfTable::Sections:
-        return elf.GetHeader()->e_shnum != 0;
-    case ElfTable::Segments:
-        return elf.GetHeader()->e_phnum != 0;
-    case ElfTable::Dynamic:
-        return HasSectionOfType(elf, ElfSectionDynamic, ElfSectionDynamic);
-    case ElfTable::Relocations:
-        return HasSectionOfType(elf, ElfSectionRel, ElfSectionRela) ||
-               HasSectionOfType(elf, ElfSectionRelr, ElfSectionRelr);
-    case ElfTable::Notes:
-        return HasNotes(elf);
-    case ElfTable::Groups:
-        return HasSectionOfType(elf, ElfSectionGroup, ElfSectionGroup);
-    case ElfTable::VersionDefinitions:
-        return HasSectionOfType(elf, ElfSectionVersionDefinitions, ElfSectionVersionDefinitions);
-    case ElfTable::VersionNeeds:
-        return HasSectionOfType(elf, ElfSectionVersionNeeds, ElfSectionVersionNeeds);
-    case ElfTable::Attributes:
-        return HasAttributes(elf);
-    case ElfTable::SourceLines:
-        return CDwarf::HasLines(elf);
-    case ElfTable::CompilationUnits:
-        return CDwarf::HasUnits(elf);
-    }
-    return false;
+    return GetTableRow(table).has(elf);
 }
 
 std::vector<ElfTable> GetTables(const CELF& elf)
 {
     std::vector<ElfTable> tables;
-    for (ElfTable table : AllTables)
-        if (HasTable(elf, table))
-            tables.push_back(table);
+    for (const TableRow* row : GetTableRows(elf))
+        tables.push_back(row->id);
     return tables;
 }
 
 std::unique_ptr<CTableModel> MakeTable(const CELF& elf, ElfTable table, CDwarf* dwarf)
 {
-    switch (table)
-    {
-    case ElfTable::Header:
-        return MakeElfHeaderTable(elf);
-    case ElfTable::Sections:
-        return MakeSectionTable(elf);
-    case ElfTable::Segments:
-        return MakeSegmentTable(elf);
-    case ElfTable::Dynamic:
-        return MakeDynamicTable(elf);
-    case ElfTable::Relocations:
-        return MakeRelocationTable(elf);
-    case ElfTable::Notes:
-        return MakeNoteTable(elf);
-    case ElfTable::Groups:
-        return MakeSectionGroupTable(elf);
-    case ElfTable::VersionDefinitions:
-        return MakeVersionDefinitionTable(elf);
-    case ElfTable::VersionNeeds:
-        return MakeVersionNeedTable(elf);
-    case ElfTable::Attributes:
-        return MakeAttributeTable(elf);
-    case ElfTable::SourceLines:
-        return MakeSourceLineTable(elf, dwarf);
-    case ElfTable::CompilationUnits:
-        return MakeCompilationUnitTable(elf, dwarf);
-    }
-    return nullptr;
+    return GetTableRow(table).make(TableSource{elf, nullptr, dwarf});
 }

@@ -1,7 +1,8 @@
 // The list pages over the ELF structures: which of them a file has, their
-// tree item texts (in the order the tree shows them) and their tables. Each
-// table reads the file through the CELF it was made from, which must outlive
-// it, and makes a cell's text only when it is asked for.
+// tree item texts (in the order the tree shows them) and their tables, one
+// row of a registry each. Each table reads the file through the CELF it was
+// made from, which must outlive it, and makes a cell's text only when it is
+// asked for.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 
 class CDwarf;
 class CELF;
+class CElfDocument;
 
 enum class ElfTable
 {
@@ -28,29 +30,43 @@ enum class ElfTable
     CompilationUnits
 };
 
-extern const wchar_t* const ElfHeaderTitle;              // "ELF Header"
-extern const wchar_t* const SectionTableTitle;           // "Section Table"
-extern const wchar_t* const SegmentTableTitle;           // "Segment Table"
-extern const wchar_t* const DynamicTableTitle;           // "Dynamic Section"
-extern const wchar_t* const RelocationTableTitle;        // "Relocations"
-extern const wchar_t* const NoteTableTitle;              // "Notes"
-extern const wchar_t* const GroupTableTitle;             // "Section Groups"
-extern const wchar_t* const VersionDefinitionTableTitle; // "Version Definitions"
-extern const wchar_t* const VersionNeedTableTitle;       // "Version Needs"
-extern const wchar_t* const AttributeTableTitle;         // "Attributes"
-extern const wchar_t* const SourceLineTableTitle;        // "Source Lines"
-extern const wchar_t* const UnitTableTitle;              // "Compilation Units"
+// What a table is made from: the file and, in a document, the readers its
+// tables share.
+struct TableSource
+{
+    const CELF& elf;
+    // The document whose DWARF the DWARF tables read, or null.
+    CElfDocument* document = nullptr;
+    // Without a document: the DWARF they read (which must outlive them), or
+    // null for a CDwarf of their own.
+    CDwarf* dwarf = nullptr;
+
+    CDwarf* GetDwarf() const;
+};
+
+// One row per table, in tree order: its id, its tree item's text, whether a
+// file has it, how its model is made. A table is a decoder in elf/, a model
+// here and a row of this registry; the tree and the document read the rows.
+struct TableRow
+{
+    ElfTable id;
+    const wchar_t* title;
+    bool (*has)(const CELF& elf);
+    // Also when has is false: the table then has no rows. Its model reads
+    // the file through the CELF it was made from, which must outlive it.
+    std::unique_ptr<CTableModel> (*make)(const TableSource& source);
+};
+
+// Every row, in tree order.
+const std::vector<TableRow>& GetTableRegistry();
+const TableRow& GetTableRow(ElfTable table);
+// The rows of the tables the file has, in tree order.
+std::vector<const TableRow*> GetTableRows(const CELF& elf);
+std::unique_ptr<CTableModel> MakeTable(const TableRow& table, CElfDocument& document);
+
+extern const wchar_t* const SectionTableTitle; // "Section Table"
 
 const wchar_t* GetTableTitle(ElfTable table);
-// Source Lines and Compilation Units.
-bool IsDwarfTable(ElfTable table);
-
-// Always (every file has its header); section headers exist; program headers exist; an SHT_DYNAMIC section
-// exists; an SHT_REL, SHT_RELA or SHT_RELR section exists; an SHT_NOTE section, or
-// without one a PT_NOTE segment, exists; an SHT_GROUP, SHT_GNU_verdef,
-// SHT_GNU_verneed section exists; a section of build attributes that
-// readelf -A decodes for the file's machine exists (HasAttributes);
-// .debug_line exists; .debug_info exists.
 bool HasTable(const CELF& elf, ElfTable table);
 // The tables the file has, in tree order.
 std::vector<ElfTable> GetTables(const CELF& elf);

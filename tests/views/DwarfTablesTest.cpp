@@ -162,7 +162,7 @@ TEST(DwarfTables, OnlyFilesWithDwarfHaveThem)
     OpenedElf program("prog.elf");
     OpenedElf lines("dwarf5-i386.elf");
     for (ElfTable table : GetTables(*program.elf))
-        EXPECT_FALSE(IsDwarfTable(table));
+        EXPECT_TRUE(table != ElfTable::SourceLines && table != ElfTable::CompilationUnits);
     const std::vector<ElfTable> tables = GetTables(*lines.elf);
     ASSERT_GE(tables.size(), 2u);
     EXPECT_EQ(tables[tables.size() - 2], ElfTable::SourceLines);

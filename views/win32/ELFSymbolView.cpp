@@ -35,7 +35,8 @@ bool SetNewText(CListViewControl& list, int row, int column, const std::wstring&
 
 } // namespace
 
-CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CNameDisplay* names)
+CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CNameDisplay* names,
+                               CSourceNamer* sources)
     : m_elf(nullptr)
     , m_tableName(tableName)
 {
@@ -87,7 +88,8 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
             m_rowsLine.reset(new CStatic(hwnd, line.c_str(), SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS));
             ArrangeToParent();
         }
-        m_commands.reset(new CListCommands(m_listView->hwnd, *listed, ListKind::Ordinary, names, L"Find Symbol"));
+        m_commands.reset(
+            new CListCommands(m_listView->hwnd, *listed, ListKind::Ordinary, names, L"Find Symbol", sources));
     }
     catch (...)
     {

@@ -13,6 +13,7 @@
 class CELF;
 class CListCommands;
 class CNameDisplay;
+class CSourceNamer;
 class CSymbolTableModel;
 class CTableModel;
 
@@ -29,9 +30,10 @@ public:
     // Hidden and disabled, the list filled from the first section named
     // tableName (".symtab" or ".dynsym"; kept, not copied). names: the
     // document's "Show Demangled Names" state, or null for one of the page's
-    // own.
+    // own. sources: the document's source positions for Go to Address, or
+    // null; it must outlive the page.
     CELFSymbolView(HWND parent, CELF* elf, const char* tableName = CSymbolTable::SymbolTableName,
-                   CNameDisplay* names = nullptr);
+                   CNameDisplay* names = nullptr, CSourceNamer* sources = nullptr);
     virtual ~CELFSymbolView();
 
     // Handled here: no default processing.

@@ -20,15 +20,6 @@ struct GoToRequest
     CSourceNamer* sources; // the document's, or null
 };
 
-// The document's source namer, on an ancestor of the list.
-CSourceNamer* FindSourceNamer(HWND window)
-{
-    for (; window != nullptr; window = GetParent(window))
-        if (HANDLE namer = GetPropW(window, SourceNamerProperty))
-            return static_cast<CSourceNamer*>(namer);
-    return nullptr;
-}
-
 // "NAME + 0xOFF (demo.cpp:6)": the source position after the row's name
 // (ShowLine cuts the whole line to its room).
 std::wstring WithSource(const std::wstring& line, CSourceNamer& sources, const std::wstring& text)
@@ -135,9 +126,10 @@ INT_PTR CALLBACK GoToDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 } // namespace
 
-bool ShowGoToAddressDialog(HWND owner, const CTableModel& table, const std::vector<unsigned>& order, int& row)
+bool ShowGoToAddressDialog(HWND owner, const CTableModel& table, const std::vector<unsigned>& order,
+                           CSourceNamer* sources, int& row)
 {
-    GoToRequest request = {&table, &order, -1, FindSourceNamer(owner)};
+    GoToRequest request = {&table, &order, -1, sources};
     if (request.sources != nullptr)
     {
         try

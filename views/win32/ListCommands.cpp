@@ -134,12 +134,13 @@ bool IsListCommandModal()
 }
 
 CListCommands::CListCommands(HWND list, CTableModel& table, ListKind kind, CNameDisplay* names,
-                             const wchar_t* findTitle)
+                             const wchar_t* findTitle, CSourceNamer* sources)
     : m_list(list)
     , m_table(table)
     , m_kind(kind)
     , m_names(table.HasDemangledNames() ? names : nullptr)
     , m_findTitle(findTitle)
+    , m_sources(sources)
     , m_swapsPerRewrittenRow(kSwapsPerRewrittenRow)
 {
     if (m_names != nullptr)
@@ -651,7 +652,7 @@ void CListCommands::GoToAddress()
     bool found = false;
     {
         const CModalScope modal;
-        found = ShowGoToAddressDialog(m_list.Handle(), m_table, m_order, row);
+        found = ShowGoToAddressDialog(m_list.Handle(), m_table, m_order, m_sources, row);
     }
     SetFocus(m_list.Handle());
     if (found && row >= 0 && row < m_list.GetItemCount())

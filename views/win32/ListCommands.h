@@ -18,6 +18,7 @@
 
 class CNameDisplay;
 class CRowWork;
+class CSourceNamer;
 
 enum class ListKind
 {
@@ -34,10 +35,12 @@ public:
     // but these commands reorders; table must outlive the object. names:
     // the document's shared "Show Demangled Names" state, or null for a list
     // of its own; used only when the table has names. findTitle: the Find
-    // dialog's, which names what the list holds (kept, not copied). The
-    // list's procedure and GWLP_USERDATA are the object's while it exists.
-    CListCommands(HWND list, CTableModel& table, ListKind kind, CNameDisplay* names,
-                  const wchar_t* findTitle = L"Find");
+    // dialog's, which names what the list holds (kept, not copied). sources:
+    // the document's source positions for Go to Address, or null (it must
+    // outlive the object). The list's procedure and GWLP_USERDATA are the
+    // object's while it exists.
+    CListCommands(HWND list, CTableModel& table, ListKind kind, CNameDisplay* names, const wchar_t* findTitle = L"Find",
+                  CSourceNamer* sources = nullptr);
     ~CListCommands();
     CListCommands(const CListCommands&) = delete;
     CListCommands& operator=(const CListCommands&) = delete;
@@ -120,6 +123,7 @@ private:
     ListKind m_kind;
     CNameDisplay* m_names;
     const wchar_t* m_findTitle;
+    CSourceNamer* m_sources;
     bool m_ownDemangled = false; // without a shared state
     std::vector<unsigned> m_order;
     int m_sortColumn = -1;

@@ -602,10 +602,11 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client)
 }
 
 CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names,
-                               std::function<void(unsigned)> showSection)
+                               std::function<void(unsigned)> showSection, CSourceNamer* sources)
     : m_elf(elf)
     , m_map(elf)
     , m_names(names)
+    , m_sources(sources)
     , m_showSection(std::move(showSection))
 {
     RegisterPageClass(kPageClass);
@@ -650,7 +651,8 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
         if (!SendMessageW(m_sectionList->hwnd, LVM_SETITEMCOUNT, m_sectionTable->GetRowCount(), LVSICF_NOINVALIDATEALL))
             throw std::bad_alloc();
         FitColumns(m_sectionList->hwnd, *m_sectionTable);
-        m_sectionCommands.reset(new CListCommands(m_sectionList->hwnd, *m_sectionTable, ListKind::OwnerData, nullptr));
+        m_sectionCommands.reset(
+            new CListCommands(m_sectionList->hwnd, *m_sectionTable, ListKind::OwnerData, nullptr, L"Find", m_sources));
         ArrangeToParent();
     }
     catch (...)
@@ -838,7 +840,8 @@ void CMemoryMapPage::ShowSymbols(unsigned section)
     if (!SendMessageW(m_symbolList->hwnd, LVM_SETITEMCOUNT, m_symbolTable->GetRowCount(), 0))
         throw std::bad_alloc();
     FitColumns(m_symbolList->hwnd, *m_symbolTable);
-    m_symbolCommands.reset(new CListCommands(m_symbolList->hwnd, *m_symbolTable, ListKind::OwnerData, m_names));
+    m_symbolCommands.reset(
+        new CListCommands(m_symbolList->hwnd, *m_symbolTable, ListKind::OwnerData, m_names, L"Find", m_sources));
     InvalidateRect(m_symbolList->hwnd, nullptr, TRUE);
 
     std::wstring name;

@@ -16,6 +16,7 @@
 class CELF;
 class CListCommands;
 class CNameDisplay;
+class CSourceNamer;
 class CTableModel;
 class CSectionSymbolTable;
 class CMemoryMapCanvas;
@@ -33,7 +34,10 @@ class CMemoryMapPage : public Framework::Win32::CWindow
 public:
     // Hidden and disabled like every page. showSection: shows the page of a
     // section header index (Enter or a double click on a block or a row).
-    CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names, std::function<void(unsigned)> showSection);
+    // sources: the document's source positions for Go to Address, or null;
+    // it must outlive the page.
+    CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names, std::function<void(unsigned)> showSection,
+                   CSourceNamer* sources = nullptr);
     ~CMemoryMapPage() override;
 
     int OnSize(unsigned int sizeType, unsigned int width, unsigned int height) override;
@@ -73,6 +77,7 @@ private:
     const CELF& m_elf;
     CMemoryMap m_map;
     CNameDisplay* m_names;
+    CSourceNamer* m_sources;
     std::function<void(unsigned)> m_showSection;
     std::unique_ptr<CMemoryMapCanvas> m_canvas;
     std::unique_ptr<Framework::Win32::CEdit> m_totals;

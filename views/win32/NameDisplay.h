@@ -1,8 +1,8 @@
-// "Show Demangled Names" of one document: off when the document opens, and
-// one state for every list of it that has names (both symbol lists, the
-// Relocations table), so the document owns one object and hands it to each
-// such page. It holds the document's demangled names too, which those
-// pages' tables share.
+// "Show Demangled Names" as the lists of one document show it: the
+// document's state (views/Demangle.h, CNameState) and the lists that show
+// it, which switch together. The document window makes one object for its
+// document and hands it to each page with names. The state holds the
+// document's demangled names too, which those pages' tables share.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +15,20 @@ class CListCommands;
 class CNameDisplay
 {
 public:
-    bool IsDemangled() const { return m_demangled; }
+    // A state of its own (a page shown alone).
+    CNameDisplay()
+        : m_state(m_own)
+    {
+    }
+    // The document's state, which must outlive the object.
+    explicit CNameDisplay(CNameState& state)
+        : m_state(state)
+    {
+    }
+    CNameDisplay(const CNameDisplay&) = delete;
+    CNameDisplay& operator=(const CNameDisplay&) = delete;
+
+    bool IsDemangled() const { return m_state.demangled; }
 
     // The lists that show the state; each registers while it exists.
     void Add(CListCommands* list) { m_lists.push_back(list); }
@@ -26,21 +39,13 @@ public:
     const std::vector<CListCommands*>& GetLists() const { return m_lists; }
 
     // Set by CListCommands once every list shows the new names.
-    void Set(bool demangled) { m_demangled = demangled; }
+    void Set(bool demangled) { m_state.demangled = demangled; }
 
     // Each distinct name of the file demangled once, for every list.
-    CDemangledNames& GetDemangledNames() { return m_names; }
-
-    // For another file, once the pages of the last one are gone: off, and
-    // no name known.
-    void Reset()
-    {
-        m_demangled = false;
-        m_names.Clear();
-    }
+    CDemangledNames& GetDemangledNames() { return m_state.names; }
 
 private:
-    bool m_demangled = false;
+    CNameState m_own;
+    CNameState& m_state;
     std::vector<CListCommands*> m_lists;
-    CDemangledNames m_names;
 };

@@ -26,7 +26,7 @@ constexpr int kMargin = 10;
 
 } // namespace
 
-CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDisplay* names)
+CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDisplay* names, CSourceNamer* sources)
     : m_tableRows(table->GetTotalRowCount())
     , m_table(ShownRowsOf(std::move(table)))
 {
@@ -56,7 +56,7 @@ CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDis
             throw std::bad_alloc();
         FitColumns();
         ArrangeToParent();
-        m_commands.reset(new CListCommands(m_listView->hwnd, *m_table, ListKind::OwnerData, names));
+        m_commands.reset(new CListCommands(m_listView->hwnd, *m_table, ListKind::OwnerData, names, L"Find", sources));
     }
     catch (...)
     {

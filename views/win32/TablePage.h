@@ -11,6 +11,7 @@
 
 class CListCommands;
 class CNameDisplay;
+class CSourceNamer;
 class CTableModel;
 
 namespace Framework {
@@ -25,8 +26,10 @@ class CTablePage : public Framework::Win32::CWindow
 public:
     // Hidden and disabled like every page. names: the document's "Show
     // Demangled Names" state for a table with names, or null for one of the
-    // page's own.
-    CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDisplay* names = nullptr);
+    // page's own. sources: the document's source positions for Go to
+    // Address, or null; it must outlive the page.
+    CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDisplay* names = nullptr,
+               CSourceNamer* sources = nullptr);
     ~CTablePage() override;
 
     int OnSize(unsigned int sizeType, unsigned int width, unsigned int height) override;

@@ -259,7 +259,7 @@ TEST(GoToAddressDialog, LineFollowsTheTypingAndEnterGoesOnlyToAFoundRow)
                 if (!seen.closed)
                     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
             });
-            accepted = ShowGoToAddressDialog(owner.hwnd, table, session.order, row);
+            accepted = ShowGoToAddressDialog(owner.hwnd, table, session.order, nullptr, row);
             EXPECT_TRUE(watcher.Seen());
         }
         std::vector<std::wstring> expected;

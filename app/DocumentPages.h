@@ -1,0 +1,50 @@
+// The pages of a document window that are made when their tree item is first
+// selected, in tree order after the symbol pages: one row per page. A new
+// page is a row here (its title, whether the document has it, how to make
+// it); a new table is a row of the table registry (views/Tables.h), which
+// gives its page here by itself.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "framework/win32/Window.h"
+
+class CElfDocument;
+class CNameDisplay;
+
+// What the document window offers the pages it makes.
+class CDocumentHost
+{
+public:
+    // Selects a section's item in the tree, which shows its page.
+    virtual void ShowSection(unsigned index) = 0;
+
+protected:
+    ~CDocumentHost() = default;
+};
+
+// What a page is made from: the document it shows, the document's "Show
+// Demangled Names" state and the window that shows it; all outlive the page.
+struct PageContext
+{
+    CElfDocument& document;
+    CNameDisplay& names;
+    CDocumentHost& host;
+};
+
+struct PageRow
+{
+    std::wstring title;
+    // A hidden, disabled child of parent. Throws std::bad_alloc when it
+    // does not fit in memory.
+    std::function<std::unique_ptr<Framework::Win32::CWindow>(HWND parent, const PageContext& context)> make;
+};
+
+// The rows the document has, in tree order: each table it has, then the
+// memory map for a file with allocated bytes.
+std::vector<PageRow> GetPageRows(CElfDocument& document);

@@ -1,0 +1,53 @@
+// One ELF file as the program shows it: the file's image and everything read
+// from it that more than one page uses, each made when it is first asked for.
+// Every page, table and dialog that needs one of these is handed the
+// document (or the part of it it needs) by whoever makes it; nothing finds it
+// on its own. A window may show two documents (two builds of one program)
+// side by side: each is a separate object and no page knows of the other.
+#pragma once
+
+#include <memory>
+
+#include <boost/noncopyable.hpp>
+
+#include "views/Demangle.h"
+
+class CDwarf;
+class CELF;
+class CElfFile;
+class CSourceNamer;
+
+namespace Framework {
+class CStream;
+}
+
+class CElfDocument : private boost::noncopyable
+{
+public:
+    // Reads the whole stream. A file that is refused, a stream error or
+    // memory exhaustion throws, leaving nothing behind.
+    explicit CElfDocument(Framework::CStream& stream);
+    // Shows an image the caller owns, which must outlive the document.
+    explicit CElfDocument(CELF& image);
+    ~CElfDocument();
+
+    CELF& GetImage() const { return *m_image; }
+
+    // The file's DWARF, read as its users first ask for each part.
+    CDwarf& GetDwarf();
+    // The source positions Go to Address names; null for a file without a
+    // line table. Nothing is read until a name is asked for.
+    CSourceNamer* GetSourceNamer();
+
+    // "Show Demangled Names" and each distinct name of the file demangled
+    // once, for every list of the document.
+    CNameState& GetNames() { return m_names; }
+
+private:
+    std::unique_ptr<CElfFile> m_file; // null when the image is the caller's
+    CELF* m_image;
+    CNameState m_names;
+    std::unique_ptr<CDwarf> m_dwarf;
+    bool m_sourceNamerMade = false;
+    std::unique_ptr<CSourceNamer> m_sourceNamer; // after the DWARF it reads: goes first
+};
