@@ -4,7 +4,9 @@
 # 50,000 to show how that cost grows; one 256 MiB section; 65,535 sections;
 # 1,000,000 relocations),
 # the largest 32-bit LSB ELF file installed here and a small real executable.
-# Not a test: it prints the tables and keeps them in docs/performance.md.
+# Not a test: it prints the tables and keeps them in docs/performance.md,
+# in the blocks marked there as written by this script (the text around
+# them is the document's own).
 #
 # Two tables, each made of rows of one kind (a function per kind below; add a
 # kind by writing its header and row functions and listing it in "tables"):
@@ -194,22 +196,14 @@ done
 echo
 echo "$rounds_table"
 
-# The sections of docs/performance.md after "## Last run" and "## List
-# commands" (the other benchmarks'), kept as they are when those two are
-# rewritten.
-later_sections() {
-  awk '/^## / { keep = ($0 != "## Last run" && $0 != "## List commands") } keep' "$1"
-}
+# docs/performance.md gets the figures in its generated blocks
+# (scripts/doc-blocks.sh); its own text, in those sections too, stays.
+. "$root/scripts/doc-blocks.sh"
+doc=$root/docs/performance.md
+block=$(mktemp)
+trap 'rm -f "$block"' EXIT
 if [ "$write_doc" = 1 ]; then
-  # Everything above "## Last run" is kept; that section is rewritten.
-  doc=$root/docs/performance.md
-  kept=$(sed '/^## Last run$/,$d' "$doc" 2>/dev/null || true)
-  later=$(sed -n '/^## Last run$/,$p' "$doc" 2>/dev/null | later_sections /dev/stdin || true)
   {
-    if [ -n "$kept" ]; then echo "$kept"; else echo "# Performance"; fi
-    echo
-    echo "## Last run"
-    echo
     echo "$(date -u +%Y-%m-%d), $machine. Release executable \`$(basename "$program")\`: $exe_size bytes."
     for kind in "${tables[@]}"; do
       echo
@@ -217,7 +211,8 @@ if [ "$write_doc" = 1 ]; then
     done
     echo
     echo "$rounds_table"
-  } >"$doc.new"
+  } >"$block"
+  doc_block_write "$doc" last-run "Last run" "$block" scripts/benchmark.sh
 fi
 
 # The list commands: tables of their own, from scripts/benchmark-list.sh, on
@@ -226,30 +221,8 @@ list_table=$("$root/scripts/benchmark-list.sh" --build "$build" --program "$prog
 echo
 echo "$list_table"
 if [ "$write_doc" = 1 ]; then
-  {
-    echo
-    echo "## List commands"
-    echo
-    echo "From \`scripts/benchmark-list.sh\`, through real input: \`proof_input_bench\` starts"
-    echo "\`Zentrel.exe\` with the file in its own process, selects the page's tree item,"
-    echo "clicks its list's first row, then sends each command as the mouse and"
-    echo "keyboard make it (SendInput): a click on a column header, a second click on"
-    echo "it, Ctrl+A, a click on a row, Ctrl+C, Shift+F10 and the menu's item, Ctrl+F"
-    echo "with a text that no row holds and Enter. Each figure runs from the input to"
-    echo "the program showing the result in its controls (the header's arrow, the"
-    echo "selected count, the clipboard changed, the first name, the box that no row"
-    echo "holds the text) and answering again with its list repainted. Each click"
-    echo "starts from the order the one before it left. symbols-200000.elf and"
-    echo "symbols-1000000.elf have their names and addresses in table order; the"
-    echo "shuffled ones in no order. One run each, 15 cores shared with other work."
-    echo
-    echo "$list_table"
-    if [ -n "$later" ]; then
-      echo
-      echo "$later"
-    fi
-  } >>"$doc.new"
-  mv "$doc.new" "$doc"
+  echo "$list_table" >"$block"
+  doc_block_write "$doc" list-commands "List commands" "$block" scripts/benchmark.sh
   echo
   echo "benchmark: written to docs/performance.md"
 fi
