@@ -5,8 +5,7 @@
 #include "elf/Elf.h"
 #include "elf/MemoryMap.h"
 
-namespace
-{
+namespace {
 
 constexpr uint64_t AvrEepromBase = 0x810000;
 constexpr uint64_t AvrEepromEnd = 0x820000;
@@ -60,7 +59,10 @@ std::wstring RegionContents(const CELF& elf, const CMemoryMap& map, unsigned reg
     return (ram ? L"RAM: " : L"") + JoinWords(words);
 }
 
-uint64_t RegionUsedBytes(const MemoryRegion& region) { return region.loaded > region.runs ? region.loaded : region.runs; }
+uint64_t RegionUsedBytes(const MemoryRegion& region)
+{
+    return region.loaded > region.runs ? region.loaded : region.runs;
+}
 
 std::wstring RegionUsageText(uint64_t used, uint64_t capacity)
 {

@@ -30,8 +30,7 @@ std::vector<LinkerRegion> LinkerRegions(const std::string& path)
     {
         std::istringstream words(line);
         std::string region, used, usedUnit, size, unit, percent;
-        if (!(words >> region >> used >> usedUnit >> size >> unit >> percent) || region.back() != ':' ||
-            used == "0")
+        if (!(words >> region >> used >> usedUnit >> size >> unit >> percent) || region.back() != ':' || used == "0")
             continue;
         percent.pop_back(); // the '%'
         regions.push_back({used, percent});
@@ -39,7 +38,10 @@ std::vector<LinkerRegion> LinkerRegions(const std::string& path)
     return regions;
 }
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
 
 } // namespace
 
@@ -52,8 +54,12 @@ TEST(RegionTexts, FirmwareAsTheLinkerFillsIt)
         std::vector<const char*> contents;
     } firmware[] = {
         // .init_array and .fini_array are writable data, kept in flash.
-        {"cortex-m4.elf", {L"512K", L"128 KB"}, {"code, read-only data, data and copies of data", "RAM: data and zero-initialised"}},
-        {"riscv32.elf", {L"0x10000", L"16384"}, {"code, read-only data and copies of data", "RAM: data and zero-initialised"}},
+        {"cortex-m4.elf",
+         {L"512K", L"128 KB"},
+         {"code, read-only data, data and copies of data", "RAM: data and zero-initialised"}},
+        {"riscv32.elf",
+         {L"0x10000", L"16384"},
+         {"code, read-only data and copies of data", "RAM: data and zero-initialised"}},
         {"avr.elf", {}, {"code and copies of data", "RAM: data and zero-initialised", "EEPROM"}},
     };
     for (const auto& f : firmware)
@@ -80,7 +86,8 @@ TEST(RegionTexts, FirmwareAsTheLinkerFillsIt)
                 capacity = region->length;
             }
             const std::string usage = Narrow(RegionUsageText(RegionUsedBytes(map.GetRegions()[r]), capacity));
-            EXPECT_EQ(usage, linker[r].used + " of " + std::to_string(capacity) + " bytes (" + linker[r].percent + " %)");
+            EXPECT_EQ(usage,
+                      linker[r].used + " of " + std::to_string(capacity) + " bytes (" + linker[r].percent + " %)");
             EXPECT_EQ(Narrow(RegionContents(elf, map, unsigned(r))), f.contents[r]);
         }
     }
