@@ -1,9 +1,21 @@
 #include "elf/SegmentSections.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
+
+namespace {
+
+bool HoldsAllocatedOnly(uint32_t type)
+{
+    return type == ElfSegmentLoad || type == ElfSegmentDynamic || type == ElfSegmentGnuEhFrame ||
+           type == ElfSegmentGnuStack || type == ElfSegmentGnuRelro || type == ElfSegmentGnuSframe ||
+           (type >= ElfSegmentGnuMbindLow && type <= ElfSegmentGnuMbindHigh);
+}
+
+} // namespace
 
 bool SegmentHoldsSection(const ELFPROGRAMHEADER& segment, const ELFSECTIONHEADER& section)
 {
@@ -15,9 +27,7 @@ bool SegmentHoldsSection(const ELFPROGRAMHEADER& segment, const ELFSECTIONHEADER
     if (tls ? !(type == ElfSegmentTls || type == ElfSegmentGnuRelro || type == ElfSegmentLoad)
             : (type == ElfSegmentTls || type == ElfSegmentProgramHeaders))
         return false;
-    if (!alloc && (type == ElfSegmentLoad || type == ElfSegmentDynamic || type == ElfSegmentGnuEhFrame ||
-                   type == ElfSegmentGnuStack || type == ElfSegmentGnuRelro || type == ElfSegmentGnuSframe ||
-                   (type >= ElfSegmentGnuMbindLow && type <= ElfSegmentGnuMbindHigh)))
+    if (!alloc && HoldsAllocatedOnly(type))
         return false;
 
     // A .tbss occupies memory only in the TLS template, and is listed there
@@ -58,22 +68,55 @@ bool SegmentHoldsSection(const ELFPROGRAMHEADER& segment, const ELFSECTIONHEADER
     return true;
 }
 
+namespace {
+
+// What SegmentHoldsSection reads of a section, besides the key it is found by.
+bool SamePlacement(const ELFSECTIONHEADER& a, const ELFSECTIONHEADER& b)
+{
+    const uint32_t flags = ElfSectionFlagAlloc | ElfSectionFlagTls;
+    return a.sh_offset == b.sh_offset && a.sh_addr == b.sh_addr && a.sh_size == b.sh_size &&
+           (a.sh_type == ElfSectionNoBits) == (b.sh_type == ElfSectionNoBits) &&
+           (a.sh_flags & flags) == (b.sh_flags & flags);
+}
+
+} // namespace
+
 CSegmentSections::CSegmentSections(const CELF& elf)
     : m_elf(elf)
 {
+    // Sections in a row of one placement are one run: a hostile table
+    // repeats one header, and those past the end of the file all read as
+    // zeros. Runs are sorted, not sections, which keeps the sort cheap for
+    // piles.
     const unsigned count = elf.GetHeader()->e_shnum;
     for (unsigned i = 1; i < count; ++i)
     {
         const ELFSECTIONHEADER& section = *elf.GetSectionHeader(i);
+        std::vector<Run>* runs = &m_unplaced;
+        uint64_t key = 0;
         if (section.sh_type != ElfSectionNoBits)
-            m_byOffset.push_back({section.sh_offset, i});
+        {
+            runs = (section.sh_flags & ElfSectionFlagAlloc) != 0 ? &m_byOffset : &m_unallocatedByOffset;
+            key = section.sh_offset;
+        }
         else if ((section.sh_flags & ElfSectionFlagAlloc) != 0)
-            m_byAddress.push_back({section.sh_addr, i});
+        {
+            runs = &m_byAddress;
+            key = section.sh_addr;
+        }
+        if (i > 1 && SamePlacement(section, *elf.GetSectionHeader(i - 1)))
+            ++runs->back().count;
         else
-            m_unplaced.push_back(i);
+            runs->push_back({key, i, 1});
     }
-    std::sort(m_byOffset.begin(), m_byOffset.end());
-    std::sort(m_byAddress.begin(), m_byAddress.end());
+    // Linkers lay sections out in index order: the runs are mostly sorted
+    // already, and looking costs less than sorting.
+    const auto before = [](const Run& a, const Run& b) {
+        return a.key < b.key || (a.key == b.key && a.first < b.first);
+    };
+    for (std::vector<Run>* runs : {&m_byOffset, &m_unallocatedByOffset, &m_byAddress, &m_unplaced})
+        if (!std::is_sorted(runs->begin(), runs->end(), before))
+            std::sort(runs->begin(), runs->end(), before);
 }
 
 std::vector<unsigned> CSegmentSections::Find(const ELFPROGRAMHEADER& segment, unsigned limit, bool& more) const
@@ -81,30 +124,51 @@ std::vector<unsigned> CSegmentSections::Find(const ELFPROGRAMHEADER& segment, un
     more = false;
     std::vector<unsigned> held;
     unsigned checks = 0;
-    // A section held starts inside the segment's file range (or, without
-    // file bytes, its memory range), ends included.
-    const auto check = [&](unsigned index) {
+    // The lowest indices of a run are the ones that can be shown; what is
+    // gathered is cut back to the limit as it grows, so that the work and
+    // the memory follow the runs checked, not the sections in them.
+    const auto check = [&](const Run& run) {
         if (checks == MaxChecks)
         {
             more = true;
             return false;
         }
         ++checks;
-        if (SegmentHoldsSection(segment, *m_elf.GetSectionHeader(index)))
-            held.push_back(index);
+        if (!SegmentHoldsSection(segment, *m_elf.GetSectionHeader(run.first)))
+            return true;
+        const unsigned taken = run.count < limit ? run.count : limit;
+        if (taken < run.count)
+            more = true;
+        for (unsigned n = 0; n < taken; ++n)
+            held.push_back(run.first + n);
+        if (held.size() > 2 * static_cast<std::size_t>(limit) + 64)
+        {
+            std::sort(held.begin(), held.end());
+            held.resize(limit);
+            more = true;
+        }
         return true;
     };
-    const auto range = [&](const std::vector<Keyed>& keyed, uint64_t first, uint64_t size) {
-        const auto begin = std::lower_bound(keyed.begin(), keyed.end(), Keyed{first, 0});
-        const auto end = std::upper_bound(begin, keyed.end(), Keyed{first + size, ~0u});
+    // A section held starts inside the segment's file range (or, without
+    // file bytes, its memory range), ends included.
+    const auto range = [&](const std::vector<Run>& runs, uint64_t first, uint64_t size) {
+        const auto begin = std::lower_bound(runs.begin(), runs.end(), first,
+                                            [](const Run& run, uint64_t key) { return run.key < key; });
+        const auto end = std::upper_bound(begin, runs.end(), first + size,
+                                          [](uint64_t key, const Run& run) { return key < run.key; });
         for (auto it = begin; it != end; ++it)
-            if (!check(it->index))
+            if (!check(*it))
                 return false;
         return true;
     };
-    if (range(m_byOffset, segment.p_offset, segment.p_filesz) && range(m_byAddress, segment.p_vaddr, segment.p_memsz))
-        for (unsigned index : m_unplaced)
-            if (!check(index))
+    // Segments of the loaded image hold no section that is not loaded: a
+    // LOAD segment costs nothing for the debug sections inside its range.
+    const bool allocatedOnly = HoldsAllocatedOnly(segment.p_type);
+    if (range(m_byOffset, segment.p_offset, segment.p_filesz) &&
+        (allocatedOnly || range(m_unallocatedByOffset, segment.p_offset, segment.p_filesz)) &&
+        range(m_byAddress, segment.p_vaddr, segment.p_memsz) && !allocatedOnly)
+        for (const Run& run : m_unplaced)
+            if (!check(run))
                 break;
     std::sort(held.begin(), held.end());
     if (held.size() > limit)

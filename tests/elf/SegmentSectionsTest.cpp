@@ -57,12 +57,36 @@ TEST(SegmentSections, FindsWhatCheckingEverySectionFinds)
         section.sh_addr = pick({0x1000, 0x1010, 0x1020, 0x1100, 0x2000});
     }
     CElfImage image = builder.Build();
-    for (unsigned index : sections)
+    for (size_t n = 0; n < sections.size(); ++n)
     {
-        ELFSECTIONHEADER section = image.Section(index);
+        ELFSECTIONHEADER section = image.Section(sections[n]);
         section.sh_offset = pick({0x100, 0x110, 0x120, 0x200, 0x1000});
         section.sh_size = pick({0, 0x10, 0x20, 0x100});
-        image.SetSection(index, section);
+        // A third repeat the header before them, or all but one field of it:
+        // rows of one placement are one run of the index.
+        if (n > 0 && random() % 3 == 0)
+        {
+            const uint32_t name = section.sh_name;
+            const ELFSECTIONHEADER before = image.Section(sections[n - 1]);
+            switch (random() % 6)
+            {
+            case 0:
+                section.sh_type = before.sh_type;
+                section.sh_flags = before.sh_flags;
+                section.sh_addr = before.sh_addr;
+                section.sh_offset = before.sh_offset;
+                break;
+            case 1:
+                section = before;
+                section.sh_flags ^= ElfSectionFlagTls;
+                break;
+            default:
+                section = before;
+                break;
+            }
+            section.sh_name = name;
+        }
+        image.SetSection(sections[n], section);
     }
     const CELF elf(image.bytes.data(), image.bytes.size());
     const CSegmentSections index(elf);
@@ -87,8 +111,9 @@ TEST(SegmentSections, FindsWhatCheckingEverySectionFinds)
     EXPECT_GT(compared, 50u);
 }
 
-// count sections at offset 0x100, all allocated at 0x1000 and 16 bytes long.
-CElfImage Piled(unsigned count)
+// count sections at offset 0x100, all allocated and 16 bytes long: at 0x1000
+// each (one placement), or at 0x1000 + their number (as many placements).
+CElfImage Piled(unsigned count, bool samePlacement)
 {
     CElfBuilder builder;
     std::vector<unsigned> sections;
@@ -96,7 +121,7 @@ CElfImage Piled(unsigned count)
     {
         sections.push_back(builder.AddSection("p", ElfSectionProgBits));
         builder.Section(sections.back()).sh_flags = ElfSectionFlagAlloc;
-        builder.Section(sections.back()).sh_addr = 0x1000;
+        builder.Section(sections.back()).sh_addr = samePlacement ? 0x1000 : 0x1000 + i;
     }
     CElfImage image = builder.Build();
     for (unsigned index : sections)
@@ -112,12 +137,16 @@ CElfImage Piled(unsigned count)
 TEST(SegmentSections, PiledSectionsAreBounded)
 {
     const unsigned count = CSegmentSections::MaxChecks + 500;
-    const CElfImage image = Piled(count);
-    const CELF elf(image.bytes.data(), image.bytes.size());
-    const CSegmentSections index(elf);
+    const CElfImage apart = Piled(count, false);
+    const CElfImage together = Piled(count, true);
+    const CELF apartElf(apart.bytes.data(), apart.bytes.size());
+    const CELF togetherElf(together.bytes.data(), together.bytes.size());
+    const CSegmentSections apartIndex(apartElf);
+    const CSegmentSections togetherIndex(togetherElf);
     const struct
     {
         const char* what;
+        const CSegmentSections& index;
         ELFPROGRAMHEADER segment;
         unsigned limit;
         size_t found;
@@ -125,17 +154,24 @@ TEST(SegmentSections, PiledSectionsAreBounded)
         bool more;
     } cases[] = {
         // Every one held: the lowest indices, up to the limit.
-        {"held, cut at the limit", Segment(ElfSegmentLoad, 0x100, 16, 0x1000, 16), 512, 512, 1, true},
+        {"held, cut at the limit", apartIndex, Segment(ElfSegmentLoad, 0x100, 16, 0x1000, 0x10000), 512, 512, 1, true},
         // Inside the file range, outside the memory range: the search stops
         // after MaxChecks sections instead of checking them all.
-        {"none held, search bounded", Segment(ElfSegmentLoad, 0x100, 16, 0x5000, 16), 512, 0, 0, true},
+        {"none held, search bounded", apartIndex, Segment(ElfSegmentLoad, 0x100, 16, 0x50000, 16), 512, 0, 0, true},
         // Nowhere near: nothing checked, nothing more.
-        {"elsewhere", Segment(ElfSegmentLoad, 0x8000, 16, 0x9000, 16), 512, 0, 0, false},
+        {"elsewhere", apartIndex, Segment(ElfSegmentLoad, 0x8000, 16, 0x9000, 16), 512, 0, 0, false},
+        // One placement is one check, however many sections share it: all
+        // of them are found, and none held is the whole answer.
+        {"one placement, cut at the limit", togetherIndex, Segment(ElfSegmentLoad, 0x100, 16, 0x1000, 16), 512, 512, 1,
+         true},
+        {"one placement, every one", togetherIndex, Segment(ElfSegmentLoad, 0x100, 16, 0x1000, 16), 2 * count, count, 1,
+         false},
+        {"one placement, none held", togetherIndex, Segment(ElfSegmentLoad, 0x100, 16, 0x5000, 16), 512, 0, 0, false},
     };
     for (const auto& c : cases)
     {
         bool more = false;
-        const std::vector<unsigned> found = index.Find(c.segment, c.limit, more);
+        const std::vector<unsigned> found = c.index.Find(c.segment, c.limit, more);
         EXPECT_EQ(found.size(), c.found) << c.what;
         if (!found.empty())
         {

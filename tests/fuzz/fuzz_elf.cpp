@@ -5,7 +5,8 @@
 // proportion to the input (BoundedTables.h), so that the cost follows the
 // input's length and not the counts it claims. Then the record decoders:
 // relocations with their symbols, dynamic entries, notes and their GNU
-// properties, and the sections of the first and last segments.
+// properties, and the sections of the first eight and the last three
+// segments.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,8 @@ namespace {
 const unsigned FirstIndices = 64;
 const unsigned LastIndices = 3;
 const unsigned PastEnd = 3;
+// Segments whose sections are looked for, besides the last ones.
+const unsigned FirstSegmentsHeld = 8;
 // Symbols read per symbol table, and names looked up by FindSection.
 const uint32_t MaxSymbols = 256;
 const std::size_t MaxLookups = 5;
@@ -240,10 +243,16 @@ private:
             }
         }
 
+        // The first segments and the last (the explored ones end with those
+        // past the table): each one's search may check
+        // CSegmentSections::MaxChecks runs of sections, so asking all the
+        // explored ones would spend most of the time here.
         const CSegmentSections held(m_file);
-        for (unsigned i : segments)
+        for (size_t n = 0; n < segments.size(); ++n)
         {
-            const ELFPROGRAMHEADER* segment = m_file.GetProgramHeader(i);
+            if (n >= FirstSegmentsHeld && n + LastIndices + PastEnd < segments.size())
+                continue;
+            const ELFPROGRAMHEADER* segment = m_file.GetProgramHeader(segments[n]);
             if (segment == nullptr)
                 continue;
             bool more = false;
