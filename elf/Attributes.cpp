@@ -43,7 +43,7 @@ struct NamedAttribute
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...)
 {
-    char text[64];
+    char text[256];
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
@@ -58,27 +58,40 @@ uint32_t Read32(const uint8_t* at)
 }
 
 // readelf's read_leb128: stops at end, keeps the bits that fit in 64.
-uint64_t ReadUleb(const uint8_t*& p, const uint8_t* end)
+// status: LebEnded when no last byte came before end, LebOverflow when bits
+// did not fit.
+enum LebStatus
+{
+    LebWhole = 0,
+    LebEnded = 1,
+    LebOverflow = 2
+};
+
+uint64_t ReadUleb(const uint8_t*& p, const uint8_t* end, int& status)
 {
     uint64_t value = 0;
     unsigned shift = 0;
+    status = LebEnded;
     while (p < end)
     {
         const uint8_t byte = *p++;
+        const uint64_t bits = byte & 0x7F;
         if (shift < 64)
-            value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+        {
+            value |= bits << shift;
+            if (shift > 57 && (bits >> (64 - shift)) != 0)
+                status |= LebOverflow;
+        }
+        else if (bits != 0)
+            status |= LebOverflow;
         shift += 7;
         if ((byte & 0x80) == 0)
+        {
+            status &= ~LebEnded;
             break;
+        }
     }
     return value;
-}
-
-// READ_ULEB into an unsigned int: a value that does not fit reads as ~0.
-unsigned ReadUleb32(const uint8_t*& p, const uint8_t* end)
-{
-    const uint64_t value = ReadUleb(p, end);
-    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned>(value);
 }
 
 // A string of at most length bytes up to its NUL, as readelf's print_symbol
@@ -109,16 +122,43 @@ size_t StringLength(const uint8_t* p, size_t length)
 class CAttributeReader
 {
 public:
-    // limit: the end of the section's bytes.
-    CAttributeReader(std::vector<AttributeRow>& rows, const std::string& section, const uint8_t* limit)
+    // start, limit: the section's bytes.
+    CAttributeReader(std::vector<AttributeRow>& rows, const std::string& section, const uint8_t* start,
+                     const uint8_t* limit)
         : m_rows(rows)
         , m_section(section)
+        , m_start(start)
         , m_limit(limit)
     {
     }
 
     void Add(const std::string& tag, const std::string& value) { m_rows.push_back({m_section, m_vendor, tag, value}); }
     void SetVendor(const std::string& vendor) { m_vendor = vendor; }
+    // What readelf reports as an error or a warning, in readelf's words (tag)
+    // and where in the section (value), at the place readelf reports it.
+    void Problem(const char* tag, const std::string& value) { Add(tag, value); }
+    unsigned Offset(const uint8_t* at) const { return static_cast<unsigned>(at - m_start); }
+
+    // READ_ULEB into a 64-bit value.
+    uint64_t Uleb(const uint8_t*& p, const uint8_t* end)
+    {
+        const uint8_t* const at = p;
+        int status;
+        const uint64_t value = ReadUleb(p, end, status);
+        Report(status, at);
+        return value;
+    }
+    // READ_ULEB into an unsigned int: the low 32 bits, as readelf keeps them.
+    unsigned Uleb32(const uint8_t*& p, const uint8_t* end)
+    {
+        const uint8_t* const at = p;
+        int status;
+        const uint64_t value = ReadUleb(p, end, status);
+        if (value > 0xFFFFFFFFu)
+            status |= LebOverflow;
+        Report(status, at);
+        return static_cast<unsigned>(value);
+    }
 
     // display_tag_value: a string for an odd tag (and for -1), a number
     // otherwise; tag above 0 names itself "Tag_unknown_N".
@@ -126,7 +166,10 @@ public:
     {
         const std::string label = tag > 0 ? Format("Tag_unknown_%d", tag) : name;
         if (p >= end)
+        {
+            Problem("Corrupt tag", Format("at 0x%x: no value before its scope's end", Offset(p)));
             Add(label, std::string());
+        }
         else if (tag & 1)
         {
             const size_t longest = static_cast<size_t>(end - p) - 1;
@@ -143,7 +186,7 @@ public:
         }
         else
         {
-            const uint64_t value = ReadUleb(p, end);
+            const uint64_t value = Uleb(p, end);
             Add(label, Format("%" PRId64 " (0x%" PRIx64 ")", static_cast<int64_t>(value), value));
         }
         return p;
@@ -152,7 +195,7 @@ public:
     // Tag_compatibility: a flag and a vendor name.
     const uint8_t* Compatibility(const std::string& name, const uint8_t* p, const uint8_t* end, bool gnu)
     {
-        const unsigned flag = ReadUleb32(p, end);
+        const unsigned flag = Uleb32(p, end);
         std::string value = Format("flag = %d, vendor = ", static_cast<int>(flag));
         if (gnu && p == end)
             value += "<corrupt>";
@@ -173,7 +216,7 @@ public:
 
     const uint8_t* Arm(const uint8_t* p, const uint8_t* end)
     {
-        const unsigned tag = ReadUleb32(p, end);
+        const unsigned tag = Uleb32(p, end);
         const AttributeTag* known = Find(ArmTags, std::size(ArmTags), tag);
         if (known == nullptr)
             return TagValue(static_cast<int>(tag), std::string(), p, end);
@@ -181,14 +224,14 @@ public:
             return TagValue(-1, known->name, p, end);
         if (known->kind == AttributeTable)
         {
-            const unsigned value = ReadUleb32(p, end);
+            const unsigned value = Uleb32(p, end);
             Add(known->name, value < known->count ? known->values[value] : Format("??? (%d)", static_cast<int>(value)));
             return p;
         }
         switch (tag)
         {
         case 7: {
-            const unsigned value = ReadUleb32(p, end);
+            const unsigned value = Uleb32(p, end);
             const char* text = value == 0     ? "None"
                                : value == 'A' ? "Application"
                                : value == 'R' ? "Realtime"
@@ -200,7 +243,7 @@ public:
         }
         case 24:
         case 25: {
-            const unsigned value = ReadUleb32(p, end);
+            const unsigned value = Uleb32(p, end);
             std::string text;
             if (value == 0)
                 text = "None";
@@ -225,11 +268,11 @@ public:
             Add(known->name, "True");
             return p;
         case 65: {
-            unsigned value = ReadUleb32(p, end);
+            unsigned value = Uleb32(p, end);
             std::string text = "???";
             if (value == 6)
             {
-                value = ReadUleb32(p, end);
+                value = Uleb32(p, end);
                 const AttributeTag* architecture = Find(ArmTags, std::size(ArmTags), 6);
                 text = value < architecture->count ? architecture->values[value]
                                                    : Format("??? (%d)", static_cast<int>(value));
@@ -248,14 +291,14 @@ public:
 
     const uint8_t* RiscV(const uint8_t* p, const uint8_t* end)
     {
-        const uint64_t tag = ReadUleb(p, end);
+        const uint64_t tag = Uleb(p, end);
         const AttributeTag* known =
             tag <= 0xFFFFFFFFu ? Find(RiscVTags, std::size(RiscVTags), static_cast<unsigned>(tag)) : nullptr;
         if (known == nullptr)
             return TagValue(static_cast<int>(tag), std::string(), p, end);
         if (known->kind == AttributeString)
             return TagValue(-1, known->name, p, end);
-        const uint64_t value = ReadUleb(p, end);
+        const uint64_t value = Uleb(p, end);
         switch (tag)
         {
         case 4:
@@ -275,7 +318,7 @@ public:
     // machine's own (MIPS) or a plain value.
     const uint8_t* Gnu(const uint8_t* p, const uint8_t* end, bool mips)
     {
-        const unsigned tag = ReadUleb32(p, end);
+        const unsigned tag = Uleb32(p, end);
         if (tag == 32)
             return Compatibility(std::string(), p, end, true); // readelf names it not
         if ((tag & 2) != 0)
@@ -284,13 +327,13 @@ public:
             return tag == 0 ? end : TagValue(static_cast<int>(tag), std::string(), p, end);
         if (tag == 4)
         {
-            const unsigned value = ReadUleb32(p, end);
+            const unsigned value = Uleb32(p, end);
             Add("Tag_GNU_MIPS_ABI_FP", FpAbi(value));
             return p;
         }
         if (tag == 8)
         {
-            const unsigned value = ReadUleb32(p, end);
+            const unsigned value = Uleb32(p, end);
             Add("Tag_GNU_MIPS_ABI_MSA", value == 0   ? "Any MSA or not"
                                         : value == 1 ? "128-bit MSA"
                                                      : Format("??? (%d)", static_cast<int>(value)));
@@ -329,6 +372,15 @@ public:
     }
 
 private:
+    void Report(int status, const uint8_t* at)
+    {
+        if ((status & LebEnded) != 0)
+            Problem("End of data whilst reading LEB",
+                    Format("at 0x%x: a ULEB128 without its last byte before its scope's end", Offset(at)));
+        else if ((status & LebOverflow) != 0)
+            Problem("LEB value too large", Format("at 0x%x: its low bits kept", Offset(at)));
+    }
+
     static const AttributeTag* Find(const AttributeTag* tags, size_t count, unsigned tag)
     {
         for (size_t i = 0; i < count; ++i)
@@ -344,6 +396,7 @@ private:
     std::vector<AttributeRow>& m_rows;
     std::string m_section;
     std::string m_vendor;
+    const uint8_t* m_start;
     const uint8_t* m_limit;
 };
 
@@ -354,16 +407,29 @@ enum class Vendor
     Mips
 };
 
+// Where a section that passes the end of the file is and what of it is read.
+std::string PastTheEnd(const ELFSECTIONHEADER& header, const CByteRange& bytes, const char* read)
+{
+    std::string text = Format("%" PRIu32 " bytes at file offset 0x%" PRIx32 ", ", header.sh_size, header.sh_offset);
+    if (bytes.size == 0)
+        return text + "none of them in the file";
+    return text + Format("%" PRIu32 " of them in the file: ", bytes.size) + read;
+}
+
 // process_attributes: the subsections of one section, each cut to what is
 // left of the section, each scope cut to what is left of its subsection.
+// Where readelf reports the section corrupt, a row says so and why; what
+// lies before it is read. A section that passes the end of the file is read
+// as far as the file holds it (readelf reads none of it).
 void ReadSection(const CELF& elf, unsigned index, Vendor machine, std::vector<AttributeRow>& rows)
 {
     const ELFSECTIONHEADER& header = *elf.GetSectionHeader(index);
     const CByteRange bytes = elf.GetSectionBytes(index);
-    // readelf reads the whole section or none of it.
-    if (bytes.size < header.sh_size || bytes.size == 0)
+    CAttributeReader reader(rows, elf.GetSectionName(index), bytes.data, bytes.data + bytes.size);
+    if (bytes.size < header.sh_size)
+        reader.Problem("Section past the end of the file", PastTheEnd(header, bytes, "those read"));
+    if (bytes.size == 0)
         return;
-    CAttributeReader reader(rows, elf.GetSectionName(index), bytes.data + bytes.size);
     const uint8_t* const contents = bytes.data;
     const uint8_t* const limit = contents + bytes.size;
     if (contents[0] != 'A')
@@ -374,21 +440,41 @@ void ReadSection(const CELF& elf, unsigned index, Vendor machine, std::vector<At
     const char* publicName = machine == Vendor::Arm ? "aeabi" : machine == Vendor::RiscV ? "riscv" : nullptr;
     const uint8_t* p = contents + 1;
     uint64_t sectionLength = bytes.size - 1;
+    const auto rest = [&](const uint8_t* at) {
+        return Format("at 0x%x: the %u bytes from there not read", reader.Offset(at),
+                      static_cast<unsigned>(limit - at));
+    };
     while (sectionLength > 0)
     {
         if (sectionLength <= 4 || p + 4 > limit)
+        {
+            reader.Problem("Tag section ends prematurely", rest(p));
             break;
+        }
+        const uint8_t* const subsection = p;
         uint64_t length = Read32(p);
         p += 4;
         if (length > sectionLength)
+        {
+            reader.Problem("Bad attribute length",
+                           Format("%" PRIu64 " > %" PRIu64 " at 0x%x: read to the section's end", length, sectionLength,
+                                  reader.Offset(subsection)));
             length = sectionLength;
+        }
         else if (length < 5)
+        {
+            reader.Problem("Attribute length too small", Format("%" PRIu64 " ", length) + rest(subsection));
             break;
+        }
         sectionLength -= length;
         length -= 4;
         const size_t nameLength = StringLength(p, std::min<size_t>(length, static_cast<size_t>(limit - p))) + 1;
         if (nameLength >= length)
+        {
+            reader.Problem("Corrupt attribute section name",
+                           "no room for its attributes after its NUL, " + rest(subsection));
             break;
+        }
         const std::string vendor(reinterpret_cast<const char*>(p), nameLength - 1);
         reader.SetVendor(Printable(p, nameLength - 1));
         bool publicSection = publicName != nullptr && vendor == publicName;
@@ -399,15 +485,25 @@ void ReadSection(const CELF& elf, unsigned index, Vendor machine, std::vector<At
         {
             if (length < 6 || p + 5 > limit)
             {
+                reader.Problem("Unused bytes at end of section",
+                               Format("%" PRIu64 " bytes at 0x%x not read", std::min<uint64_t>(length, limit - p),
+                                      reader.Offset(p)));
                 sectionLength = 0;
                 break;
             }
+            const uint8_t* const scopeStart = p;
             const uint8_t scope = *p++;
             uint64_t size = Read32(p);
             if (size > length)
+            {
+                reader.Problem("Bad subsection length",
+                               Format("%" PRIu64 " > %" PRIu64 " at 0x%x: read to the subsection's end", size, length,
+                                      reader.Offset(scopeStart)));
                 size = length;
+            }
             if (size < 6)
             {
+                reader.Problem("Bad subsection length", Format("%" PRIu64 " < 6 ", size) + rest(scopeStart));
                 sectionLength = 0;
                 break;
             }
@@ -419,7 +515,7 @@ void ReadSection(const CELF& elf, unsigned index, Vendor machine, std::vector<At
             else if (scope == 2 || scope == 3)
             {
                 std::string numbers;
-                for (unsigned number = ReadUleb32(p, end); number != 0; number = ReadUleb32(p, end))
+                for (unsigned number = reader.Uleb32(p, end); number != 0; number = reader.Uleb32(p, end))
                     numbers += (numbers.empty() ? "" : " ") + Format("%d", static_cast<int>(number));
                 reader.Add(scope == 2 ? "Section Attributes" : "Symbol Attributes", numbers);
             }
@@ -449,32 +545,50 @@ void ReadSection(const CELF& elf, unsigned index, Vendor machine, std::vector<At
     }
 }
 
+// The fields of Elf_External_ABIFlags_v0 by the offset each ends at.
+constexpr uint32_t MipsFieldEnds[] = {2, 4, 5, 6, 7, 8, 12, 16, 20, 24};
+
 void ReadMipsAbiFlags(const CELF& elf, std::vector<AttributeRow>& rows)
 {
     const int index = elf.FindSectionIndex(".MIPS.abiflags");
     if (index < 0)
         return;
     const CByteRange bytes = elf.GetSectionBytes(static_cast<unsigned>(index));
-    if (elf.GetSectionHeader(static_cast<unsigned>(index))->sh_size != MipsAbiFlagsSize ||
-        bytes.size != MipsAbiFlagsSize)
+    const uint32_t size = elf.GetSectionHeader(static_cast<unsigned>(index))->sh_size;
+    // readelf reads none of a section of another size; its fields that lie
+    // inside it and the file are shown.
+    const uint32_t read = std::min({size, bytes.size, MipsAbiFlagsSize});
+    CAttributeReader reader(rows, ".MIPS.abiflags", bytes.data, bytes.data + bytes.size);
+    if (size != MipsAbiFlagsSize)
+        reader.Problem("Corrupt MIPS ABI Flags section",
+                       Format("%" PRIu32 " bytes, not %" PRIu32 ": ", size, MipsAbiFlagsSize) +
+                           (read == 0 ? "nothing read" : "the fields inside them read"));
+    else if (bytes.size < size)
+        reader.Problem(
+            "Section past the end of the file",
+            PastTheEnd(*elf.GetSectionHeader(static_cast<unsigned>(index)), bytes, "the fields inside them read"));
+    const size_t fields =
+        std::upper_bound(std::begin(MipsFieldEnds), std::end(MipsFieldEnds), read) - std::begin(MipsFieldEnds);
+    if (fields == 0)
         return;
-    CAttributeReader reader(rows, ".MIPS.abiflags", bytes.data + bytes.size);
-    const uint8_t* p = bytes.data;
-    const auto size = [](uint8_t value) {
+    uint8_t p[MipsAbiFlagsSize] = {};
+    std::memcpy(p, bytes.data, read);
+    const auto registerBits = [](uint8_t value) {
         return value == 0 ? 0 : value == 1 ? 32 : value == 2 ? 64 : value == 3 ? 128 : -1;
     };
-    reader.Add("MIPS ABI Flags Version", Format("%d", p[0] | p[1] << 8));
-    reader.Add("ISA", Format("MIPS%d", p[2]) + (p[3] > 1 ? Format("r%d", p[3]) : std::string()));
-    reader.Add("GPR size", Format("%d", size(p[4])));
-    reader.Add("CPR1 size", Format("%d", size(p[5])));
-    reader.Add("CPR2 size", Format("%d", size(p[6])));
-    reader.Add("FP ABI", CAttributeReader::FpAbi(p[7]));
+    std::vector<std::pair<const char*, std::string>> lines;
+    lines.push_back({"MIPS ABI Flags Version", Format("%d", p[0] | p[1] << 8)});
+    lines.push_back({"ISA", Format("MIPS%d", p[2]) + (p[3] > 1 ? Format("r%d", p[3]) : std::string())});
+    lines.push_back({"GPR size", Format("%d", registerBits(p[4]))});
+    lines.push_back({"CPR1 size", Format("%d", registerBits(p[5]))});
+    lines.push_back({"CPR2 size", Format("%d", registerBits(p[6]))});
+    lines.push_back({"FP ABI", CAttributeReader::FpAbi(p[7])});
     const uint32_t extension = Read32(p + 8);
     std::string text = Format("Unknown (%d)", static_cast<int>(extension));
     for (const NamedAttribute& named : MipsIsaExtensions)
         if (named.value == extension)
             text = named.name;
-    reader.Add("ISA Extension", text);
+    lines.push_back({"ISA Extension", text});
     const uint32_t ases = Read32(p + 12);
     std::string names;
     for (const NamedAttribute& named : MipsAses)
@@ -484,9 +598,11 @@ void ReadMipsAbiFlags(const CELF& elf, std::vector<AttributeRow>& rows)
         names = "None";
     else if ((ases & ~MipsAseMask) != 0)
         names += (names.empty() ? "" : ", ") + Format("Unknown (%x)", ases & ~MipsAseMask);
-    reader.Add("ASEs", names);
-    reader.Add("FLAGS 1", Format("%8.8x", Read32(p + 16)));
-    reader.Add("FLAGS 2", Format("%8.8x", Read32(p + 20)));
+    lines.push_back({"ASEs", names});
+    lines.push_back({"FLAGS 1", Format("%8.8x", Read32(p + 16))});
+    lines.push_back({"FLAGS 2", Format("%8.8x", Read32(p + 20))});
+    for (size_t i = 0; i < fields; ++i)
+        reader.Add(lines[i].first, lines[i].second);
 }
 
 bool MachineVendor(uint16_t machine, Vendor& vendor)

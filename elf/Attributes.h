@@ -3,7 +3,9 @@
 // SHT_GNU_ATTRIBUTES), the GNU attributes and ".MIPS.abiflags" of a MIPS
 // file. Every read stays inside its section and inside the subsection and
 // scope lengths it passes (as readelf cuts them); a ULEB128 ends at the end
-// of its scope.
+// of its scope. Where readelf reports a section corrupt, a row says so where
+// it does; a section that passes the end of the file is read as far as the
+// file holds it.
 #pragma once
 
 #include <string>
@@ -17,7 +19,9 @@ class CELF;
 // (Tag "Tag_CPU_name", Value "\"7E-M\""), or per line of readelf's dump of
 // attributes it cannot read (Tag "Unknown attribute"). ".MIPS.abiflags"
 // gives a row per line of readelf's block (Tag "ISA", Value "MIPS32r2"), the
-// ASEs joined by ", ".
+// ASEs joined by ", ". A problem's row has readelf's words in Tag ("Bad
+// subsection length") and where and why in Value ("127 > 12 at 0xc: read to
+// the subsection's end").
 struct AttributeRow
 {
     std::string section;

@@ -752,6 +752,125 @@ HostileCase MakeOverlappingRelocations(unsigned count, unsigned copies)
             std::string()};
 }
 
+namespace {
+
+Bytes Uleb(uint64_t value)
+{
+    Bytes bytes;
+    do
+    {
+        const uint8_t low = static_cast<uint8_t>(value & 0x7F);
+        value >>= 7;
+        bytes.push_back(static_cast<uint8_t>(low | (value != 0 ? 0x80 : 0)));
+    } while (value != 0);
+    return bytes;
+}
+
+Bytes Text(const std::string& text)
+{
+    Bytes bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+// A scope: its tag, a length that counts itself and the tag, the bytes.
+Bytes Scope(uint8_t tag, const Bytes& body)
+{
+    return TestSupport::Join({{tag}, TestSupport::Words({static_cast<uint32_t>(body.size() + 5)}), body});
+}
+
+// A subsection of the version 'A' format: length, vendor, scopes.
+Bytes Subsection(const std::string& vendor, const Bytes& scopes)
+{
+    const Bytes name = Text(vendor);
+    return TestSupport::Join(
+        {TestSupport::Words({static_cast<uint32_t>(4 + name.size() + scopes.size())}), name, scopes});
+}
+
+} // namespace
+
+std::vector<HostileCase> MakeAttributeCases()
+{
+    using TestSupport::Join;
+    using TestSupport::Words;
+    constexpr uint16_t Arm = 40, RiscV = 243, Mips = 8;
+    constexpr uint32_t ArmAttributes = 0x70000003, MipsAbiFlags = 0x7000002A;
+    const Bytes cpu = Join({Uleb(6), Uleb(10), Uleb(5), Text("7-A"), Uleb(9), Uleb(2)});
+    const Bytes good = Join({{'A'}, Subsection("aeabi", Scope(1, cpu))});
+    const Bytes twice = Join({good, Subsection("aeabi", Scope(1, cpu))});
+    const Bytes abiFlags = Join({Bytes{0, 0, 32, 2, 1, 1, 0, 5}, Words({0, 0x10, 0x1234, 0})});
+    struct Case
+    {
+        const char* name;
+        uint16_t machine;
+        const char* section;
+        uint32_t type;
+        Bytes contents;
+        // sh_size: the contents' (Keep), the file's (PastEnd: past its end)
+        // or this.
+        int64_t size;
+        // sh_offset: where Build put it (Keep), past the end of the file
+        // (PastEnd), or at a copy of the contents appended to the file
+        // (AtEnd: the section's bytes in the file are the contents alone).
+        int offset;
+    };
+    constexpr int Keep = -1, PastEnd = -2, AtEnd = -3;
+    const Case cases[] = {
+        {"arm-attributes-past-file-end", Arm, ".ARM.attributes", ArmAttributes,
+         Bytes(twice.begin(), twice.begin() + 30), 100, AtEnd},
+        {"arm-attributes-offset-past-file-end", Arm, ".ARM.attributes", ArmAttributes, good, Keep, PastEnd},
+        {"arm-attributes-bytes-after-subsection", Arm, ".ARM.attributes", ArmAttributes, Join({good, Bytes{1, 2, 3}}),
+         Keep, Keep},
+        {"arm-attributes-unused-bytes-in-subsection", Arm, ".ARM.attributes", ArmAttributes,
+         Join({{'A'}, Words({4 + 6 + 5}), Text("aeabi"), Bytes{1, 2, 3, 4, 5}}), Keep, Keep},
+        {"arm-attributes-scope-shorter-than-its-header", Arm, ".ARM.attributes", ArmAttributes,
+         Join({{'A'}, Words({4 + 6 + 9}), Text("aeabi"), Bytes{1}, Words({3, 0})}), Keep, Keep},
+        {"arm-attributes-value-past-32-bits", Arm, ".ARM.attributes", ArmAttributes,
+         Join({{'A'}, Subsection("aeabi", Scope(1, Join({Uleb(6), Uleb(0x100000005), Uleb(4), Text("x")})))}), Keep,
+         Keep},
+        {"arm-attributes-value-past-64-bits", Arm, ".ARM.attributes", ArmAttributes,
+         Join({{'A'}, Subsection("aeabi", Scope(1, Join({Uleb(6), Bytes(10, 0xFF), {0x01}, Uleb(4), Text("x")})))}),
+         Keep, Keep},
+        {"arm-attributes-numbers-without-their-zero", Arm, ".ARM.attributes", ArmAttributes,
+         Join({{'A'}, Subsection("aeabi", Scope(2, Join({Uleb(1), Uleb(3)})))}), Keep, Keep},
+        {"arm-attributes-string-tag-at-scope-end", Arm, ".ARM.attributes", ArmAttributes,
+         Join({{'A'}, Subsection("aeabi", Scope(1, Join({Uleb(6), Uleb(10), Uleb(5)})))}), Keep, Keep},
+        {"riscv-attributes-past-file-end", RiscV, ".riscv.attributes", ArmAttributes,
+         Join({{'A'}, Subsection("riscv", Scope(1, Join({Uleb(4), Uleb(16), Uleb(5), Text("rv32i2p1")})))}), 4096,
+         AtEnd},
+        {"riscv-attributes-tag-past-64-bits", RiscV, ".riscv.attributes", ArmAttributes,
+         Join({{'A'}, Subsection("riscv", Scope(1, Join({Bytes(10, 0xFF), {0x7F}, Uleb(4), Uleb(16)})))}), Keep, Keep},
+        {"mips-abiflags-20-bytes", Mips, ".MIPS.abiflags", MipsAbiFlags, abiFlags, 20, Keep},
+        {"mips-abiflags-32-bytes", Mips, ".MIPS.abiflags", MipsAbiFlags, Join({abiFlags, Bytes(8, 0)}), Keep, Keep},
+        {"mips-abiflags-0-bytes", Mips, ".MIPS.abiflags", MipsAbiFlags, abiFlags, 0, Keep},
+        {"mips-abiflags-past-file-end", Mips, ".MIPS.abiflags", MipsAbiFlags,
+         Bytes(abiFlags.begin(), abiFlags.begin() + 11), 24, AtEnd},
+    };
+    std::vector<HostileCase> made;
+    for (const Case& test : cases)
+    {
+        TestSupport::CElfBuilder builder;
+        builder.Header().e_machine = test.machine;
+        const unsigned index = builder.AddSection(test.section, test.type, test.contents);
+        CElfImage image = builder.Build();
+        ELFSECTIONHEADER section = image.Section(index);
+        if (test.size == PastEnd)
+            section.sh_size = static_cast<uint32_t>(image.bytes.size());
+        else if (test.size != Keep)
+            section.sh_size = static_cast<uint32_t>(test.size);
+        if (test.offset == AtEnd)
+        {
+            section.sh_offset = static_cast<uint32_t>(image.bytes.size());
+            image.bytes.insert(image.bytes.end(), test.contents.begin(), test.contents.end());
+        }
+        else if (test.offset == PastEnd)
+            section.sh_offset = static_cast<uint32_t>(image.bytes.size() + 16);
+        image.SetSection(index, section);
+        made.push_back({test.name, image.bytes, HostileCase::Opens, std::string()});
+    }
+    return made;
+}
+
 std::vector<HostileCase> MakeHugeTableCases()
 {
     return {MakeOverlappingRelocations(131072, 16385), MakeOverlappingRelocations(262144, 16385)};

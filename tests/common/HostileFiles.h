@@ -53,6 +53,12 @@ std::vector<HostileCase> MakeVersionCases(const std::string& baseName, const Tes
 // whose header claims more, less and far more than it inflates to. Empty
 // when the fixture has no such sections.
 std::vector<HostileCase> MakeDwarfCases(const std::string& baseName, const TestSupport::Bytes& base);
+// Attribute sections readelf calls corrupt, each in a file of its own (ARM,
+// RISC-V or MIPS): a section that passes the end of the file or starts past
+// it, lengths too small and bytes left over, numbers that run past their
+// scope or do not fit, a string tag with no value, and ".MIPS.abiflags" of
+// other sizes than 24 or cut by the end of the file.
+std::vector<HostileCase> MakeAttributeCases();
 // Each magic byte wrong, and the class and encoding bytes set to every value
 // 0 to 255.
 std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestSupport::Bytes& base);

@@ -59,13 +59,16 @@ bool StartsWith(const std::string& text, const std::string& prefix)
 
 } // namespace
 
-std::string RunReadelf(const std::string& options, const std::string& path)
+namespace {
+
+std::string Run(const std::string& options, const std::string& path, const char* errors)
 {
 #ifdef _WIN32
     (void)options;
+    (void)errors;
     throw std::runtime_error("readelf runs on the host only: " + path);
 #else
-    const std::string command = std::string(ZENTREL_READELF) + " " + options + " '" + path + "' 2>/dev/null";
+    const std::string command = std::string(ZENTREL_READELF) + " " + options + " '" + path + "' " + errors;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
     if (!pipe)
         throw std::runtime_error("cannot run " + command);
@@ -76,6 +79,18 @@ std::string RunReadelf(const std::string& options, const std::string& path)
         output.append(chunk, got);
     return output;
 #endif
+}
+
+} // namespace
+
+std::string RunReadelf(const std::string& options, const std::string& path)
+{
+    return Run(options, path, "2>/dev/null");
+}
+
+std::string RunReadelfWithErrors(const std::string& options, const std::string& path)
+{
+    return Run(options, path, "2>&1");
 }
 
 std::vector<ReadelfCells> ReadelfSectionRows(const std::string& output)

@@ -18,6 +18,10 @@ extern const char* const UnknownCell;
 // readelf OPTIONS PATH (the host's readelf, the one the fixtures use);
 // throws std::runtime_error when it cannot run.
 std::string RunReadelf(const std::string& options, const std::string& path);
+// The same with readelf's errors and warnings ("readelf: Error: ...") where
+// it writes them: it empties its output buffer before each, so they stand
+// where they arise, possibly in the middle of a line.
+std::string RunReadelfWithErrors(const std::string& options, const std::string& path);
 
 // Nr, Name, Type, Address, Offset, Size, Entry Size, Flags, Link, Info,
 // Alignment.

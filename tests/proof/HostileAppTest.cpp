@@ -197,6 +197,15 @@ TEST(HostileAppIdent, EveryClassAndEncodingByte)
     ExpectGoodFileOpens();
 }
 
+TEST(HostileAppAttributes, CorruptAttributeSectionsOpen)
+{
+    const std::vector<HostileCase> cases = Proof::MakeAttributeCases();
+    ASSERT_FALSE(cases.empty());
+    for (const HostileCase& hostile : cases)
+        RunCase(hostile);
+    ExpectGoodFileOpens();
+}
+
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;

@@ -70,6 +70,8 @@ void ShowTables(const CELF& elf)
         // A row takes an opcode byte at least, of sections that may inflate.
         {ElfTable::SourceLines, uint64_t(elf.GetFileLength()) * 1032 + 16},
         {ElfTable::CompilationUnits, uint64_t(elf.GetFileLength()) * 1032 / 8 + 16},
+        // A row takes a byte of an attribute section at least.
+        {ElfTable::Attributes, uint64_t(elf.GetFileLength()) + 16},
     };
     for (const auto& entry : tables)
     {
@@ -221,6 +223,41 @@ TEST(HostileModelVersions, BrokenChainsStayInsideTheirSections)
         ASSERT_FALSE(cases.empty()) << name;
         for (const HostileCase& hostile : cases)
             RunCase(hostile);
+    }
+}
+
+// Attribute sections readelf calls corrupt: each says so in a row of its
+// own, with readelf's words.
+TEST(HostileModelAttributes, CorruptSectionsSaySo)
+{
+    const std::set<std::wstring> problems = {
+        L"Section past the end of the file",
+        L"Corrupt MIPS ABI Flags section",
+        L"Bad attribute length",
+        L"Attribute length too small",
+        L"Corrupt attribute section name",
+        L"Tag section ends prematurely",
+        L"Unused bytes at end of section",
+        L"Bad subsection length",
+        L"End of data whilst reading LEB",
+        L"LEB value too large",
+        L"Corrupt tag",
+    };
+    const std::vector<HostileCase> cases = Proof::MakeAttributeCases();
+    ASSERT_FALSE(cases.empty());
+    for (const HostileCase& hostile : cases)
+    {
+        RunCase(hostile);
+        SCOPED_TRACE(hostile.name);
+        Framework::CPtrStream stream(hostile.bytes.data(), hostile.bytes.size());
+        const CElfFile file(stream);
+        ASSERT_TRUE(HasTable(file, ElfTable::Attributes));
+        const std::unique_ptr<CTableModel> table = MakeTable(file, ElfTable::Attributes);
+        unsigned said = 0;
+        for (unsigned row = 0; row < table->GetRowCount(); ++row)
+            if (problems.count(table->GetCellText(row, 2)) != 0 && !table->GetCellText(row, 3).empty())
+                ++said;
+        EXPECT_GE(said, 1u);
     }
 }
 

@@ -4,6 +4,7 @@
 // RISC-V, AVR and C++, and on Debian's i386, x32, ARM and MIPS libraries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "elf/Elf.h"
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
+#include "tests/common/HostileFiles.h"
 #include "tests/common/Readelf.h"
 #include "tests/common/ReadelfTables.h"
 #include "views/Tables.h"
@@ -164,10 +166,31 @@ std::vector<ReadelfCells> GroupRows(const std::string& path)
     return rows;
 }
 
+// readelf's errors and warnings about attribute sections and the table's
+// Tag for each; the table's Value says where and why in words of its own.
+const struct
+{
+    const char* message; // a regular expression
+    const char* tag;
+} AttributeProblems[] = {
+    {"Reading .* bytes extends past end of file for .*", "Section past the end of the file"},
+    {"Corrupt MIPS ABI Flags section\\.", "Corrupt MIPS ABI Flags section"},
+    {"Bad attribute length \\(.*\\)", "Bad attribute length"},
+    {"Attribute length of .* is too small", "Attribute length too small"},
+    {"Corrupt attribute section name", "Corrupt attribute section name"},
+    {"Tag section ends prematurely", "Tag section ends prematurely"},
+    {"Unused bytes at end of section", "Unused bytes at end of section"},
+    {"Bad subsection length \\(.*\\)", "Bad subsection length"},
+    {"end of data encountered whilst reading LEB", "End of data whilst reading LEB"},
+    {"read LEB value is too large to store in destination variable", "LEB value too large"},
+    {"<corrupt tag>", "Corrupt tag"},
+};
+
 // Section, Vendor, Tag, Value from readelf -A -W: a row per scope line
 // ("File Attributes", "Section Attributes: 1 2"), per attribute line, per
 // line of a dump of unknown attributes, and per line of the MIPS ABI flags
-// (the ASEs joined by ", "). readelf does not name the section of a
+// (the ASEs joined by ", "), and a row per error or warning where readelf
+// writes it (Value UnknownCell). readelf does not name the section of a
 // subsection: it is known when the file has one attribute section.
 std::vector<ReadelfCells> AttributeRows(const std::string& path)
 {
@@ -186,16 +209,50 @@ std::vector<ReadelfCells> AttributeRows(const std::string& path)
     static const std::regex dump(R"(^  (0x[0-9a-f]{8} .*)$)");
     // A value whose tag readelf leaves unnamed (tag 0, a gnu subsection's
     // Tag_compatibility), and a version not 'A'.
-    static const std::regex unnamed(R"(^(-?\d+ \(0x[0-9a-f]+\)|flag = .*)$)");
+    static const std::regex unnamed(R"(^(-?\d+ \(0x[0-9a-f]+\)|flag = .*|".*")$)");
     static const std::regex version(R"(^Unknown attributes version ('.*)$)");
     static const std::regex mips(
         R"(^(MIPS ABI Flags Version|ISA|GPR size|CPR1 size|CPR2 size|FP ABI|ISA Extension|FLAGS 1|FLAGS 2): (.*)$)");
     std::vector<ReadelfCells> rows;
     std::string name;
     bool ases = false;
-    for (const std::string& line : Lines(RunReadelf("-A -W", path)))
+    // A message splits the line it interrupts: the text before it goes on
+    // in the next line.
+    std::vector<std::string> lines;
+    std::string carried;
+    for (const std::string& written : Lines(RunReadelfWithErrors("-A -W", path)))
+    {
+        std::string line = carried + written;
+        carried.clear();
+        const size_t at = std::min(line.find("readelf: Error: "), line.find("readelf: Warning: "));
+        if (at == std::string::npos)
+        {
+            lines.push_back(line);
+            continue;
+        }
+        carried = line.substr(0, at);
+        lines.push_back(line.substr(at));
+    }
+    if (!carried.empty())
+        lines.push_back(carried);
+    for (const std::string& line : lines)
     {
         std::smatch match;
+        static const std::regex problem(R"(^readelf: (Error|Warning): (.*)$)");
+        if (std::regex_match(line, match, problem))
+        {
+            const std::string message = match[2];
+            std::string tag = "unknown problem: " + message;
+            std::string section = only;
+            for (const auto& known : AttributeProblems)
+                if (std::regex_match(message, std::regex(known.message)))
+                    tag = known.tag;
+            if (message.find("MIPS ABI Flags") != std::string::npos)
+                section = ".MIPS.abiflags";
+            rows.push_back({section, section == ".MIPS.abiflags" ? "" : name, tag, UnknownCell});
+            ases = false;
+            continue;
+        }
         if (ases && !line.empty() && line[0] == '\t')
         {
             rows.back()[3] += (rows.back()[3].empty() ? "" : ", ") + line.substr(1);
@@ -562,6 +619,53 @@ TEST(AttributesAgainstReadelf, ByteBuiltSections)
         const std::string path = std::filesystem::path(folder.Write("attributes.elf", image.bytes)).string();
         const CELF elf(image.bytes.data(), image.bytes.size());
         CompareBlocks(path, elf, attributes);
+    }
+}
+
+// The hostile set's attribute sections: where readelf reports one corrupt the
+// table has a row there saying so. Of a section that passes the end of the
+// file the table reads what is in it: readelf's rows of the same file with
+// the section cut there (its ".MIPS.abiflags" made 24 bytes long, of which
+// the fields inside the bytes it had), after readelf's row for the whole.
+TEST(AttributesAgainstReadelf, CorruptSectionsSaySoWithWhatCouldBeRead)
+{
+    // Elf_External_ABIFlags_v0's fields by the offset each ends at.
+    const uint32_t mipsFieldEnds[] = {2, 4, 5, 6, 7, 8, 12, 16, 20, 24};
+    CTempFolder folder(L"zentrel-attributes-corrupt");
+    for (const Proof::HostileCase& hostile : Proof::MakeAttributeCases())
+    {
+        SCOPED_TRACE(hostile.name);
+        const std::string path = std::filesystem::path(folder.Write(hostile.name + ".elf", hostile.bytes)).string();
+        const CELF elf(hostile.bytes.data(), hostile.bytes.size());
+        std::vector<ReadelfCells> expected = AttributeRows(path);
+        ASSERT_FALSE(expected.empty());
+        const unsigned section = elf.GetHeader()->e_shnum - 2; // the one Build put before ".shstrtab"
+        const ELFSECTIONHEADER header = *elf.GetSectionHeader(section);
+        const bool mips = elf.GetSectionName(section) == ".MIPS.abiflags";
+        const uint32_t inFile = elf.GetSectionFileSize(section);
+        const uint32_t read = mips ? std::min({header.sh_size, inFile, 24u}) : inFile;
+        const uint32_t available = static_cast<uint32_t>(hostile.bytes.size()) - header.sh_offset;
+        if ((inFile < header.sh_size || (mips && header.sh_size != 24)) && read > 0)
+        {
+            // readelf read none of it: its rows are those of the repair.
+            ASSERT_EQ(1u, expected.size());
+            CElfImage repaired;
+            repaired.bytes = hostile.bytes;
+            ELFSECTIONHEADER cut = header;
+            cut.sh_size = mips ? 24 : inFile;
+            if (mips && available < 24)
+                repaired.bytes.resize(repaired.bytes.size() + 24 - available, 0); // the section ends the file
+            repaired.SetSection(section, cut);
+            std::vector<ReadelfCells> rows =
+                AttributeRows(std::filesystem::path(folder.Write("repaired.elf", repaired.bytes)).string());
+            if (mips)
+                rows.resize(std::upper_bound(std::begin(mipsFieldEnds), std::end(mipsFieldEnds), read) -
+                            std::begin(mipsFieldEnds));
+            expected.insert(expected.end(), rows.begin(), rows.end());
+        }
+        const Block block = {ElfTable::Attributes, [&expected](const std::string&) { return expected; }};
+        const Block blocks[] = {block};
+        EXPECT_EQ(expected.size(), CompareBlocks(path, elf, blocks));
     }
 }
 
