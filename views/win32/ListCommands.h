@@ -1,10 +1,13 @@
 // The commands of every list page, over the CTableModel it shows: sorting by
 // a header click, Ctrl+A, Ctrl+C, the context menu (Copy, Select All, Copy
 // with Column Names, Show Demangled Names, Go to Address...), Ctrl+F with F3
-// and Shift+F3, Ctrl+G. Texts, keys and names come from the table, never
-// from the list's cells. No exception leaves a command: one that cannot get
-// its memory says so and leaves the list, its selection and the clipboard as
-// they were.
+// and Shift+F3, Ctrl+G. The menu and the keys come from one table of
+// commands (views/win32/ListCommandTable.h), to which a page adds its own;
+// the work is its parts': the selection, the order, the clipboard and Find,
+// each over the list's typed wrapper. Texts, keys and names come from the
+// table, never from the list's cells. No exception leaves a command: one
+// that cannot get its memory says so and leaves the list, its selection and
+// the clipboard as they were.
 #pragma once
 
 #include <cstdint>
@@ -15,18 +18,16 @@
 
 #include "framework/win32/Controls.h"
 #include "views/TableModel.h"
+#include "views/win32/ListClipboard.h"
+#include "views/win32/ListCommandTable.h"
+#include "views/win32/ListFind.h"
+#include "views/win32/ListModal.h"
+#include "views/win32/ListOrder.h"
+#include "views/win32/ListSelection.h"
 
 class CNameDisplay;
 class CRowWork;
 class CSourceNamer;
-
-enum class ListKind
-{
-    // The list holds its texts; each row's lParam is its model row.
-    Ordinary,
-    // LVS_OWNERDATA: the page answers LVN_GETDISPINFO through ModelRow.
-    OwnerData
-};
 
 class CListCommands
 {
@@ -45,42 +46,44 @@ public:
     CListCommands(const CListCommands&) = delete;
     CListCommands& operator=(const CListCommands&) = delete;
 
+    // A command of the page's own, after the list's: its menu item (when it
+    // has a text) and its key. Its id must differ from the others'.
+    void AddCommand(ListCommand command) { m_commands.Add(std::move(command)); }
+    const CListCommandTable& GetCommandTable() const { return m_commands; }
+
     // A notification from the list; true when it was one of the commands.
     bool OnNotify(const NMHDR* header);
 
     // Sorts by column: ascending, descending on a repeat of the same column.
-    void SortByColumn(int column);
-    void SelectAll();
+    void SortByColumn(int column) { m_order.SortByColumn(column); }
+    void SelectAll() { m_selection.SelectAll(); }
     // The selected rows (after a line of the column names when withHeaders)
     // to the clipboard; false when none is selected, the clipboard cannot be
     // had or the text does not fit (which the user is told).
-    bool CopySelection(bool withHeaders = false);
+    bool CopySelection(bool withHeaders = false) { return m_clipboard.CopySelection(withHeaders); }
     // Asks for the text; Enter searches from the row after the focused one.
-    void Find();
+    void Find() { m_find.Find(); }
     // The last text again, forwards or backwards; asks when there is none.
-    void FindNext(bool backwards);
+    void FindNext(bool backwards) { m_find.FindNext(backwards); }
     // What the find dialog's Enter sets, without the dialog and the search.
-    void SetFindText(const std::wstring& text, bool matchCase)
-    {
-        m_findText = text;
-        m_matchCase = matchCase;
-    }
+    void SetFindText(const std::wstring& text, bool matchCase) { m_find.SetFindText(text, matchCase); }
     // The Go to Address dialog; the row it finds is selected alone.
     void GoToAddress();
     // Show Demangled Names for every list sharing the state; false when the
     // names could not be switched (the user is told) or Esc stopped it:
     // nothing changed.
     bool SetDemangled(bool demangled);
+    // The context menu of the commands offered, at a point of the screen.
     void ShowContextMenu(POINT screen);
     // The same menu from the keyboard (Shift+F10, the menu key).
     void ShowContextMenuAtFocus();
 
     // The column sorted by and its direction; -1 before the first sort.
-    int GetSortColumn() const { return m_sortColumn; }
-    bool IsDescending() const { return m_descending; }
+    int GetSortColumn() const { return m_order.GetSortColumn(); }
+    bool IsDescending() const { return m_order.IsDescending(); }
     // Row shown -> model row; empty while rows are in the model's order.
-    const std::vector<unsigned>& GetOrder() const { return m_order; }
-    unsigned ModelRow(int shown) const;
+    const std::vector<unsigned>& GetOrder() const { return m_order.GetOrder(); }
+    unsigned ModelRow(int shown) const { return m_order.ModelRow(shown); }
     bool IsDemangled() const;
 
     // This list's side of SetDemangled: the table's names switched and the
@@ -91,49 +94,24 @@ public:
     // How many pairs of rows an ordinary list's own sort may swap, per row,
     // before a sort writes the rows anew instead (views/RowOrder.h); the
     // costs measured under Wine set it, and tests reach either way with it.
-    void SetSwapsPerRewrittenRow(uint64_t swaps) { m_swapsPerRewrittenRow = swaps; }
+    void SetSwapsPerRewrittenRow(uint64_t swaps) { m_order.SetSwapsPerRewrittenRow(swaps); }
 
 private:
     static LRESULT CALLBACK ListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void BeforeListInput(UINT message, WPARAM wParam);
-    void ShowSortArrows();
-    // The selected rows shown, in order, and their model rows.
-    std::vector<int> SelectedPositions() const;
-    std::vector<unsigned> SelectedRows() const;
-    void SelectOnly(int row);
-    void ClearSelection();
-    void Search(bool backwards);
-    // The first rows rows' texts of column written anew from table;
-    // written: the rows done, should it throw.
-    void Rewrite(unsigned column, const CTableModel& table, int rows, int& written);
-    // An ordinary list's rows written anew in order (row -> model row;
-    // position is its inverse), when that is cheaper than LVM_SORTITEMS.
-    // Each cell read a step of work. Throws std::bad_alloc or CWorkStopped
-    // with the rows as they were.
-    void RewriteRows(const std::vector<unsigned>& order, const std::vector<unsigned>& positions, CRowWork& work);
-    // An owner-data list's selection and focus moved to the rows' positions.
-    void MoveStates(const std::vector<unsigned>& positions);
-    void Tell(const std::wstring& message, UINT icon) const;
+    // The list's own rows of the command table.
+    void AddListCommands();
+    void Tell(const std::wstring& message, UINT icon) const { TellFromList(m_list.Handle(), message, icon); }
 
     Framework::Win32::CListViewControl m_list;
     WNDPROC m_previous = nullptr; // the list's procedure before ours
-    // The same list, its messages straight to m_previous.
-    Framework::Win32::CListViewControl m_direct;
     CTableModel& m_table;
     ListKind m_kind;
     CNameDisplay* m_names;
-    const wchar_t* m_findTitle;
     CSourceNamer* m_sources;
     bool m_ownDemangled = false; // without a shared state
-    std::vector<unsigned> m_order;
-    int m_sortColumn = -1;
-    bool m_descending = false;
-    std::wstring m_findText;
-    bool m_matchCase = false;
-    uint64_t m_swapsPerRewrittenRow;
-    int m_bulkDepth = 0; // changes of many rows under way, nested
+    CListSelection m_selection;
+    CListOrder m_order;
+    CListClipboard m_clipboard;
+    CListFind m_find;
+    CListCommandTable m_commands;
 };
-
-// True while a list command runs a modal loop (a dialog, a menu, a message
-// box): its list's page must not go meanwhile, so a file dropped then waits.
-bool IsListCommandModal();

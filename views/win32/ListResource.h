@@ -10,9 +10,15 @@
 #define IDC_GOTO_ADDRESS 1003
 #define IDC_GOTO_RESULT 1004
 
-// Commands of the list's context menu.
+// Commands of a list (views/win32/ListCommandTable.h): its context menu's
+// items and its keys.
 #define ID_LIST_COPY 40101
 #define ID_LIST_SELECT_ALL 40102
 #define ID_LIST_COPY_WITH_NAMES 40103
 #define ID_LIST_DEMANGLE 40104
 #define ID_LIST_GO_TO_ADDRESS 40105
+#define ID_LIST_FIND 40106
+#define ID_LIST_FIND_NEXT 40107
+#define ID_LIST_FIND_PREVIOUS 40108
+// A page's own commands from here on.
+#define ID_LIST_FIRST_PAGE_COMMAND 40200

@@ -94,9 +94,10 @@ inline POINT RowPoint(HWND list, int row)
     return POINT{r.left + 5, (r.top + r.bottom) / 2};
 }
 
-// The context menu from a right click on row: its items are read, then the
+// The context menu from a right click on row: its items are read (and
+// their MF_GRAYED and MF_CHECKED bits into states, when given), then the
 // item at position choose is taken by arrow keys and Enter (-1: Esc).
-inline std::vector<std::wstring> UseContextMenu(HWND list, int row, int choose)
+inline std::vector<std::wstring> UseContextMenu(HWND list, int row, int choose, std::vector<UINT>* states = nullptr)
 {
     std::vector<std::wstring> items;
     {
@@ -107,6 +108,9 @@ inline std::vector<std::wstring> UseContextMenu(HWND list, int row, int choose)
                 wchar_t text[64] = L"";
                 GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
                 items.push_back(text);
+                if (states != nullptr)
+                    states->push_back(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) &
+                                      (MF_GRAYED | MF_CHECKED));
             }
             if (choose < 0)
             {

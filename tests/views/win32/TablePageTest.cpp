@@ -72,6 +72,7 @@ public:
         EnableWindow(m_page->hwnd, TRUE);
         ShowWindow(m_page->hwnd, SW_SHOW);
         list = m_page->GetList();
+        commands = m_page->GetCommands();
         SetForegroundWindow(GetAncestor(m_parent.hwnd, GA_ROOT));
         SetFocus(list);
         ViewsTest::PumpMessages();
@@ -87,6 +88,7 @@ public:
     }
 
     HWND list = nullptr;
+    CListCommands* commands = nullptr;
 
 private:
     ViewsTest::CParentWindow m_parent;
@@ -215,6 +217,79 @@ TEST(TablePage, FindLooksAtEveryColumn)
             current = step.row;
         EXPECT_EQ(SelectedRows(shown.list), std::vector<int>{current});
     }
+}
+
+// A page's own commands are rows after the list's: each in the menu in
+// order, grayed and checked as it says, chosen there or given by its key
+// (Ctrl+Shift+G here, beside the list's Ctrl+G, which this table without
+// addresses does not offer); a row not offered is neither.
+TEST(TablePage, APagesOwnCommandsJoinTheMenuAndTheKeys)
+{
+    CShownTable shown;
+    CListCommands& commands = *shown.commands;
+    int disassembled = 0;
+    int resolved = 0;
+    bool offered = true;
+    commands.AddCommand({ID_LIST_FIRST_PAGE_COMMAND,
+                         L"Show Disassembly",
+                         {},
+                         nullptr,
+                         [&] { return SendMessageW(shown.list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; },
+                         [&] { return disassembled > 0; },
+                         [&] { ++disassembled; }});
+    commands.AddCommand({ID_LIST_FIRST_PAGE_COMMAND + 1,
+                         L"Resolve Addresses...",
+                         {'G', true, true},
+                         [&] { return offered; },
+                         nullptr,
+                         nullptr,
+                         [&] { ++resolved; }});
+
+    struct Step
+    {
+        const char* what;
+        std::vector<int> selected; // rows selected before
+        int choose;                // the menu item taken, -1: none
+        std::vector<UINT> states;  // the items' grayed and checked bits
+        int disassembled;
+        int resolved;
+    };
+    const std::vector<std::wstring> all = {L"Copy", L"Select All", L"Copy with Column Names", L"Show Disassembly",
+                                           L"Resolve Addresses..."};
+    const Step steps[] = {
+        {"two rows: grayed", {0, 1}, -1, {0, 0, 0, MF_GRAYED, 0}, 0, 0},
+        {"one row: chosen", {2}, 3, {0, 0, 0, 0, 0}, 1, 0},
+        {"now checked", {2}, 4, {0, 0, 0, MF_CHECKED, 0}, 1, 1},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        SetRowState(shown.list, -1, 0, LVIS_SELECTED);
+        for (int row : step.selected)
+            SetRowState(shown.list, row, LVIS_SELECTED, LVIS_SELECTED);
+        std::vector<UINT> states;
+        EXPECT_EQ(all, UseContextMenu(shown.list, step.selected.front(), step.choose, &states));
+        EXPECT_EQ(step.states, states);
+        EXPECT_EQ(step.disassembled, disassembled);
+        EXPECT_EQ(step.resolved, resolved);
+    }
+
+    // Its key, as a user presses it; Ctrl+G and Shift+G alone are not it.
+    SetFocus(shown.list);
+    Press({VK_CONTROL, VK_SHIFT, 'G'});
+    EXPECT_TRUE(WaitFor([&] { return resolved == 2; }));
+    Press({VK_CONTROL, 'G'});
+    Press({VK_SHIFT, 'G'});
+    ViewsTest::PumpMessages();
+    EXPECT_EQ(2, resolved);
+
+    // Not offered: out of the menu, and its key does nothing.
+    offered = false;
+    EXPECT_EQ((std::vector<std::wstring>(all.begin(), all.end() - 1)), UseContextMenu(shown.list, 2, -1));
+    SetFocus(shown.list);
+    Press({VK_CONTROL, VK_SHIFT, 'G'});
+    ViewsTest::PumpMessages();
+    EXPECT_EQ(2, resolved);
 }
 
 // The list asks for a cell's text with a buffer of its own length: a text
