@@ -1,7 +1,9 @@
 // A table that a list page shows: column headers, rows in the model's own
 // order, each cell's text and each column's sort key. Portable: the list
 // page's commands (sort, find, copy, Go to Address) and the tests read a
-// table only through this interface.
+// table only through this interface. A virtual method added here is passed
+// on by the decorators' base too (views/ForwardingTable.h) and listed in its
+// test (tests/views/TableDecoratorTest.cpp).
 #pragma once
 
 #include <cstdint>
