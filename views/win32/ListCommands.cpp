@@ -18,11 +18,6 @@ using Framework::Win32::CWaitCursor;
 
 namespace {
 
-bool KeyDown(int key)
-{
-    return (GetKeyState(key) & 0x8000) != 0;
-}
-
 WNDPROC ProcedureOf(HWND list)
 {
     return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(list, GWLP_WNDPROC));
@@ -147,7 +142,7 @@ bool CListCommands::OnNotify(const NMHDR* header)
             return true;
         case LVN_KEYDOWN: {
             const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(header)->wVKey;
-            const ListCommand* command = m_commands.ForKey(key, KeyDown(VK_CONTROL), KeyDown(VK_SHIFT));
+            const ListCommand* command = m_commands.ForKey(key, IsKeyDown(VK_CONTROL), IsKeyDown(VK_SHIFT));
             if (command == nullptr)
                 return false;
             command->run();

@@ -1,7 +1,7 @@
 // What every list command shares with the others: the modal loops it runs
 // (a dialog, a menu, a message box) counted, so that its list's page does
 // not go meanwhile, and the message box that tells the user why a command
-// did nothing.
+// did nothing; and whether a key is held.
 #pragma once
 
 #include <windows.h>
@@ -27,3 +27,9 @@ void TellFromList(HWND list, const std::wstring& message, UINT icon);
 
 // What a command says when it could not get its memory.
 extern const wchar_t kListNoMemory[];
+
+// True while key is held down, as of the message being handled.
+inline bool IsKeyDown(int key)
+{
+    return (GetKeyState(key) & 0x8000) != 0;
+}

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/win32/WaitCursor.h"
+#include "views/win32/ListModal.h"
 #include "views/win32/RowWork.h"
 
 using Framework::Win32::CListViewControl;
@@ -26,11 +27,6 @@ constexpr int kManySelected = 1000;
 // is watched only past a second's work.
 constexpr int kWatchedSelection = 100000;
 constexpr int kWatchedOwnerDataSelection = 1000000;
-
-bool KeyDown(int key)
-{
-    return (GetKeyState(key) & 0x8000) != 0;
-}
 
 } // namespace
 
@@ -62,7 +58,7 @@ void CListSelection::BeforeInput(UINT message, WPARAM wParam)
     bool clears = false;
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
         clears = (wParam & (MK_SHIFT | MK_CONTROL)) == 0;
-    else if (message == WM_KEYDOWN && !KeyDown(VK_SHIFT) && !KeyDown(VK_CONTROL))
+    else if (message == WM_KEYDOWN && !IsKeyDown(VK_SHIFT) && !IsKeyDown(VK_CONTROL))
     {
         switch (wParam)
         {
