@@ -33,8 +33,8 @@ packages=(
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 # Third-party sources are built from the newest Debian release's source
-# packages: apt fetches them through a source list of its own (in
-# third_party/apt, leaving the system's lists alone), made from the machine's
+# packages: apt fetches them through a source list of its own (in a folder
+# of third_party/, leaving the system's lists alone), made from the machine's
 # own Debian entries so that a machine with a mirror uses its mirror; apt
 # checks the release's signature and the files' checksums, and dpkg-source
 # unpacks each with Debian's patches.
