@@ -30,6 +30,8 @@ function(zentrel_add_capstone)
   if(NOT CMAKE_SYSTEM_PROCESSOR)
     message(FATAL_ERROR "capstone needs CMAKE_SYSTEM_PROCESSOR set by the toolchain file.")
   endif()
+  # Its notes of each decoder enabled, at every configure, are not ours.
+  set(CMAKE_MESSAGE_LOG_LEVEL WARNING)
   add_subdirectory(${ZENTREL_CAPSTONE_DIR} ${CMAKE_BINARY_DIR}/capstone EXCLUDE_FROM_ALL)
 endfunction()
 zentrel_add_capstone()
