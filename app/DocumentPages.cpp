@@ -4,6 +4,8 @@
 #include "views/ElfDocument.h"
 #include "views/MemoryMapTables.h"
 #include "views/Tables.h"
+#include "views/CompareTables.h"
+#include "views/win32/ComparePage.h"
 #include "views/win32/MemoryMapPage.h"
 #include "views/win32/NameDisplay.h"
 #include "views/win32/TablePage.h"
@@ -13,9 +15,9 @@ namespace {
 std::unique_ptr<Framework::Win32::CWindow> MakeMemoryMapPage(HWND parent, const PageContext& context)
 {
     CDocumentHost& host = context.host;
-    return std::unique_ptr<Framework::Win32::CWindow>(
-        new CMemoryMapPage(parent, context.document.GetImage(), &context.names,
-                           [&host](unsigned index) { host.ShowSection(index); }, context.document.GetSourceNamer()));
+    return std::unique_ptr<Framework::Win32::CWindow>(new CMemoryMapPage(
+        parent, context.document.GetImage(), &context.names, [&host](unsigned index) { host.ShowSection(index); },
+        context.document.GetSourceNamer()));
 }
 
 } // namespace
@@ -31,5 +33,9 @@ std::vector<PageRow> GetPageRows(CElfDocument& document)
                         }});
     if (CMemoryMap::HasAllocatedBytes(document.GetImage()))
         rows.push_back({MemoryMapTitle, &MakeMemoryMapPage});
+    rows.push_back({CompareTitle, [](HWND parent, const PageContext& context) {
+                        return std::unique_ptr<Framework::Win32::CWindow>(
+                            new CComparePage(parent, context.document, &context.names, context.host));
+                    }});
     return rows;
 }

@@ -13,12 +13,13 @@
 #include <windows.h>
 
 #include "framework/win32/Window.h"
+#include "views/win32/ComparePage.h"
 
 class CElfDocument;
 class CNameDisplay;
 
 // What the document window offers the pages it makes.
-class CDocumentHost
+class CDocumentHost : public CCompareHost
 {
 public:
     // Selects a section's item in the tree, which shows its page.
@@ -45,6 +46,6 @@ struct PageRow
     std::function<std::unique_ptr<Framework::Win32::CWindow>(HWND parent, const PageContext& context)> make;
 };
 
-// The rows the document has, in tree order: each table it has, then the
-// memory map for a file with allocated bytes.
+// The rows the document has, in tree order: each table it has, the memory
+// map for a file with allocated bytes, and last "Compare".
 std::vector<PageRow> GetPageRows(CElfDocument& document);

@@ -7,6 +7,8 @@
 
 #include "elf/Elf.h"
 #include "elf/SymbolTable.h"
+#include "app/PathRules.h"
+#include "framework/StdStream.h"
 #include "framework/Text.h"
 #include "framework/win32/WaitCursor.h"
 #include "views/ElfDocument.h"
@@ -38,6 +40,21 @@ CZentrel::CZentrel(HWND parent)
 CZentrel::~CZentrel()
 {
     DeletePages();
+}
+
+std::wstring CZentrel::GetDocumentPath() const
+{
+    // The caption is the path the frame opened.
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, &text[0], static_cast<int>(text.size()))));
+    return text;
+}
+
+std::unique_ptr<CElfDocument> CZentrel::OpenOtherBuild(const std::wstring& path)
+{
+    // As the frame opens a file: the same path rules, the same reading.
+    Framework::CStdStream stream(NarrowPath(path), "rb");
+    return std::unique_ptr<CElfDocument>(new CElfDocument(stream));
 }
 
 int CZentrel::OnSysCommand(WPARAM command, LPARAM)

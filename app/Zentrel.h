@@ -66,6 +66,8 @@ private:
     };
 
     void ShowSection(unsigned index) override;
+    std::wstring GetDocumentPath() const override;
+    std::unique_ptr<CElfDocument> OpenOtherBuild(const std::wstring& path) override;
     void DeletePages();
     Page& AddPage(const std::wstring& title, Framework::Win32::CWindow* window);
     void BuildTree();

@@ -10,6 +10,9 @@
 #   scripts/screenshot-page.sh memory-map [FILE]
 #       "Memory Map" of the Cortex-M4 test firmware, its second block
 #       selected with Tab and Right (docs/memory-map.png)
+#   scripts/screenshot-page.sh compare [FILE]
+#       "Compare" of the new build of the comparison's test firmware with
+#       its old build chosen through "Choose File..." (docs/compare.png)
 #   scripts/screenshot-page.sh go-to-address [FILE]
 #       Go to Address on "Symbols" of the C++ test program with inlined
 #       calls, an address in inlined code typed (docs/go-to-address.png)
@@ -34,6 +37,11 @@ if [ "${1:-}" = --drive ]; then
     dynamic-section) xdotool type --delay 100 "Dynamic Sy"; sleep 1; xdotool key --repeat 4 --delay 200 Down ;;
     # The last top-level item; Tab into the picture, Right to a block.
     memory-map) xdotool key End; sleep 1; xdotool key Tab; sleep 0.3; xdotool key --repeat 3 --delay 200 Right ;;
+    # The last top-level item; Tab to "Choose File...", Space, the old
+    # build's path typed in the Open dialog.
+    compare)
+      xdotool key End; sleep 1; xdotool key Tab; sleep 0.3; xdotool key space; sleep 2
+      xdotool type --delay 20 "Z:${ZENTREL_SHOT_OTHER//\//\\}"; sleep 0.5; xdotool key Return; sleep 2 ;;
     # "Symbols" found by typing its name; a row clicked, Ctrl+G, an address.
     go-to-address)
       xdotool type --delay 100 Sym; sleep 1
@@ -55,11 +63,14 @@ if [ "${1:-}" = --drive ]; then
   exit 0
 fi
 
-page=${1:?usage: scripts/screenshot-page.sh dynamic-symbols|dynamic-section|memory-map|go-to-address [FILE]}
+page=${1:?usage: scripts/screenshot-page.sh dynamic-symbols|dynamic-section|memory-map|compare|go-to-address [FILE]}
 case $page in
   dynamic-symbols | dynamic-section) library=${2:-/usr/lib/i386-linux-gnu/libc.so.6} ;;
   memory-map) library=${2:-$root/build/windows/fixtures/cortex-m4.elf} ;;
   go-to-address) library=${2:-$root/build/windows/fixtures/inline-i386.elf} ;;
+  compare)
+    library=${2:-$root/build/windows/fixtures/compare-new.elf}
+    export ZENTREL_SHOT_OTHER=${3:-$root/build/windows/fixtures/compare-old.elf} ;;
   *) echo "screenshot-page: no such page: $page" >&2; exit 2 ;;
 esac
 [ -n "${DISPLAY:-}" ] && unset DISPLAY # the virtual display: run.sh saves the screenshot

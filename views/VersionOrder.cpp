@@ -1,10 +1,15 @@
 #include "views/VersionOrder.h"
 
-namespace
-{
+namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // A character's rank in a text run: '~' first, then the end of the run,
 // letters, and every other character after them, as dpkg orders them.

@@ -40,6 +40,23 @@ CEdit::CEdit(HWND parent, const RECT& rect, const wchar_t* text, DWORD style, DW
     SetDefaultFont(hwnd);
 }
 
+CButton::CButton(HWND parent, const wchar_t* text, DWORD style)
+{
+    const RECT empty = {0, 0, 0, 0};
+    hwnd = CreateControl(0, L"BUTTON", text, style | WS_TABSTOP, empty, parent);
+    SetDefaultFont(hwnd);
+}
+
+bool CButton::IsChecked() const
+{
+    return SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void CButton::SetChecked(bool checked)
+{
+    SendMessageW(hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 CListView::CListView(HWND parent, const RECT& rect, DWORD style, DWORD exStyle)
 {
     InitCommonControls();

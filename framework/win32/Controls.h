@@ -25,6 +25,17 @@ public:
     CEdit(HWND parent, const RECT& rect, const wchar_t* text, DWORD style, DWORD exStyle);
 };
 
+// A push button (BS_PUSHBUTTON) or a check box (BS_AUTOCHECKBOX), with the
+// default GUI font; its clicks reach the parent as WM_COMMAND from its window.
+class CButton : public CWindow
+{
+public:
+    CButton(HWND parent, const wchar_t* text, DWORD style);
+
+    bool IsChecked() const;
+    void SetChecked(bool checked);
+};
+
 // A list view's messages, typed, as WTL's CListViewCtrl: a handle and no
 // more, copied freely, owning nothing. With a procedure given, each message
 // goes straight to it (the list's own, past a replaced one, for work done a

@@ -44,10 +44,18 @@ TEST(VersionOrder, CasesThatDecideAFloor)
         const char* b;
         int order;
     } cases[] = {
-        {"GLIBC_2.6", "GLIBC_2.36", -1}, {"GLIBC_2.36", "GLIBC_2.36", 0}, {"GLIBC_2.3.4", "GLIBC_2.3", 1},
-        {"GLIBC_2.9", "GLIBC_2.10", -1}, {"GLIBC_2.36", "GLIBC_PRIVATE", -1}, {"GLIBC_2.1.3", "GLIBC_2.2", -1},
-        {"GCC_3.0", "GCC_4.2.0", -1},     {"GLIBCXX_3.4.9", "GLIBCXX_3.4.10", -1}, {"v01", "v1", 0},
-        {"", "A", -1},                    {"A~1", "A", -1},                     {"2", "10", -1},
+        {"GLIBC_2.6", "GLIBC_2.36", -1},
+        {"GLIBC_2.36", "GLIBC_2.36", 0},
+        {"GLIBC_2.3.4", "GLIBC_2.3", 1},
+        {"GLIBC_2.9", "GLIBC_2.10", -1},
+        {"GLIBC_2.36", "GLIBC_PRIVATE", -1},
+        {"GLIBC_2.1.3", "GLIBC_2.2", -1},
+        {"GCC_3.0", "GCC_4.2.0", -1},
+        {"GLIBCXX_3.4.9", "GLIBCXX_3.4.10", -1},
+        {"v01", "v1", 0},
+        {"", "A", -1},
+        {"A~1", "A", -1},
+        {"2", "10", -1},
     };
     for (const auto& c : cases)
     {
