@@ -35,8 +35,8 @@ if [ "${1:-}" = --drive ]; then
     # After "Dynamic Symbols" come "ELF Header", "Section Table", "Segment
     # Table" (a library has no section groups), then "Dynamic Section".
     dynamic-section) xdotool type --delay 100 "Dynamic Sy"; sleep 1; xdotool key --repeat 4 --delay 200 Down ;;
-    # The last top-level item; Tab into the picture, Right to a block.
-    memory-map) xdotool key End; sleep 1; xdotool key Tab; sleep 0.3; xdotool key --repeat 3 --delay 200 Right ;;
+    # The item found by its first letters; Tab into the picture, Right to a block.
+    memory-map) xdotool type --delay 100 "Mem"; sleep 1; xdotool key Tab; sleep 0.3; xdotool key --repeat 3 --delay 200 Right ;;
     # The last top-level item; Tab to "Choose File...", Space, the old
     # build's path typed in the Open dialog.
     compare)

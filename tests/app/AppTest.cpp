@@ -227,6 +227,8 @@ TEST_F(FrameTest, TreeOfEachFixtureFollowsReadelf)
             top.push_back(L"Dynamic Symbols");
         const std::vector<std::wstring> tables = ReadelfTableItems(report);
         top.insert(top.end(), tables.begin(), tables.end());
+        // Every document ends with the comparison of builds.
+        top.push_back(L"Compare");
         EXPECT_EQ(top, TextsOf(items));
         // One page of each kind, the dynamic one only with its item; a table
         // has no page until its item is selected.
@@ -550,7 +552,9 @@ TEST_F(FrameTest, DynamicSymbolsItemNeedsBothSectionsAndComesAfterSymbols)
         Load(Narrow(folder.Write(L"dynamic.elf", test.image)));
         ASSERT_NE(nullptr, Document());
         const std::vector<TreeItem> items = Items();
-        EXPECT_EQ(test.top, TextsOf(items));
+        std::vector<std::wstring> top = test.top;
+        top.push_back(L"Compare");
+        EXPECT_EQ(top, TextsOf(items));
         const TreeItem* dynamic = FindItem(items, L"Dynamic Symbols");
         EXPECT_EQ(dynamic != nullptr, frame->GetDocument()->GetDynamicSymbolView() != nullptr);
         if (dynamic != nullptr)

@@ -129,9 +129,9 @@ protected:
 
 std::vector<ReportedChange> WithoutSame(std::vector<ReportedChange> changes)
 {
-    changes.erase(std::remove_if(changes.begin(), changes.end(),
-                                 [](const ReportedChange& c) { return c.status == "Same"; }),
-                  changes.end());
+    changes.erase(
+        std::remove_if(changes.begin(), changes.end(), [](const ReportedChange& c) { return c.status == "Same"; }),
+        changes.end());
     return changes;
 }
 

@@ -45,11 +45,8 @@ TEST(MemoryMapProcess, HoverClickAndEnterOnABlock)
     HWND tree = nullptr;
     HWND frame = WaitForFrameWithTree(program.Id(), &tree);
     ASSERT_NE(nullptr, frame);
-    // "Memory Map" is the last top-level item.
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-    for (HTREEITEM next = item; next != nullptr; next = reinterpret_cast<HTREEITEM>(SendMessageW(
-                                                     tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(next))))
-        item = next;
+    HTREEITEM item = RemoteTopLevelItem(program.Process(), tree, L"Memory Map");
+    ASSERT_NE(nullptr, item);
     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     HWND page = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (page = VisibleDescendant(frame, L"CMemoryMapPage")) != nullptr; }));

@@ -325,6 +325,8 @@ public:
                        section.size != 0;
             }))
             expectedTop += "Memory Map|";
+        // Every document ends with the comparison of builds.
+        expectedTop += "Compare|";
         std::string shownTop;
         for (const Item* item : top)
             shownTop += item->text + "|";

@@ -224,7 +224,8 @@ CComparePage::CComparePage(HWND parent, CElfDocument& document, CNameDisplay* na
         m_unchanged.reset(new CButton(hwnd, L"Show unchanged", BS_AUTOCHECKBOX));
         const RECT initial = {0, 0, 1, 1};
         m_files.reset(new CEdit(hwnd, initial, L"", ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL, 0));
-        m_totals.reset(new CEdit(hwnd, initial, L"", ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL,
+        m_totals.reset(new CEdit(hwnd, initial, L"",
+                                 ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL,
                                  WS_EX_CLIENTEDGE));
         m_bars.reset(new CCompareBars(hwnd));
         m_sectionCaption.reset(new CStatic(hwnd, SectionChangesTitle, SS_LEFT | SS_NOPREFIX));
@@ -498,9 +499,9 @@ void CComparePage::ArrangeToParent()
     const bool compared = m_comparison != nullptr;
     const int show = compared ? SW_SHOW : SW_HIDE;
     m_swap->Enable(compared);
-    for (CWindow* window : std::initializer_list<CWindow*>{m_files.get(), m_totals.get(), m_bars.get(),
-                                                           m_sectionCaption.get(), m_symbolCaption.get(),
-                                                           m_sectionList.get(), m_symbolList.get()})
+    for (CWindow* window :
+         std::initializer_list<CWindow*>{m_files.get(), m_totals.get(), m_bars.get(), m_sectionCaption.get(),
+                                         m_symbolCaption.get(), m_sectionList.get(), m_symbolList.get()})
         window->Show(show);
     if (!compared)
         return;
