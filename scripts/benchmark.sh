@@ -11,7 +11,8 @@
 # Two tables, each made of rows of one kind (a function per kind below; add a
 # kind by writing its header and row functions and listing it in "tables"):
 #   program  proof_bench in one process per file: Load in the real frame, the
-#            symbol page alone, hex paints, peak memory
+#            symbol page alone and beside a bare list of the same rows, hex
+#            paints, peak memory
 #   user     what a user waits for: the real Zentrel.exe started with the file
 #            until the document is shown and answers, and File > Quit until
 #            the process has ended (proof_watch)
@@ -92,8 +93,8 @@ symbol_count() { # entries of the file's .symtab, 0 without one
 # ---- row kind "program" ------------------------------------------------------
 
 program_header() {
-  echo "| file | size (bytes) | Load to \"Header\" shown (s) | readelf -a -W (s) | ratio | symbol page (s), rows | readelf -s -W (s) | ratio | hex paint, 1 KiB (ms) | hex paint, largest section (ms), bytes | private bytes at the end / file size | peak working set (MiB) | close document (s) |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| file | size (bytes) | Load to \"Header\" shown (s) | readelf -a -W (s) | ratio | symbol page (s), rows | readelf -s -W (s) | ratio | symbol page shown / bare list of its rows shown (s) | page / bare list | hex paint, 1 KiB (ms) | hex paint, largest section (ms), bytes | private bytes at the end / file size | peak working set (MiB) | close document (s) |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 }
 
 program_row() { # file
@@ -111,9 +112,11 @@ program_row() { # file
       -v sym="$(best_of_three readelf -s -W "$file")" -v small="$(field paint_small "$result")" \
       -v large="$(field paint_large "$result")" -v lb="$(field paint_large_bytes "$result")" \
       -v pp="$(field private_end "$result")" -v pw="$(field peak_ws "$result")" \
-      -v closing="$(field close "$result")" -v left="${leave:+1}" 'BEGIN {
-    printf "| %s | %d | %.3f | %.3f | %.1f | %.3f, %d | %.3f | %.1f | %.2f | %.2f, %d | %.2f | %.0f | %s |\n",
-      f, size, load, all, (all > 0 ? load / all : 0), symbols, rows, sym, (sym > 0 ? symbols / sym : 0),
+      -v closing="$(field close "$result")" -v left="${leave:+1}" \
+      -v page="$(field shown_page "$result")" -v bare="$(field shown_bare "$result")" 'BEGIN {
+    side = (bare > 0 ? sprintf("%.3f / %.3f | %.2f", page, bare, page / bare) : "- | -")
+    printf "| %s | %d | %.3f | %.3f | %.1f | %.3f, %d | %.3f | %.1f | %s | %.2f | %.2f, %d | %.2f | %.0f | %s |\n",
+      f, size, load, all, (all > 0 ? load / all : 0), symbols, rows, sym, (sym > 0 ? symbols / sym : 0), side,
       small * 1000, large * 1000, lb, pp / size, pw / 1048576, (left ? "list left" : sprintf("%.3f", closing)) }'
 }
 

@@ -819,55 +819,6 @@ TEST_F(FrameTest, RefusedFileClosesTheOpenDocumentAndSaysWhy)
     }
 }
 
-// Reserves the process's free address space but for about budget bytes, in
-// blocks of at most 16 MiB, so that whatever needs more runs out of memory as
-// it would in a full address space, without using that memory first.
-class CAddressSpaceLeft
-{
-public:
-    explicit CAddressSpaceLeft(size_t budget)
-    {
-        constexpr size_t Largest = size_t(16) << 20;
-        m_blocks.reserve(80000); // no allocation once the space is taken
-        for (size_t size = Largest; size >= (size_t(64) << 10);)
-        {
-            void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-            if (block != nullptr)
-                m_blocks.push_back({block, size});
-            else
-                size /= 2;
-        }
-        std::sort(m_blocks.begin(), m_blocks.end(), [](const Block& a, const Block& b) { return a.size > b.size; });
-        size_t freed = 0;
-        while (freed < budget && !m_blocks.empty())
-        {
-            VirtualFree(m_blocks.front().address, 0, MEM_RELEASE);
-            freed += m_blocks.front().size;
-            m_blocks.erase(m_blocks.begin());
-        }
-    }
-    ~CAddressSpaceLeft()
-    {
-        for (const Block& block : m_blocks)
-            VirtualFree(block.address, 0, MEM_RELEASE);
-    }
-    size_t Reserved() const
-    {
-        size_t total = 0;
-        for (const Block& block : m_blocks)
-            total += block.size;
-        return total;
-    }
-
-private:
-    struct Block
-    {
-        void* address;
-        size_t size;
-    };
-    std::vector<Block> m_blocks;
-};
-
 // Files whose names, each cut at 4,096 characters, need far more text than a
 // 32-bit process can hold: a tree that cannot be filled must not pass for a
 // smaller file, but close the document with the allocation failure's

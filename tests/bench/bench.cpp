@@ -4,6 +4,11 @@
 //                                measures FILE and prints one RESULT line:
 //     load      Load in the real frame until the "Header" page is painted
 //     symbols   building the symbol page alone (CELFSymbolView)
+//     bare      beside it, turn by turn: the page made, shown and painted,
+//               and a bare ordinary list of the same rows and texts (made
+//               before the clock starts) filled, shown and painted, under a
+//               parent that answers nothing; the best of three each (one
+//               each with --leave-lists)
 //     paint     one paint of the hex view of FILE's largest section, and of
 //               its first KiB (the two must cost the same)
 //     memory    the process's peak working set, and its private bytes at the
@@ -31,8 +36,10 @@
 #include "app/ZentrelFrame.h"
 #include "elf/ElfFile.h"
 #include "framework/StdStream.h"
+#include "views/SymbolTableModel.h"
 #include "views/win32/ELFSymbolView.h"
 #include "views/win32/MemoryView.h"
+#include "views/win32/RetiredLists.h"
 #include "tests/common/Win32Support.h"
 #include "elf/SymbolTable.h"
 
@@ -226,6 +233,102 @@ void WaitForRetiredLists(bool leaveLists)
     }
 }
 
+// The symbol page made, shown and painted, as the document shows it.
+double ShownSymbolPageSeconds(HWND parent, CElfFile& file)
+{
+    const double start = CounterSeconds();
+    std::unique_ptr<CELFSymbolView> page(new CELFSymbolView(parent, &file));
+    EnableWindow(page->hwnd, TRUE);
+    ShowWindow(page->hwnd, SW_SHOW);
+    UpdateWindow(page->hwnd);
+    const HWND list = FindWindowExW(page->hwnd, nullptr, WC_LISTVIEWW, nullptr);
+    if (list != nullptr)
+        UpdateWindow(list);
+    const double seconds = CounterSeconds() - start;
+    page.reset();
+    return seconds;
+}
+
+// Every text of the table, in one buffer: what the bare list is given.
+struct TableTexts
+{
+    unsigned rows = 0;
+    unsigned columns = 0;
+    std::vector<std::wstring> headers;
+    std::wstring buffer;
+    std::vector<size_t> starts; // of each cell, row by row; texts end with their NUL
+};
+
+TableTexts TextsOf(const CSymbolTableModel& table)
+{
+    TableTexts texts;
+    texts.rows = table.GetRowCount();
+    texts.columns = table.GetColumnCount();
+    for (unsigned column = 0; column < texts.columns; ++column)
+        texts.headers.push_back(table.GetColumnHeader(column));
+    texts.starts.reserve(static_cast<size_t>(texts.rows) * texts.columns);
+    for (unsigned row = 0; row < texts.rows; ++row)
+        for (unsigned column = 0; column < texts.columns; ++column)
+        {
+            texts.starts.push_back(texts.buffer.size());
+            table.AppendCellText(row, column, texts.buffer);
+            texts.buffer.push_back(L'\0');
+        }
+    return texts;
+}
+
+// A bare ordinary list of the same rows and texts, as the page's list is
+// made (under the window that answers its notifications with nothing, full
+// row select, drawing off while it fills, in a hidden child that is shown
+// once full) but through SendMessageW, with no check of what it kept.
+double ShownBareListSeconds(HWND parent, const TableTexts& texts)
+{
+    const double start = CounterSeconds();
+    RECT area = {};
+    GetClientRect(parent, &area);
+    const HWND holder = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, area.right, area.bottom,
+                                        parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 10, 10,
+                                      area.right - 20, area.bottom - 20, ListNotificationWindow(), nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+    SetParent(list, holder);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    for (unsigned column = 0; column < texts.columns; ++column)
+    {
+        LVCOLUMNW header = LVCOLUMNW();
+        header.mask = LVCF_TEXT | LVCF_WIDTH;
+        header.cx = (area.right - 20) / (column == 0 ? 3 : 4);
+        header.pszText = const_cast<wchar_t*>(texts.headers[column].c_str());
+        SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&header));
+    }
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    for (unsigned row = 0; row < texts.rows; ++row)
+    {
+        LVITEMW item = LVITEMW();
+        item.mask = LVIF_PARAM;
+        item.iItem = static_cast<int>(row);
+        item.lParam = static_cast<LPARAM>(row);
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    for (unsigned row = 0; row < texts.rows; ++row)
+        for (unsigned column = 0; column < texts.columns; ++column)
+        {
+            LVITEMW item = LVITEMW();
+            item.iSubItem = static_cast<int>(column);
+            item.pszText = const_cast<wchar_t*>(&texts.buffer[texts.starts[size_t(row) * texts.columns + column]]);
+            SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+        }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    ShowWindow(holder, SW_SHOW);
+    UpdateWindow(holder);
+    UpdateWindow(list);
+    const double seconds = CounterSeconds() - start;
+    RetireList(list);
+    DestroyWindow(holder);
+    return seconds;
+}
+
 int Measure(const std::string& path, bool leaveLists)
 {
     // The whole program's path: the real frame, Load, first paint.
@@ -279,12 +382,34 @@ int Measure(const std::string& path, bool leaveLists)
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof(memory);
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+
+    // After the memory figures, which the texts made for the bare list would
+    // raise: the page and the bare list turn by turn.
+    double shownPage = -1, shownBare = -1;
+    if (rows > 0)
+    {
+        const TableTexts texts = TextsOf(CSymbolTableModel(file, CSymbolTable::SymbolTableName));
+        HWND area = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                                    nullptr, GetModuleHandleW(nullptr), nullptr);
+        PumpMessages();
+        shownPage = shownBare = 1e9;
+        for (int round = 0; round < (leaveLists ? 1 : 3); ++round)
+        {
+            shownPage = std::min(shownPage, ShownSymbolPageSeconds(area, file));
+            WaitForRetiredLists(leaveLists);
+            shownBare = std::min(shownBare, ShownBareListSeconds(area, texts));
+            WaitForRetiredLists(leaveLists);
+        }
+        DestroyWindow(area);
+    }
     std::printf(
         "RESULT file=%s size=%lu opened=%d load=%.4f close=%.4f symbols=%.4f rows=%ld section=%u"
-        " paint_large=%.6f paint_large_bytes=%lu paint_small=%.6f peak_ws=%lu private_end=%lu\n",
+        " paint_large=%.6f paint_large_bytes=%lu paint_small=%.6f peak_ws=%lu private_end=%lu"
+        " shown_page=%.4f shown_bare=%.4f\n",
         path.c_str(), static_cast<unsigned long>(file.GetFileDataLength()), opened ? 1 : 0, load, close, symbols, rows,
         largest, paintLarge, static_cast<unsigned long>(largeSize), paintSmall,
-        static_cast<unsigned long>(memory.PeakWorkingSetSize), static_cast<unsigned long>(memory.PeakPagefileUsage));
+        static_cast<unsigned long>(memory.PeakWorkingSetSize), static_cast<unsigned long>(memory.PeakPagefileUsage),
+        shownPage, shownBare);
     return opened ? 0 : 1;
 }
 

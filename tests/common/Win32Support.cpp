@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace TestSupport {
 
 void PumpMessages()
@@ -82,6 +84,42 @@ uint32_t CMemoryCanvas::Pixel(int x, int y) const
 {
     GdiFlush();
     return static_cast<const uint32_t*>(m_bits)[static_cast<size_t>(y) * m_width + x] & 0xFFFFFF;
+}
+
+CAddressSpaceLeft::CAddressSpaceLeft(size_t budget)
+{
+    constexpr size_t Largest = size_t(16) << 20;
+    m_blocks.reserve(80000); // no allocation once the space is taken
+    for (size_t size = Largest; size >= (size_t(64) << 10);)
+    {
+        void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+        if (block != nullptr)
+            m_blocks.push_back({block, size});
+        else
+            size /= 2;
+    }
+    std::sort(m_blocks.begin(), m_blocks.end(), [](const Block& a, const Block& b) { return a.size > b.size; });
+    size_t freed = 0;
+    while (freed < budget && !m_blocks.empty())
+    {
+        VirtualFree(m_blocks.front().address, 0, MEM_RELEASE);
+        freed += m_blocks.front().size;
+        m_blocks.erase(m_blocks.begin());
+    }
+}
+
+CAddressSpaceLeft::~CAddressSpaceLeft()
+{
+    for (const Block& block : m_blocks)
+        VirtualFree(block.address, 0, MEM_RELEASE);
+}
+
+size_t CAddressSpaceLeft::Reserved() const
+{
+    size_t total = 0;
+    for (const Block& block : m_blocks)
+        total += block.size;
+    return total;
 }
 
 } // namespace TestSupport

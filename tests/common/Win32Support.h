@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -54,6 +55,29 @@ private:
     HBITMAP m_bitmap;
     HGDIOBJ m_previous;
     void* m_bits = nullptr;
+};
+
+// Reserves the process's free address space but for about budget bytes, in
+// blocks of at most 16 MiB, so that whatever needs more runs out of memory as
+// it would in a full address space, without using that memory first; and
+// memory looks short to whoever measures what is left. Released with the
+// object.
+class CAddressSpaceLeft
+{
+public:
+    explicit CAddressSpaceLeft(size_t budget);
+    ~CAddressSpaceLeft();
+    CAddressSpaceLeft(const CAddressSpaceLeft&) = delete;
+    CAddressSpaceLeft& operator=(const CAddressSpaceLeft&) = delete;
+    size_t Reserved() const;
+
+private:
+    struct Block
+    {
+        void* address;
+        size_t size;
+    };
+    std::vector<Block> m_blocks;
 };
 
 } // namespace TestSupport

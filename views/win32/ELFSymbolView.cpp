@@ -4,6 +4,7 @@
 
 #include "elf/Elf.h"
 #include "framework/win32/Controls.h"
+#include "framework/win32/MemoryRoom.h"
 #include "views/ElfTexts.h"
 #include "views/ShownRows.h"
 #include "views/SymbolTableModel.h"
@@ -21,16 +22,22 @@ constexpr int kMargin = 10;
 // The line above a list that ran out of memory.
 constexpr int kLineHeight = 16;
 
-// Wine's list view keeps a text it has no memory for as it was, for a new
-// row none, and reports success: the text is read back, its first
-// character enough to tell.
-bool SetNewText(CListViewControl& list, int row, int column, const std::wstring& text)
+// Whether row holds texts whole: Wine's list view keeps a text it has no
+// memory for as it was, for a new row none, and reports success. The first
+// character of each is enough to tell.
+bool HoldsTexts(const CListViewControl& list, int row, const SymbolTexts& texts, const std::wstring* version)
 {
-    if (!list.SetItemText(row, column, text.c_str()))
-        return false;
     wchar_t first[2] = L"";
-    list.GetItemText(row, column, first, 2);
-    return first[0] == text.c_str()[0];
+    for (int column = 0; column < SymbolColumnCount; ++column)
+    {
+        list.GetItemText(row, column, first, 2);
+        if (first[0] != texts[column].c_str()[0])
+            return false;
+    }
+    if (version == nullptr)
+        return true;
+    list.GetItemText(row, SymbolColumnVersion, first, 2);
+    return first[0] == version->c_str()[0];
 }
 
 } // namespace
@@ -164,6 +171,7 @@ unsigned CELFSymbolView::ListSymbols()
     // messages for 200,000 rows, and SendMessageW adds its dispatch to each.
     CListViewControl list(m_listView->hwnd,
                           reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_listView->hwnd, GWLP_WNDPROC)));
+    const MemoryRoom before = MeasureMemoryRoom();
     // A list refuses a row or a text when memory runs out; it keeps the rows
     // before the first it could not hold whole.
     unsigned rows = 0;
@@ -190,12 +198,12 @@ unsigned CELFSymbolView::ListSymbols()
             const SymbolTexts texts = table.GetTexts(written);
             bool whole = true;
             for (int column = 0; column < SymbolColumnCount && whole; ++column)
-                whole = SetNewText(list, row, column, texts[column]);
+                whole = list.SetItemText(row, column, texts[column].c_str());
             if (whole && versions)
             {
                 version.clear();
                 table.AppendCellText(written, SymbolColumnVersion, version);
-                whole = SetNewText(list, row, SymbolColumnVersion, version);
+                whole = list.SetItemText(row, SymbolColumnVersion, version.c_str());
             }
             if (!whole)
                 break;
@@ -204,6 +212,29 @@ unsigned CELFSymbolView::ListSymbols()
     catch (const std::bad_alloc&)
     {
         // The texts of row written did not fit.
+    }
+    // A text the list had no memory for may have been dropped without a
+    // word; only then is every row read back, which costs a quarter of the
+    // fill.
+    if (CouldHaveRunShort(before, MeasureMemoryRoom()))
+    {
+        unsigned whole = 0;
+        try
+        {
+            for (; whole < written; ++whole)
+            {
+                version.clear();
+                if (versions)
+                    table.AppendCellText(whole, SymbolColumnVersion, version);
+                if (!HoldsTexts(list, static_cast<int>(whole), table.GetTexts(whole), versions ? &version : nullptr))
+                    break;
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            // The row's texts could not be made again to be compared.
+        }
+        written = whole;
     }
     // No row shows empty or partial texts. The last rows go first, so that
     // no row moves.

@@ -17,11 +17,14 @@
 #include <vector>
 
 #include "framework/Text.h"
+#include "framework/win32/MemoryRoom.h"
+#include "tests/common/Win32Support.h"
 #include "tests/common/WindowProbe.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Readelf.h"
 #include "tests/views/win32/ListDriving.h"
 #include "tests/views/win32/WindowTestSupport.h"
+#include "views/ElfTexts.h"
 #include "views/win32/ELFSymbolView.h"
 #include "views/win32/ListCommands.h"
 #include "views/win32/ListResource.h"
@@ -589,10 +592,14 @@ struct ListFailure
 };
 ListFailure g_failure;
 WNDPROC g_listProcedure = nullptr;
+// The texts read back from the list.
+int g_textsRead = 0;
 
 LRESULT CALLBACK FailingListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LVITEMW* item = reinterpret_cast<const LVITEMW*>(lParam);
+    if (message == LVM_GETITEMTEXTW)
+        ++g_textsRead;
     if (message == g_failure.message && message == LVM_INSERTITEMW && item->iItem >= g_failure.fromRow)
         return -1;
     if (message == g_failure.message && message == LVM_SETITEMTEXTW && static_cast<int>(wParam) >= g_failure.fromRow &&
@@ -612,6 +619,9 @@ LRESULT CALLBACK SubclassNewLists(int code, WPARAM wParam, LPARAM lParam)
 
 // A list that runs out of memory keeps its first rows whole, says so above
 // it, and its commands see those rows alone; one that can hold none fails.
+// A text dropped without a word is found by reading the texts back, which
+// the page does only when memory could have run short: here when the test
+// has reserved most of the address space.
 TEST(SymbolPage, ListOutOfMemoryShowsTheRowsThatFit)
 {
     const ListSource source = Sources().front();
@@ -622,29 +632,43 @@ TEST(SymbolPage, ListOutOfMemoryShowsTheRowsThatFit)
         const char* what;
         ListFailure failure;
         int shown; // 0: the page fails
+        bool shortOfMemory;
     };
     const Case cases[] = {
-        {"rows refused from row 5", {LVM_INSERTITEMW, 5, 0}, 5},
-        {"a text refused in row 4", {LVM_SETITEMTEXTW, 4, 2}, 4},
-        {"a text dropped in row 3", {LVM_SETITEMTEXTW, 3, 4, true}, 3},
-        {"nothing refused", {LVM_INSERTITEMW, 9, 0}, 9},
-        {"no row fits", {LVM_SETITEMTEXTW, 0, 0}, 0},
+        {"rows refused from row 5", {LVM_INSERTITEMW, 5, 0}, 5, false},
+        {"a text refused in row 4", {LVM_SETITEMTEXTW, 4, 2}, 4, false},
+        {"a text dropped in row 3", {LVM_SETITEMTEXTW, 3, 4, true}, 3, true},
+        {"a text dropped in row 0", {LVM_SETITEMTEXTW, 0, 5, true}, 0, true},
+        {"nothing refused", {LVM_INSERTITEMW, 9, 0}, 9, false},
+        {"nothing refused, memory short", {LVM_INSERTITEMW, 9, 0}, 9, true},
+        {"no row fits", {LVM_SETITEMTEXTW, 0, 0}, 0, false},
     };
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.what);
         g_failure = test.failure;
+        g_textsRead = 0;
         HHOOK hook = SetWindowsHookExW(WH_CBT, &SubclassNewLists, nullptr, GetCurrentThreadId());
         ASSERT_NE(nullptr, hook);
         std::unique_ptr<CShownList> made;
-        try
         {
-            made.reset(new CShownList(source.file, source.table.c_str()));
-        }
-        catch (const std::bad_alloc&)
-        {
+            std::unique_ptr<CAddressSpaceLeft> reserved;
+            if (test.shortOfMemory)
+                reserved.reset(new CAddressSpaceLeft(Framework::Win32::kAmpleMemoryRoom / 4));
+            try
+            {
+                made.reset(new CShownList(source.file, source.table.c_str()));
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
         }
         UnhookWindowsHookEx(hook);
+        // With room to spare the list is believed; short, it is read back.
+        if (test.shortOfMemory)
+            EXPECT_GE(g_textsRead, test.shown * SymbolColumnCount);
+        else
+            EXPECT_EQ(0, g_textsRead);
         if (test.shown == 0)
         {
             EXPECT_EQ(nullptr, made);
