@@ -23,56 +23,183 @@ unsigned BitCount(uint32_t bits)
     return count;
 }
 
+// The addresses a word stands for: an address word one, a bitmap its bits.
+unsigned AddressCount(uint32_t word)
+{
+    return (word & 1) == 0 ? 1 : BitCount(word >> 1);
+}
+
 } // namespace
 
+CRelrWords::CRelrWords(const CELF& elf)
+{
+    std::vector<unsigned> sections;
+    for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
+        sections.push_back(i);
+    Count(elf, sections);
+}
+
+CRelrWords::CRelrWords(const CELF& elf, unsigned section)
+{
+    Count(elf, {section});
+}
+
+void CRelrWords::Count(const CELF& elf, const std::vector<unsigned>& sections)
+{
+    m_file = elf.GetFileBytes(0, elf.GetFileLength()).data;
+    uint64_t low[4] = {UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX};
+    uint64_t high[4] = {};
+    for (unsigned section : sections)
+    {
+        const ELFSECTIONHEADER* header = elf.GetSectionHeader(section);
+        if (header == nullptr || header->sh_type != ElfSectionRelr)
+            continue;
+        const uint32_t words = elf.GetSectionFileSize(section) / ElfRelrEntrySize;
+        if (words == 0)
+            continue;
+        const uint32_t offset = header->sh_offset;
+        low[offset % 4] = std::min<uint64_t>(low[offset % 4], offset);
+        high[offset % 4] = std::max<uint64_t>(high[offset % 4], offset + uint64_t(words) * ElfRelrEntrySize);
+    }
+    for (unsigned r = 0; r < 4; ++r)
+    {
+        if (low[r] == UINT64_MAX)
+            continue;
+        Run& run = m_runs[r];
+        m_firstOffset[r] = static_cast<uint32_t>(low[r]);
+        run.data = m_file + low[r];
+        run.words = static_cast<uint32_t>((high[r] - low[r]) / ElfRelrEntrySize);
+        const size_t blocks = run.words / BlockWords + 1;
+        run.before.reserve(blocks);
+        run.lastAddress.reserve(blocks);
+        uint64_t count = 0;
+        uint32_t last = NoWord;
+        for (uint32_t k = 0; k < run.words; ++k)
+        {
+            if (k % BlockWords == 0)
+            {
+                run.before.push_back(count);
+                run.lastAddress.push_back(last);
+            }
+            const uint32_t word = Read32(run.data + size_t(k) * ElfRelrEntrySize);
+            count += AddressCount(word);
+            if ((word & 1) == 0)
+                last = k;
+        }
+    }
+}
+
+const CRelrWords::Run* CRelrWords::Find(uint32_t offset, uint32_t& first) const
+{
+    const Run& run = m_runs[offset % 4];
+    if (run.data == nullptr || offset < m_firstOffset[offset % 4])
+        return nullptr;
+    first = (offset - m_firstOffset[offset % 4]) / ElfRelrEntrySize;
+    return first < run.words ? &run : nullptr;
+}
+
 CRelrSection::CRelrSection(const CELF& elf, unsigned section)
+    : CRelrSection(std::make_shared<CRelrWords>(elf, section), elf, section)
+{
+}
+
+CRelrSection::CRelrSection(std::shared_ptr<const CRelrWords> words, const CELF& elf, unsigned section)
     : m_section(section)
     , m_type(RelativeRelocationType(elf.GetHeader()->e_machine))
 {
     const ELFSECTIONHEADER* header = elf.GetSectionHeader(section);
     if (header == nullptr || header->sh_type != ElfSectionRelr)
         return;
-    m_words = elf.GetSectionBytes(section);
-    const uint32_t words = m_words.size / ElfRelrEntrySize;
-    m_index.reserve(words);
-    uint64_t count = 0;
+    const uint32_t count = elf.GetSectionFileSize(section) / ElfRelrEntrySize;
+    uint32_t first = 0;
+    const CRelrWords::Run* run = count == 0 ? nullptr : words->Find(header->sh_offset, first);
+    if (run == nullptr || count > run->words - first)
+        return;
+    m_words = std::move(words);
+    m_run = run;
+    m_first = first;
+    m_wordCount = count;
+    m_before = CountBefore(first);
     // A bitmap before any address word counts from address 0, as readelf's.
-    uint32_t base = 0;
-    for (uint32_t i = 0; i < words && count < MaxAddresses; ++i)
-    {
-        const uint32_t word = Read32(m_words.data + static_cast<size_t>(i) * ElfRelrEntrySize);
-        m_index.push_back({static_cast<uint32_t>(count), base});
-        if ((word & 1) == 0)
-        {
-            ++count;
-            base = word + ElfRelrEntrySize;
-        }
-        else
-        {
-            count += BitCount(word >> 1);
-            base += BitmapSpan;
-        }
-    }
-    m_count = static_cast<uint32_t>(std::min(count, MaxAddresses));
+    m_count = static_cast<uint32_t>(std::min(CountBefore(first + count) - m_before, MaxAddresses));
+}
+
+uint32_t CRelrSection::Word(uint32_t index) const
+{
+    return Read32(m_run->data + (size_t(m_first) + index) * ElfRelrEntrySize);
+}
+
+uint64_t CRelrSection::CountBefore(uint32_t word) const
+{
+    const size_t block = std::min<size_t>(word / CRelrWords::BlockWords, m_run->before.size() - 1);
+    uint64_t count = m_run->before[block];
+    for (uint32_t k = static_cast<uint32_t>(block * CRelrWords::BlockWords); k < word; ++k)
+        count += AddressCount(Read32(m_run->data + size_t(k) * ElfRelrEntrySize));
+    return count;
+}
+
+CRelrSection::Position CRelrSection::Seek(uint32_t index) const
+{
+    const uint64_t target = m_before + index;
+    const std::vector<uint64_t>& before = m_run->before;
+    const size_t firstBlock = m_first / CRelrWords::BlockWords;
+    const size_t lastBlock = (size_t(m_first) + m_wordCount - 1) / CRelrWords::BlockWords;
+    // The last block boundary whose addresses before it do not pass index.
+    const size_t block =
+        static_cast<size_t>(std::upper_bound(before.begin() + firstBlock, before.begin() + lastBlock + 1, target) -
+                            before.begin()) -
+        1;
+    const uint32_t boundary = static_cast<uint32_t>(block * CRelrWords::BlockWords);
+    if (block < firstBlock || boundary <= m_first)
+        return {0, 0, 0};
+    Position position;
+    position.word = boundary - m_first;
+    position.before = before[block] - m_before;
+    // As the walk from the section's start would leave it: after the last
+    // address word, or from 0, one span for each bitmap since.
+    const uint32_t last = m_run->lastAddress[block];
+    if (last == CRelrWords::NoWord || last < m_first)
+        position.base = BitmapSpan * (boundary - m_first);
+    else
+        position.base = Read32(m_run->data + size_t(last) * ElfRelrEntrySize) + ElfRelrEntrySize +
+                        BitmapSpan * (boundary - last - 1);
+    return position;
 }
 
 uint32_t CRelrSection::GetAddress(uint32_t index) const
 {
     if (index >= m_count)
         return 0;
-    const auto after = std::upper_bound(m_index.begin(), m_index.end(), index,
-                                        [](uint32_t i, const Word& word) { return i < word.first; });
-    const size_t at = static_cast<size_t>(after - m_index.begin()) - 1;
-    const uint32_t word = Read32(m_words.data + at * ElfRelrEntrySize);
-    if ((word & 1) == 0)
-        return word;
-    // The (index - first)th set bit of bits 1 to 31.
-    uint32_t left = index - m_index[at].first;
-    uint32_t address = m_index[at].base;
-    for (uint32_t bits = word >> 1; bits != 0; bits >>= 1, address += ElfRelrEntrySize)
+    // From the last word found when the row is at or after it, as a copy or
+    // a paint asks; else, or when that is more than two blocks away, from
+    // the index.
+    Position from = index >= m_last.before ? m_last : Seek(index);
+    for (int attempt = 0; attempt < 2; ++attempt, from = Seek(index))
     {
-        if ((bits & 1) != 0 && left-- == 0)
-            return address;
+        Position at = from;
+        for (uint32_t steps = 0; at.word < m_wordCount && steps < 2 * CRelrWords::BlockWords; ++steps)
+        {
+            const uint32_t word = Word(at.word);
+            const unsigned count = AddressCount(word);
+            if (index - at.before < count)
+            {
+                m_last = at;
+                if ((word & 1) == 0)
+                    return word;
+                // The (index - before)th set bit of bits 1 to 31.
+                uint32_t left = static_cast<uint32_t>(index - at.before);
+                uint32_t address = at.base;
+                for (uint32_t bits = word >> 1; bits != 0; bits >>= 1, address += ElfRelrEntrySize)
+                {
+                    if ((bits & 1) != 0 && left-- == 0)
+                        return address;
+                }
+                return 0;
+            }
+            at.before += count;
+            at.base = (word & 1) == 0 ? word + ElfRelrEntrySize : at.base + BitmapSpan;
+            ++at.word;
+        }
     }
     return 0;
 }

@@ -5,17 +5,60 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "elf/Elf.h"
 #include "elf/ElfRelocations.h"
 
+// The file's words read as RELR entries, counted once for all the SHT_RELR
+// sections over them. A hostile file may list one run of megabytes under
+// hundreds of headers, or under thousands each a word further on: counted
+// per section, the work and the index would grow with the headers; counted
+// once over the bytes the sections cover, they grow with the file. Words are
+// counted in blocks, so that the index takes some 5 % of the bytes.
+class CRelrWords
+{
+public:
+    // Every SHT_RELR section of the file, or the one given.
+    explicit CRelrWords(const CELF& elf);
+    CRelrWords(const CELF& elf, unsigned section);
+
+    // The words that begin at one file offset modulo 4, from the lowest a
+    // section starts at to the highest one ends at.
+    struct Run
+    {
+        const uint8_t* data = nullptr; // word 0 of the run
+        uint32_t words = 0;
+        // For each block: addresses in the words before it, and the last
+        // address word before it (NoWord for none).
+        std::vector<uint64_t> before;
+        std::vector<uint32_t> lastAddress;
+    };
+    static constexpr uint32_t BlockWords = 64;
+    static constexpr uint32_t NoWord = 0xFFFFFFFFu;
+
+    // The run holding a section's words, and the first's index in it; null
+    // when no section of this index was counted.
+    const Run* Find(uint32_t offset, uint32_t& first) const;
+
+private:
+    void Count(const CELF& elf, const std::vector<unsigned>& sections);
+
+    const uint8_t* m_file = nullptr;
+    Run m_runs[4];
+    uint32_t m_firstOffset[4] = {}; // file offset of each run's word 0
+};
+
 class CRelrSection
 {
 public:
     // section: an SHT_RELR section (any other relocates nothing). Its whole
-    // words inside both sh_size and the file are read.
+    // words inside both sh_size and the file are read, through words, which
+    // must have counted it (made for the file or the section) and is shared.
+    CRelrSection(std::shared_ptr<const CRelrWords> words, const CELF& elf, unsigned section);
+    // With counted words of its own.
     CRelrSection(const CELF& elf, unsigned section);
 
     unsigned GetSection() const { return m_section; }
@@ -28,19 +71,33 @@ public:
     ElfRelocation Read(uint32_t index) const;
 
 private:
-    // One per word: the index of its first address and, for a bitmap, the
-    // address its bit 1 stands for.
-    struct Word
+    // A word of the section: its index in the section, the section's
+    // addresses before it, and the address bit 1 stands for if it is a
+    // bitmap.
+    struct Position
     {
-        uint32_t first;
+        uint32_t word;
+        uint64_t before;
         uint32_t base;
     };
 
+    uint32_t Word(uint32_t index) const;
+    // Addresses of the run's words before global word `word`.
+    uint64_t CountBefore(uint32_t word) const;
+    // The position at the block boundary (or the section's start) at or
+    // before the word holding address index.
+    Position Seek(uint32_t index) const;
+
     unsigned m_section = 0;
     uint32_t m_type = 0;
-    CByteRange m_words;
-    std::vector<Word> m_index;
+    std::shared_ptr<const CRelrWords> m_words;
+    const CRelrWords::Run* m_run = nullptr;
+    uint32_t m_first = 0; // the section's first word in the run
+    uint32_t m_wordCount = 0;
+    uint64_t m_before = 0; // the run's addresses before the section
     uint32_t m_count = 0;
+    // Rows are asked for one after another: the last word found.
+    mutable Position m_last = {0, 0, 0};
 };
 
 // The type a REL entry would have for the same relocation: R_386_RELATIVE,

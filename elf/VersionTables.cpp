@@ -104,16 +104,23 @@ std::vector<VersionDefinition> DecodeVersionDefinitions(const CELF& elf)
             // shorter than an entry ends the chain unless it is the last
             // entry's 0.
             uint64_t parentAt = aux;
+            size_t parentText = 0;
             for (unsigned parent = 1; parent < auxCount && budget > 0; ++parent)
             {
                 const uint32_t step = Read32(bytes.data + parentAt + 4);
                 if ((step < DefinitionAuxSize && !(parent == auxCount - 1u && step == 0)) ||
                     !Fits(bytes, parentAt + step, DefinitionAuxSize))
                     break;
+                if (parentText >= MaxVersionParentText)
+                {
+                    definition.parentsCut = true;
+                    break;
+                }
                 --budget;
                 parentAt += step;
                 definition.parents.push_back(
                     Name(elf, header.sh_link, Read32(bytes.data + parentAt), "name index: %u"));
+                parentText += definition.parents.back().size() + 1;
             }
             definitions.push_back(std::move(definition));
             if (next < DefinitionSize)

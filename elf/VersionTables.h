@@ -6,11 +6,17 @@
 // beyond the section's length.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class CELF;
+
+// The parents' names kept of one definition, in bytes: a hostile chain of
+// 65,535 parents of 4 KB names would make 268 MB of names for one row. Real
+// definitions have a parent or two.
+constexpr size_t MaxVersionParentText = 0x10000;
 
 struct VersionDefinition
 {
@@ -18,6 +24,9 @@ struct VersionDefinition
     uint16_t flags = 0;
     std::string name;                 // readelf's text: the name, or "Name index: N"
     std::vector<std::string> parents; // the names of the auxiliary entries after the first
+    // More parents follow those kept once their names passed
+    // MaxVersionParentText bytes.
+    bool parentsCut = false;
 };
 
 struct VersionNeed

@@ -53,9 +53,16 @@ public:
         : CElfTableModel(elf, RelocationColumns)
         , m_relocations(elf)
     {
+        // The RELR sections' words counted once for all of them: sections
+        // may share their bytes.
+        std::shared_ptr<const CRelrWords> words;
         for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
             if (elf.GetSectionHeader(i)->sh_type == ElfSectionRelr)
-                m_relr.emplace_back(elf, i);
+            {
+                if (!words)
+                    words = std::make_shared<CRelrWords>(elf);
+                m_relr.emplace_back(words, elf, i);
+            }
         if (!m_relr.empty())
             m_addresses.reset(new CSymbolicAddresses(elf));
         // Both kinds in section order.

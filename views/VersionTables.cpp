@@ -27,6 +27,8 @@ std::vector<DecodedCells> DefinitionRows(const CELF& elf)
         std::string parents;
         for (const std::string& parent : definition.parents)
             parents += (parents.empty() ? "" : " ") + parent;
+        if (definition.parentsCut)
+            parents += parents.empty() ? "..." : " ...";
         rows.push_back(
             {std::to_string(definition.index), VersionFlagsText(definition.flags), definition.name, parents});
     }

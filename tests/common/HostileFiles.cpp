@@ -871,6 +871,80 @@ std::vector<HostileCase> MakeAttributeCases()
     return made;
 }
 
+namespace {
+
+// The image with copies - 1 more records of section `section`'s header after
+// the section header table, which must end the file; each copy's sh_offset
+// step bytes further than the one before.
+void CopySectionHeader(CElfImage& image, unsigned section, unsigned copies, uint32_t step)
+{
+    const ELFHEADER header = image.Header();
+    if (image.SectionHeaderOffset(header.e_shnum) != image.bytes.size() || header.e_shnum + copies - 1 > 0xFF00)
+        throw std::invalid_argument("no room for the copies of the section header");
+    ELFSECTIONHEADER record = image.Section(section);
+    for (unsigned copy = 1; copy < copies; ++copy)
+    {
+        record.sh_offset += step;
+        record.sh_size -= step;
+        const Bytes bytes = TestSupport::ToBytes(record);
+        image.bytes.insert(image.bytes.end(), bytes.begin(), bytes.end());
+    }
+    image.Put16(ShNumField, static_cast<uint16_t>(header.e_shnum + copies - 1));
+}
+
+} // namespace
+
+HostileCase MakeSharedRelr(unsigned copies, uint32_t bytes, bool shifted)
+{
+    TestSupport::CElfBuilder builder;
+    builder.Header().e_type = 3;
+    Bytes words(bytes / 8 * 8);
+    for (uint32_t at = 0; at < words.size(); at += 8)
+    {
+        const uint32_t pair[2] = {0x10000 + at * 16, 0x3};
+        std::memcpy(&words[at], pair, sizeof(pair));
+    }
+    const unsigned relr = builder.AddSection(".relr.dyn", ElfSectionRelr, words);
+    builder.Section(relr).sh_entsize = 4;
+    CElfImage image = builder.Build();
+    CopySectionHeader(image, relr, copies, shifted ? 4 : 0);
+    return {"relr-" + std::to_string(copies) + (shifted ? "-shifted" : "") + "-over-" + std::to_string(bytes),
+            image.bytes, HostileCase::Opens, std::string()};
+}
+
+HostileCase MakeSharedVersionParents(unsigned definitions, unsigned parents, unsigned nameBytes)
+{
+    TestSupport::CElfBuilder builder;
+    builder.Header().e_type = 3;
+    Bytes strings(1, 0);
+    strings.insert(strings.end(), nameBytes, 'v');
+    strings.push_back(0);
+    const unsigned dynstr = builder.AddSection(".dynstr", ElfSectionStringTable, strings);
+    // The definitions, then one chain of a name and the parents that each
+    // definition's vd_aux reaches, then room enough that the section's
+    // budget of one entry per 8 bytes covers every definition's chain.
+    Bytes data;
+    const uint32_t chain = definitions * 20;
+    const uint16_t count = static_cast<uint16_t>(std::min(parents + 1, 0xFFFFu));
+    for (unsigned i = 0; i < definitions; ++i)
+    {
+        const Bytes entry = TestSupport::Words({1u | (i == 0 ? 1u << 16 : 0u), (i + 1) | uint32_t(count) << 16, 0,
+                                                chain - i * 20, i + 1 == definitions ? 0u : 20u});
+        data.insert(data.end(), entry.begin(), entry.end());
+    }
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const Bytes aux = TestSupport::Words({1, i + 1 == count ? 0u : 8u});
+        data.insert(data.end(), aux.begin(), aux.end());
+    }
+    data.resize(static_cast<size_t>(definitions) * (count + 1) * 8 + chain, 0);
+    const unsigned verdef = builder.AddSection(".gnu.version_d", 0x6FFFFFFD, data);
+    builder.Section(verdef).sh_link = dynstr;
+    builder.Section(verdef).sh_info = definitions;
+    return {"verdef-" + std::to_string(definitions) + "-sharing-" + std::to_string(parents) + "-parents",
+            builder.Build().bytes, HostileCase::Opens, std::string()};
+}
+
 std::vector<HostileCase> MakeHugeTableCases()
 {
     return {MakeOverlappingRelocations(131072, 16385), MakeOverlappingRelocations(262144, 16385)};

@@ -76,6 +76,14 @@ HostileCase MakeOverlappingRelocations(unsigned count, unsigned copies);
 // 32-bit count (2,147,614,720 rows) and past 2^32 (4,295,229,440 rows).
 std::vector<HostileCase> MakeHugeTableCases();
 
+// Records that share their bytes, so that a small file claims much: copies
+// SHT_RELR headers over one section of `bytes` bytes (an address word and
+// a bitmap of one bit, over and over), each header a word further on when
+// shifted; and `definitions` version definitions that share one chain of
+// `parents` parents, all of them named by one name of nameBytes bytes.
+HostileCase MakeSharedRelr(unsigned copies, uint32_t bytes, bool shifted);
+HostileCase MakeSharedVersionParents(unsigned definitions, unsigned parents, unsigned nameBytes);
+
 // Mangled names whose demangling has no bound of its own: the text doubles
 // with every 11 bytes (412 bytes, 2^36 doublings at 36 steps), or the text
 // is "void f<>()" while finding the empty pack walks a pattern that doubles

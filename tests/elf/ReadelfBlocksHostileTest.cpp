@@ -3,7 +3,10 @@
 // beyond the bytes, names outside their table, members past the section table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,7 +156,20 @@ struct DefinitionCase
 
 TEST(VersionDefinitionsHostile, ChainsEndInsideTheirSection)
 {
+    // 20,000 parents named "lib.so": kept until their names pass 64 KiB,
+    // then "..." (the row's text ends with it).
+    Bytes longChain = Definition(3, 20001, 20, 0);
+    std::string longRow = "3 V1";
+    for (unsigned i = 0; i <= 20000; ++i)
+    {
+        const Bytes aux = DefinitionAux(i == 0 ? 8 : 1, i == 20000 ? 0 : 8);
+        longChain.insert(longChain.end(), aux.begin(), aux.end());
+    }
+    for (size_t kept = 0; kept < MaxVersionParentText; kept += 7)
+        longRow += " lib.so";
+    longRow += " ...";
     const DefinitionCase cases[] = {
+        {"parents past 64 KiB of names", longChain, 1, {longRow}},
         {"well formed",
          Join({Definition(1, 1, 20, 28), DefinitionAux(1, 0), Definition(2, 2, 20, 0), DefinitionAux(8, 8),
                DefinitionAux(1, 0)}),
@@ -182,6 +198,8 @@ TEST(VersionDefinitionsHostile, ChainsEndInsideTheirSection)
             std::string row = std::to_string(definition.index) + " " + definition.name;
             for (const std::string& parent : definition.parents)
                 row += " " + parent;
+            if (definition.parentsCut)
+                row += " ...";
             rows.push_back(row);
         }
         EXPECT_EQ(test.rows, rows);
@@ -396,6 +414,111 @@ TEST(RelrHostile, SizePastTheFileAndFullBitmaps)
     EXPECT_EQ(ElfRelocationKind::Relr, relocation.kind);
     EXPECT_EQ(8u, relocation.type); // R_386_RELATIVE
     EXPECT_EQ(0x10004u, relocation.offset);
+}
+
+// readelf's decoding of RELR words, written plainly.
+std::vector<uint32_t> ReferenceRelr(const uint8_t* data, uint32_t words)
+{
+    std::vector<uint32_t> addresses;
+    uint32_t base = 0;
+    for (uint32_t i = 0; i < words; ++i)
+    {
+        uint32_t word;
+        std::memcpy(&word, data + 4 * i, 4);
+        if ((word & 1) == 0)
+        {
+            addresses.push_back(word);
+            base = word + 4;
+            continue;
+        }
+        for (unsigned bit = 1; bit < 32; ++bit)
+            if ((word >> bit) & 1)
+                addresses.push_back(base + (bit - 1) * 4);
+        base += 31 * 4;
+    }
+    return addresses;
+}
+
+// Headers over one run of words, as hostile files pile them: the same bytes
+// again, a word or a byte further on, cut short, past the end of the file.
+// Counted once for them all, each reads its addresses as it would alone and
+// as readelf decodes them, asked for in order, backwards and by leaps.
+TEST(RelrHostile, SectionsOverSharedWordsReadAsEachAlone)
+{
+    // Address words and bitmaps in runs of every length, some bitmaps empty,
+    // so that blocks of words begin inside runs of bitmaps.
+    Bytes words;
+    uint32_t state = 7;
+    for (unsigned i = 0; i < 3000; ++i)
+    {
+        state = state * 1103515245u + 12345u;
+        uint32_t word = (state >> 4) % 5 == 0 ? (0x100000 + i * 64) & ~1u : state | 1;
+        if (i % 97 == 0)
+            word = 1; // a bitmap of no bits
+        if (i >= 500 && i < 900)
+            word = 0xFFFFFFFF; // 400 bitmaps with no address word among them
+        const Bytes bytes = Words({word});
+        words.insert(words.end(), bytes.begin(), bytes.end());
+    }
+    const struct
+    {
+        const char* name;
+        uint32_t offset; // from the run's start
+        uint32_t size;
+    } headers[] = {
+        {"the whole run", 0, 12000},
+        {"the whole run again", 0, 12000},
+        {"a word further on", 4, 11996},
+        {"from inside the bitmaps", 4 * 600, 4 * 1000},
+        {"from a block's first word", 4 * 64 * 3, 4 * 200},
+        {"one word", 4 * 1234, 4},
+        {"a byte further on", 1, 11000},
+        {"two bytes further on", 2, 4 * 1500 + 3},
+        {"three bytes further on", 3, 4 * 70},
+        {"past the end of the file", 4 * 2900, 0x7FFFFFFF},
+    };
+    CElfBuilder builder;
+    const unsigned run = builder.AddSection(".relr.dyn", ElfSectionRelr, words);
+    for (size_t i = 1; i < std::size(headers); ++i)
+        builder.AddSection(".relr.dyn", ElfSectionRelr);
+    CElfImage image = builder.Build();
+    // A copy of the run ends the file, so that a header past the end of the
+    // file meets it.
+    image.bytes.insert(image.bytes.end(), words.begin(), words.end());
+    const uint32_t moved = static_cast<uint32_t>(image.bytes.size() - words.size());
+    for (size_t i = 0; i < std::size(headers); ++i)
+    {
+        ELFSECTIONHEADER section = image.Section(run + static_cast<unsigned>(i));
+        section.sh_offset = moved + headers[i].offset;
+        section.sh_size = headers[i].size;
+        image.SetSection(run + static_cast<unsigned>(i), section);
+    }
+    const CELF elf(image.bytes.data(), image.bytes.size());
+    const auto shared = std::make_shared<CRelrWords>(elf);
+    for (size_t i = 0; i < std::size(headers); ++i)
+    {
+        SCOPED_TRACE(headers[i].name);
+        const unsigned index = run + static_cast<unsigned>(i);
+        const CRelrSection together(shared, elf, index);
+        const CRelrSection alone(elf, index);
+        const std::vector<uint32_t> expected =
+            ReferenceRelr(elf.GetSectionData(index), elf.GetSectionFileSize(index) / 4);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(expected.size(), together.GetCount());
+        ASSERT_EQ(expected.size(), alone.GetCount());
+        const uint32_t count = together.GetCount();
+        std::vector<uint32_t> forward, backward(count), leapt(count);
+        for (uint32_t row = 0; row < count; ++row)
+            forward.push_back(together.GetAddress(row));
+        for (uint32_t row = count; row-- > 0;)
+            backward[row] = alone.GetAddress(row);
+        for (uint32_t step = 0, row = 0; step < count; ++step, row = (row + 7919) % count)
+            leapt[row] = together.GetAddress(row);
+        EXPECT_EQ(expected, forward);
+        EXPECT_EQ(expected, backward);
+        EXPECT_EQ(expected, leapt);
+        EXPECT_EQ(0u, together.GetAddress(count));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // build under ASan and UBSan: whatever the header says, nothing handed out
 // may reach outside the file buffer, and a refusal carries a fixed message.
 #include <cstdio>
+#include <cwchar>
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include "elf/ElfFile.h"
 #include "elf/SymbolVersions.h"
+#include "elf/VersionTables.h"
 #include "framework/PtrStream.h"
 #include "framework/StdStream.h"
 #include "framework/Text.h"
@@ -65,7 +67,8 @@ void ShowTables(const CELF& elf)
         {ElfTable::Sections, header.e_shnum},
         {ElfTable::Segments, header.e_phnum},
         {ElfTable::Dynamic, BytesOfType(elf, 6, 6) / 8},
-        {ElfTable::Relocations, BytesOfType(elf, 4, 9) / 8},
+        // A RELR word gives 31 addresses at most.
+        {ElfTable::Relocations, BytesOfType(elf, 4, 9) / 8 + BytesOfType(elf, 19, 19) / 4 * 31},
         {ElfTable::Notes, noteBytes / 12},
         // A row takes an opcode byte at least, of sections that may inflate.
         {ElfTable::SourceLines, uint64_t(elf.GetFileLength()) * 1032 + 16},
@@ -282,6 +285,48 @@ TEST(HostileModelTables, AMillionRelocationsAreReadOnDemand)
     EXPECT_EQ(table->GetCellText(999998, 5), L"_ZN4many11relocationsEv");
     EXPECT_TRUE(table->SetDemangled(true));
     EXPECT_EQ(table->GetCellText(999998, 5), L"many::relocations()");
+}
+
+// Records over shared bytes: 300 RELR headers over one 4 MiB section, the
+// same bytes or each a word further on, read through one count of the
+// words; version definitions sharing 65,535 parents of 4 KB names show their
+// first parents, then "...".
+TEST(HostileModelTables, SharedBytesAreReadOnce)
+{
+    for (bool shifted : {false, true})
+    {
+        const HostileCase relr = Proof::MakeSharedRelr(300, 4 << 20, shifted);
+        SCOPED_TRACE(relr.name);
+        RunCase(relr);
+        Framework::CPtrStream stream(relr.bytes.data(), relr.bytes.size());
+        const CElfFile file(stream);
+        const std::unique_ptr<CTableModel> table = MakeTable(file, ElfTable::Relocations);
+        // An address word and a bitmap of one bit every 8 bytes: two rows.
+        const uint64_t perSection = (4 << 20) / 8 * 2;
+        EXPECT_EQ(table->GetTotalRowCount(), shifted ? 300 * perSection - 299 * 300 / 2 : 300 * perSection);
+        // The last row: the bitmap's address after the last address word.
+        const uint32_t last = 0x10000 + ((4 << 20) - 8) * 16 + 4;
+        wchar_t text[16];
+        std::swprintf(text, 16, L"0x%08X", last);
+        EXPECT_EQ(table->GetCellText(table->GetRowCount() - 1, 1), text);
+    }
+    for (unsigned definitions : {1u, 3u})
+    {
+        const HostileCase versions = Proof::MakeSharedVersionParents(definitions, 65535, 4095);
+        SCOPED_TRACE(versions.name);
+        RunCase(versions);
+        Framework::CPtrStream stream(versions.bytes.data(), versions.bytes.size());
+        const CElfFile file(stream);
+        const std::unique_ptr<CTableModel> table = MakeTable(file, ElfTable::VersionDefinitions);
+        ASSERT_EQ(table->GetRowCount(), definitions);
+        for (unsigned row = 0; row < definitions; ++row)
+        {
+            const std::wstring parents = table->GetCellText(row, 3);
+            EXPECT_LE(parents.size(), MaxVersionParentText + 4096 + 4);
+            EXPECT_GE(parents.size(), MaxVersionParentText);
+            EXPECT_EQ(parents.substr(parents.size() - 4), L" ...");
+        }
+    }
 }
 
 // Relocation sections over one shared run of entries claim more rows than
