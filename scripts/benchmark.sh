@@ -53,7 +53,8 @@ run() { "$root/cmake/wine-run.sh" "$build/wineprefix" "$@"; }
 
 data=$build/benchmark
 mkdir -p "$data"
-generated=(symbols-1000000.elf symbols-200000.elf symbols-50000.elf progbits-256MiB.elf sections-65535.elf)
+generated=(symbols-1000000.elf symbols-200000.elf symbols-200000-changed.elf symbols-50000.elf progbits-256MiB.elf
+           sections-65535.elf)
 for name in "${generated[@]}"; do
   if [ ! -f "$data/$name" ]; then
     run "$bench" --generate "Z:$data"
@@ -226,6 +227,34 @@ echo "$list_table"
 if [ "$write_doc" = 1 ]; then
   echo "$list_table" >"$block"
   doc_block_write "$doc" list-commands "List commands" "$block" scripts/benchmark.sh
+fi
+
+# Two builds compared: the 200,000-symbol file and its changed build, from
+# the Enter in the Open dialog to both lists shown (proof_compare_bench,
+# three runs), beside nm -S of both files and a sort of its lines.
+compare_bench=$build/tests/bench/proof_compare_bench.exe
+[ -x "$compare_bench" ] || cmake --build "$build" --target proof_compare_bench -j "$(nproc)"
+compare_table="| two builds of 200,000 symbols | run 1 (s) | run 2 (s) | run 3 (s) | symbol rows | commit added (MiB) | nm -S of both and sort (s) |
+|---|---|---|---|---|---|---|"
+times=() rows= added=
+for run in 1 2 3; do
+  result=$(run "$compare_bench" "$(winpath "$program")" "$(winpath "$data/symbols-200000.elf")" \
+               "$(winpath "$data/symbols-200000-changed.elf")" | grep '^RESULT' || true)
+  [ -n "$result" ] || { echo "benchmark: no figures for the comparison" >&2; continue; }
+  times+=("$(field seconds "$result")")
+  rows=$(field symbol_rows "$result")
+  added=$(awk -v b="$(field private_before "$result")" -v a="$(field private_after "$result")" \
+          'BEGIN { printf "%.1f", (a - b) / 1048576 }')
+done
+nm_start=$(date +%s.%N)
+{ nm -S "$data/symbols-200000.elf"; nm -S "$data/symbols-200000-changed.elf"; } | sort >/dev/null
+nm_seconds=$(awk -v s="$nm_start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f", e - s }')
+compare_table+=$'\n'"| symbols-200000.elf, symbols-200000-changed.elf | ${times[0]:--} | ${times[1]:--} | ${times[2]:--} | ${rows:--} | ${added:--} | $nm_seconds |"
+echo
+echo "$compare_table"
+if [ "$write_doc" = 1 ]; then
+  echo "$compare_table" >"$block"
+  doc_block_write "$doc" compare "Comparing two builds" "$block" scripts/benchmark.sh
   echo
   echo "benchmark: written to docs/performance.md"
 fi

@@ -149,17 +149,21 @@ void FillPattern(std::vector<uint8_t>& chunk, uint32_t offset)
 }
 
 // A relocatable file with a .symtab of count entries and their names.
-void GenerateSymbols(const std::string& path, uint32_t count)
+// changed: the same table as another build would have it: every seventh
+// symbol 8 bytes larger, every thirteenth 4 smaller, every hundredth under
+// another name (one gone, one come).
+void GenerateSymbols(const std::string& path, uint32_t count, bool changed = false)
 {
     std::string strings(1, '\0');
     std::vector<uint8_t> symbols(count * 16u, 0);
     for (uint32_t i = 1; i < count; ++i)
     {
         char name[32];
-        std::snprintf(name, sizeof(name), "symbol_%06u", static_cast<unsigned>(i));
+        std::snprintf(name, sizeof(name), changed && i % 100 == 0 ? "other_%06u" : "symbol_%06u",
+                      static_cast<unsigned>(i));
         Put32(&symbols[i * 16], static_cast<uint32_t>(strings.size()));
         Put32(&symbols[i * 16 + 4], i * 16);
-        Put32(&symbols[i * 16 + 8], 16);
+        Put32(&symbols[i * 16 + 8], !changed ? 16 : i % 7 == 0 ? 24 : i % 13 == 0 ? 12 : 16);
         symbols[i * 16 + 12] = static_cast<uint8_t>(i % 3 == 0 ? 0x12 : 0x11);
         Put16(&symbols[i * 16 + 14], 1);
         strings += name;
@@ -188,6 +192,8 @@ void Generate(const std::string& folder)
     // million.
     GenerateSymbols(folder + "/symbols-1000000.elf", 1000000);
     GenerateSymbols(folder + "/symbols-200000.elf", 200000);
+    // The other build, for the comparison of builds.
+    GenerateSymbols(folder + "/symbols-200000-changed.elf", 200000, true);
     GenerateSymbols(folder + "/symbols-50000.elf", 50000);
 
     // One section of 256 MiB, and one of 1 KiB.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "elf/BuildComparison.h"
 #include "elf/ElfFile.h"
 #include "elf/SymbolVersions.h"
 #include "elf/VersionTables.h"
@@ -20,6 +21,7 @@
 #include "framework/Text.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/HostileFiles.h"
+#include "views/CompareTables.h"
 #include "views/ElfTexts.h"
 #include "elf/SymbolTable.h"
 #include "views/ShownRows.h"
@@ -109,6 +111,46 @@ void ShowTables(const CELF& elf)
     }
 }
 
+// The file beside another build, as the Compare page shows them: the file
+// against itself (every row the same) and each way against a fixture.
+void ShowComparisons(const CELF& elf)
+{
+    static const std::vector<uint8_t> other = TestSupport::ReadFileBytes(TestSupport::FixturePath("prog.elf"));
+    const CELF fixture(other.data(), other.size());
+    const struct
+    {
+        const CELF& oldFile;
+        const CELF& newFile;
+    } pairs[] = {{elf, elf}, {elf, fixture}, {fixture, elf}};
+    for (const auto& pair : pairs)
+    {
+        const CBuildComparison comparison(pair.oldFile, pair.newFile);
+        if (&pair.oldFile == &pair.newFile)
+        {
+            for (const SymbolChange& row : comparison.GetSymbols())
+                EXPECT_EQ(comparison.GetStatus(row), ChangeStatus::Same);
+        }
+        // Rows are a symbol or a section of either file at most.
+        EXPECT_LE(comparison.GetSections().size(),
+                  size_t(pair.oldFile.GetHeader()->e_shnum) + pair.newFile.GetHeader()->e_shnum);
+        for (auto make : {&MakeSectionChangeTable, &MakeSymbolChangeTable})
+        {
+            const std::unique_ptr<CTableModel> table = make(comparison, true);
+            const unsigned rows = table->GetRowCount();
+            for (unsigned row = 0; row < rows; ++row)
+            {
+                if (row == FirstRows && rows > FirstRows + LastRows)
+                    row = rows - LastRows;
+                for (unsigned column = 0; column < table->GetColumnCount(); ++column)
+                {
+                    table->GetCellText(row, column);
+                    table->GetSortNumber(row, column);
+                }
+            }
+        }
+    }
+}
+
 // Reads everything the four pages and the tree would show. Every byte a
 // section offers is touched, so the sanitizer sees any read past the buffer.
 void ShowEverything(const CElfFile& file)
@@ -159,6 +201,7 @@ void ShowEverything(const CElfFile& file)
             checksum += static_cast<unsigned>(versions.GetSuffix(s).size());
     }
     ShowTables(file);
+    ShowComparisons(file);
     (void)checksum;
 }
 
