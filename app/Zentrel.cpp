@@ -164,7 +164,6 @@ void CZentrel::BuildTree()
         return item;
     };
     const CELF& image = m_document->GetImage();
-    const ELFHEADER* header = image.GetHeader();
     Framework::Win32::CTreeView* tree = GetTreeView();
 
     // Shown again when whole: a visible tree taller than its window redraws
@@ -189,7 +188,7 @@ void CZentrel::BuildTree()
     insert(nullptr, L"Header", m_pages.front().window->hwnd);
 
     HTREEITEM sections = insert(nullptr, L"Sections", nullptr);
-    for (unsigned i = 0; i < header->e_shnum; ++i)
+    for (unsigned i = 0; i < image.GetSectionCount(); ++i)
     {
         // Bounded by the name table's bytes in the file; empty without a table.
         std::string name = image.GetSectionName(i);
@@ -199,10 +198,10 @@ void CZentrel::BuildTree()
     }
     tree->Expand(sections, TVE_EXPAND);
 
-    if (header->e_phnum != 0)
+    if (image.GetProgramCount() != 0)
     {
         HTREEITEM segments = insert(nullptr, L"Segments", nullptr);
-        for (unsigned j = 0; j < header->e_phnum; ++j)
+        for (unsigned j = 0; j < image.GetProgramCount(); ++j)
         {
             std::wstring text = L"Segment " + Framework::DecimalText(j);
             HTREEITEM item = insert(segments, text.c_str(), m_programView->hwnd);

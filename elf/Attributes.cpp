@@ -636,7 +636,7 @@ bool HasAttributes(const CELF& elf)
     Vendor vendor;
     if (!MachineVendor(elf.GetHeader()->e_machine, vendor))
         return false;
-    for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
+    for (unsigned i = 0; i < elf.GetSectionCount(); ++i)
         if (IsAttributeSection(elf.GetSectionHeader(i)->sh_type, vendor))
             return true;
     return vendor == Vendor::Mips && elf.FindSectionIndex(".MIPS.abiflags") >= 0;
@@ -648,7 +648,7 @@ std::vector<AttributeRow> DecodeAttributes(const CELF& elf)
     Vendor vendor;
     if (!MachineVendor(elf.GetHeader()->e_machine, vendor))
         return rows;
-    for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
+    for (unsigned i = 0; i < elf.GetSectionCount(); ++i)
         if (IsAttributeSection(elf.GetSectionHeader(i)->sh_type, vendor))
             ReadSection(elf, i, vendor, rows);
     if (vendor == Vendor::Mips)

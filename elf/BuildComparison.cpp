@@ -303,13 +303,13 @@ void CBuildComparison::CompareSections()
 {
     // The old file's sections by name, each name's in header order.
     std::unordered_map<std::string, std::vector<uint32_t>> oldByName;
-    const unsigned oldCount = m_old->GetHeader()->e_shnum;
+    const unsigned oldCount = m_old->GetSectionCount();
     for (unsigned i = 1; i < oldCount; ++i)
         oldByName[m_old->GetSectionName(i)].push_back(i);
     std::unordered_map<std::string, size_t> taken;
     std::vector<bool> oldPaired(oldCount, false);
 
-    const unsigned newCount = m_new->GetHeader()->e_shnum;
+    const unsigned newCount = m_new->GetSectionCount();
     for (unsigned i = 1; i < newCount; ++i)
     {
         SectionChange change;

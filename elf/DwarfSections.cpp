@@ -201,7 +201,7 @@ const Dwarf_Obj_Access_Methods_a AccessMethods = {
 CDwarfSections::CDwarfSections(const CELF& elf)
     : m_interface(new Dwarf_Obj_Access_Interface_a_s{this, &AccessMethods})
 {
-    const unsigned count = elf.GetHeader()->e_shnum;
+    const unsigned count = elf.GetSectionCount();
     m_sections.resize(count);
     m_reportedSize = elf.GetFileLength();
     for (unsigned i = 1; i < count; ++i)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "elf/ElfConstants.h"
 #include "framework/PtrStream.h"
 
 namespace {
@@ -42,8 +43,69 @@ CELF::CELF(const uint8_t* data, uint64_t length)
     if (m_header.e_ident[ElfIdentClass] != ElfClass32 || m_header.e_ident[ElfIdentData] != ElfDataLsb)
         throw std::runtime_error(Unsupported);
 
-    ReadTable(stream, m_header.e_phoff, m_header.e_phnum, m_programs);
-    ReadTable(stream, m_header.e_shoff, m_header.e_shnum, m_sections);
+    // Section 0 holds what the header's fields cannot.
+    ELFSECTIONHEADER first = ELFSECTIONHEADER();
+    const bool hasFirst = m_header.e_shoff != 0 && m_header.e_shoff <= m_length &&
+                          m_length - m_header.e_shoff >= sizeof(ELFSECTIONHEADER);
+    if (hasFirst)
+        std::memcpy(&first, m_data + m_header.e_shoff, sizeof(first));
+    unsigned sectionCount = m_header.e_shnum;
+    if (sectionCount == 0 && hasFirst)
+        sectionCount = InFile(first.sh_size, m_header.e_shoff, sizeof(ELFSECTIONHEADER), m_claimedSections);
+    unsigned programCount = m_header.e_phnum;
+    if (programCount == ElfProgramCountExtended && hasFirst && first.sh_info != 0)
+        programCount = InFile(first.sh_info, m_header.e_phoff, sizeof(ELFPROGRAMHEADER), m_claimedPrograms);
+    m_nameIndex = m_header.e_shstrndx;
+    if (m_nameIndex == ElfSectionIndexExtended && hasFirst)
+        m_nameIndex = first.sh_link;
+
+    ReadTable(stream, m_header.e_phoff, programCount, m_programs);
+    ReadTable(stream, m_header.e_shoff, sectionCount, m_sections);
+    for (unsigned i = 0; i < m_sections.size(); ++i)
+        if (m_sections[i].sh_type == ElfSectionSymbolIndices)
+            m_extendedIndices.push_back(i);
+}
+
+unsigned CELF::GetExtendedIndexSection(unsigned symbolTable) const
+{
+    for (unsigned section : m_extendedIndices)
+        if (m_sections[section].sh_link == symbolTable)
+            return section;
+    return 0;
+}
+
+unsigned CELF::InFile(uint32_t claimed, uint32_t offset, uint32_t recordSize, uint32_t& cutFrom) const
+{
+    const uint32_t fits = offset <= m_length ? (m_length - offset) / recordSize : 0;
+    if (claimed <= fits)
+        return claimed;
+    cutFrom = claimed;
+    return fits;
+}
+
+unsigned CELF::GetSectionCount() const
+{
+    return static_cast<unsigned>(m_sections.size());
+}
+
+unsigned CELF::GetProgramCount() const
+{
+    return static_cast<unsigned>(m_programs.size());
+}
+
+unsigned CELF::GetSectionNameIndex() const
+{
+    return m_nameIndex;
+}
+
+uint32_t CELF::GetClaimedSectionCount() const
+{
+    return m_claimedSections;
+}
+
+uint32_t CELF::GetClaimedProgramCount() const
+{
+    return m_claimedPrograms;
 }
 
 CELF::~CELF()
@@ -138,17 +200,17 @@ std::string CELF::GetSectionName(unsigned index) const
 {
     if (index >= m_sections.size())
         return std::string();
-    return GetString(m_header.e_shstrndx, m_sections[index].sh_name);
+    return GetString(m_nameIndex, m_sections[index].sh_name);
 }
 
 int CELF::FindSectionIndex(const char* name) const
 {
-    const uint8_t* table = GetSectionData(m_header.e_shstrndx);
+    const uint8_t* table = GetSectionData(m_nameIndex);
     if (name == nullptr || table == nullptr)
         return -1;
     // Compared in place: the same bounded rule as GetString, without making
     // a string per section.
-    const uint32_t tableSize = GetSectionFileSize(m_header.e_shstrndx);
+    const uint32_t tableSize = GetSectionFileSize(m_nameIndex);
     const std::size_t length = std::strlen(name);
     for (unsigned i = 0; i < m_sections.size(); ++i)
     {

@@ -36,11 +36,35 @@ public:
     CELF(const uint8_t* data, uint64_t length);
     virtual ~CELF();
 
-    // Never null.
+    // Never null. The header as the file holds it: read the counts and the
+    // name table's index through the three below.
     const ELFHEADER* GetHeader() const;
-    // Null when index >= e_shnum.
+
+    // The header table's counts and the section-name table's index. A file
+    // whose counts do not fit the header writes them in section 0, as the
+    // gABI says: e_shnum 0 with the count in its sh_size, e_shstrndx
+    // SHN_XINDEX with the index in its sh_link, e_phnum PN_XNUM with the
+    // count in its sh_info (when not 0). Section 0 is the header at
+    // e_shoff (none when e_shoff is 0 or it does not lie whole in the
+    // file). A count read from section 0 is cut to the records that lie
+    // whole in the file, so that no claim makes the table larger than the
+    // file can back; the header's own 16-bit counts are taken as they are.
+    unsigned GetSectionCount() const;
+    unsigned GetProgramCount() const;
+    unsigned GetSectionNameIndex() const;
+    // A count in section 0 claimed more records than the file holds (the
+    // claim, for a message); 0 when none was cut.
+    uint32_t GetClaimedSectionCount() const;
+    uint32_t GetClaimedProgramCount() const;
+
+    // The SHT_SYMTAB_SHNDX section whose sh_link is symbolTable (the first
+    // such), which holds the section indices of that table's symbols whose
+    // st_shndx is SHN_XINDEX; 0 when there is none.
+    unsigned GetExtendedIndexSection(unsigned symbolTable) const;
+
+    // Null when index >= GetSectionCount().
     const ELFSECTIONHEADER* GetSectionHeader(unsigned index) const;
-    // Null when index >= e_phnum.
+    // Null when index >= GetProgramCount().
     const ELFPROGRAMHEADER* GetProgramHeader(unsigned index) const;
 
     // Pointer into the file at the section's sh_offset, looking at no other
@@ -78,13 +102,14 @@ public:
     // The bytes GetString copies, in place, without the NUL and the "..."
     // (the range says when it is cut).
     CByteRange GetStringBytes(unsigned sectionIndex, uint32_t offset) const;
-    // Name of section index from the section-name table (e_shstrndx) by the
-    // GetString rule; empty when e_shstrndx >= e_shnum or index >= e_shnum.
+    // Name of section index from the section-name table
+    // (GetSectionNameIndex) by the GetString rule; empty when that index or
+    // index is not below GetSectionCount().
     std::string GetSectionName(unsigned index) const;
 
     // First section, in index order, whose name equals name exactly. Null
-    // when none matches, when e_shstrndx >= e_shnum, or when the name table
-    // starts past the end of the file (GetSectionData(e_shstrndx) is null).
+    // when none matches, when there is no name table, or when the name table
+    // starts past the end of the file (its GetSectionData is null).
     const ELFSECTIONHEADER* FindSection(const char* name) const;
     // GetSectionData of the section FindSection returns; null when it is null.
     const uint8_t* FindSectionData(const char* name) const;
@@ -92,9 +117,18 @@ public:
     int FindSectionIndex(const char* name) const;
 
 private:
+    // claimed, cut to the records of recordSize from offset that lie whole
+    // in the file; cutFrom is set to claimed when it is cut.
+    unsigned InFile(uint32_t claimed, uint32_t offset, uint32_t recordSize, uint32_t& cutFrom) const;
+
     ELFHEADER m_header;
+    unsigned m_nameIndex = 0;
+    uint32_t m_claimedSections = 0;
+    uint32_t m_claimedPrograms = 0;
     const uint8_t* m_data;
     uint32_t m_length;
     std::vector<ELFSECTIONHEADER> m_sections;
     std::vector<ELFPROGRAMHEADER> m_programs;
+    // SHT_SYMTAB_SHNDX sections in index order (few: one per symbol table).
+    std::vector<unsigned> m_extendedIndices;
 };

@@ -86,6 +86,8 @@ constexpr uint16_t ElfSectionIndexLowReserve = 0xFF00; // SHN_LORESERVE
 constexpr uint16_t ElfSectionIndexAbsolute = 0xFFF1;   // SHN_ABS
 constexpr uint16_t ElfSectionIndexCommon = 0xFFF2;     // SHN_COMMON
 constexpr uint16_t ElfSectionIndexExtended = 0xFFFF;   // SHN_XINDEX
+// e_phnum of a file whose program header count is in section 0's sh_info.
+constexpr uint16_t ElfProgramCountExtended = 0xFFFF; // PN_XNUM
 
 // Segment types (p_type).
 constexpr uint32_t ElfSegmentNull = 0;                                     // PT_NULL

@@ -7,7 +7,7 @@
 CElfDynamic::CElfDynamic(const CELF& elf)
     : m_elf(elf)
 {
-    const unsigned count = elf.GetHeader()->e_shnum;
+    const unsigned count = elf.GetSectionCount();
     for (unsigned i = 0; i < count; ++i)
     {
         const ELFSECTIONHEADER& section = *elf.GetSectionHeader(i);

@@ -77,10 +77,14 @@ std::string CElfRelocationSection::GetSymbolName(const ElfSymbolRef& symbol) con
         return "ABS";
     if (entry.st_shndx == ElfSectionIndexCommon)
         return "COMMON";
-    if (entry.st_shndx < m_elf.GetHeader()->e_shnum)
-        return m_elf.GetSectionName(entry.st_shndx);
+    // Past SHN_LORESERVE through the table's SHT_SYMTAB_SHNDX section; the
+    // other reserved indices name no section, however many the file has.
+    const uint32_t section = m_symbols.GetSectionIndex(symbol.index, entry);
+    const bool reserved = entry.st_shndx >= ElfSectionIndexLowReserve && entry.st_shndx != ElfSectionIndexExtended;
+    if (!reserved && section < m_elf.GetSectionCount())
+        return m_elf.GetSectionName(section);
     char text[24];
-    std::snprintf(text, sizeof(text), "<section 0x%x>", static_cast<unsigned>(entry.st_shndx));
+    std::snprintf(text, sizeof(text), "<section 0x%x>", static_cast<unsigned>(section));
     return text;
 }
 
@@ -100,7 +104,7 @@ std::string CElfRelocationSection::GetVersionSuffix(const ElfSymbolRef& symbol) 
 
 CElfRelocations::CElfRelocations(const CELF& elf)
 {
-    const unsigned count = elf.GetHeader()->e_shnum;
+    const unsigned count = elf.GetSectionCount();
     std::vector<unsigned> versionTables;
     for (unsigned i = 0; i < count; ++i)
     {

@@ -8,9 +8,8 @@
 
 namespace {
 
-constexpr uint32_t Flags1Pie = 0x08000000;         // DF_1_PIE
-constexpr uint16_t ProgramHeaderExtended = 0xFFFF; // PN_XNUM
-constexpr uint32_t SectionHeaderSize = 40;         // Elf32_Shdr
+constexpr uint32_t Flags1Pie = 0x08000000; // DF_1_PIE
+constexpr uint32_t SectionHeaderSize = 40; // Elf32_Shdr
 
 std::string Format(const char* format, unsigned value)
 {
@@ -72,8 +71,7 @@ bool FirstSectionHeader(const CELF& elf, ELFSECTIONHEADER& first)
 
 bool IsPie(const CELF& elf)
 {
-    const ELFHEADER& header = *elf.GetHeader();
-    for (unsigned i = 0; i < header.e_phnum; ++i)
+    for (unsigned i = 0; i < elf.GetProgramCount(); ++i)
     {
         const ELFPROGRAMHEADER& segment = *elf.GetProgramHeader(i);
         if (segment.p_type != ElfSegmentDynamic)
@@ -154,7 +152,7 @@ std::vector<HeaderField> DecodeHeaderFields(const CELF& elf)
     ELFSECTIONHEADER first = {};
     const bool hasFirst = FirstSectionHeader(elf, first);
     std::string programs = Format("%u", header.e_phnum);
-    if (hasFirst && header.e_phnum == ProgramHeaderExtended && first.sh_info != 0)
+    if (hasFirst && header.e_phnum == ElfProgramCountExtended && first.sh_info != 0)
         programs += Format(" (%u)", first.sh_info);
     fields.push_back({"Number of program headers", programs});
     fields.push_back({"Size of section headers", Format("%u (bytes)", header.e_shentsize)});
@@ -177,7 +175,7 @@ std::vector<HeaderField> DecodeHeaderFields(const CELF& elf)
         names += " <corrupt: out of range>";
     fields.push_back({"Section header string table index", names});
 
-    for (unsigned i = 0; i < header.e_phnum; ++i)
+    for (unsigned i = 0; i < elf.GetProgramCount(); ++i)
     {
         const ELFPROGRAMHEADER& segment = *elf.GetProgramHeader(i);
         if (segment.p_type != ElfSegmentInterpreter)

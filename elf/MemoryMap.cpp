@@ -72,7 +72,7 @@ int FindLoadSegment(const CELF& elf, const std::vector<unsigned>& loads, unsigne
 
 bool CMemoryMap::HasAllocatedBytes(const CELF& elf)
 {
-    const unsigned count = elf.GetHeader()->e_shnum;
+    const unsigned count = elf.GetSectionCount();
     for (unsigned i = 1; i < count; ++i)
     {
         const ELFSECTIONHEADER* section = elf.GetSectionHeader(i);
@@ -84,9 +84,8 @@ bool CMemoryMap::HasAllocatedBytes(const CELF& elf)
 
 CMemoryMap::CMemoryMap(const CELF& elf)
 {
-    const ELFHEADER& header = *elf.GetHeader();
     std::vector<unsigned> loads;
-    for (unsigned i = 0; i < header.e_phnum; ++i)
+    for (unsigned i = 0; i < elf.GetProgramCount(); ++i)
         if (elf.GetProgramHeader(i)->p_type == ElfSegmentLoad)
             loads.push_back(i);
     std::stable_sort(loads.begin(), loads.end(), [&elf](unsigned a, unsigned b) {
@@ -94,7 +93,7 @@ CMemoryMap::CMemoryMap(const CELF& elf)
     });
 
     std::vector<MemoryBlock> blocks;
-    for (unsigned i = 1; i < header.e_shnum; ++i)
+    for (unsigned i = 1; i < elf.GetSectionCount(); ++i)
     {
         const ELFSECTIONHEADER& section = *elf.GetSectionHeader(i);
         if (!IsAllocated(section))

@@ -34,7 +34,7 @@ unsigned AddressCount(uint32_t word)
 CRelrWords::CRelrWords(const CELF& elf)
 {
     std::vector<unsigned> sections;
-    for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
+    for (unsigned i = 0; i < elf.GetSectionCount(); ++i)
         sections.push_back(i);
     Count(elf, sections);
 }

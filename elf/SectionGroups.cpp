@@ -39,7 +39,7 @@ std::string GroupFlagsText(uint32_t flags)
 
 std::vector<SectionGroup> DecodeSectionGroups(const CELF& elf)
 {
-    const unsigned count = elf.GetHeader()->e_shnum;
+    const unsigned count = elf.GetSectionCount();
     std::vector<SectionGroup> groups;
     std::vector<bool> grouped;
     for (unsigned index = 0; index < count; ++index)

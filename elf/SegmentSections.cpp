@@ -88,7 +88,7 @@ CSegmentSections::CSegmentSections(const CELF& elf)
     // repeats one header, and those past the end of the file all read as
     // zeros. Runs are sorted, not sections, which keeps the sort cheap for
     // piles.
-    const unsigned count = elf.GetHeader()->e_shnum;
+    const unsigned count = elf.GetSectionCount();
     for (unsigned i = 1; i < count; ++i)
     {
         const ELFSECTIONHEADER& section = *elf.GetSectionHeader(i);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "elf/ElfConstants.h"
+
 CSymbolTable::CSymbolTable(const CELF& elf, Empty)
     : m_elf(&elf)
 {
@@ -89,4 +91,17 @@ void CSymbolTable::GetNameBytes(unsigned index, const char*& data, size_t& lengt
 CByteRange CSymbolTable::GetNameBytes(const ELFSYMBOL& symbol) const
 {
     return m_elf->GetStringBytes(m_stringSection, symbol.st_name);
+}
+
+uint32_t CSymbolTable::GetSectionIndex(unsigned index, const ELFSYMBOL& symbol) const
+{
+    if (symbol.st_shndx != ElfSectionIndexExtended || m_section == 0)
+        return symbol.st_shndx;
+    const unsigned indices = m_elf->GetExtendedIndexSection(m_section);
+    const CByteRange bytes = indices == 0 ? CByteRange() : m_elf->GetSectionBytes(indices);
+    if (index >= bytes.size / 4)
+        return symbol.st_shndx;
+    uint32_t section;
+    std::memcpy(&section, bytes.data + static_cast<size_t>(index) * 4, sizeof(section));
+    return section;
 }

@@ -39,6 +39,10 @@ public:
     void GetNameBytes(unsigned index, const char*& data, size_t& length) const;
     // A symbol's name bytes by GetName's rule, for a symbol already read.
     CByteRange GetNameBytes(const ELFSYMBOL& symbol) const;
+    // The section of entry index, read already as symbol: its st_shndx, or
+    // for SHN_XINDEX the index the table's SHT_SYMTAB_SHNDX section holds
+    // for it (SHN_XINDEX itself when there is none, or it is too short).
+    uint32_t GetSectionIndex(unsigned index, const ELFSYMBOL& symbol) const;
 
 private:
     struct Empty

@@ -30,7 +30,7 @@ bool Fits(const CByteRange& range, uint64_t offset, uint32_t size)
 
 int FindSectionOfType(const CELF& elf, uint32_t type, int link)
 {
-    for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
+    for (unsigned i = 0; i < elf.GetSectionCount(); ++i)
     {
         const ELFSECTIONHEADER* section = elf.GetSectionHeader(i);
         if (section->sh_type == type && (link < 0 || section->sh_link == static_cast<uint32_t>(link)))

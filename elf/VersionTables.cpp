@@ -74,7 +74,7 @@ std::string VersionFlagsText(uint16_t flags)
 std::vector<VersionDefinition> DecodeVersionDefinitions(const CELF& elf)
 {
     std::vector<VersionDefinition> definitions;
-    for (unsigned section = 0; section < elf.GetHeader()->e_shnum; ++section)
+    for (unsigned section = 0; section < elf.GetSectionCount(); ++section)
     {
         const ELFSECTIONHEADER& header = *elf.GetSectionHeader(section);
         if (header.sh_type != ElfSectionVersionDefinitions)
@@ -134,7 +134,7 @@ std::vector<VersionDefinition> DecodeVersionDefinitions(const CELF& elf)
 std::vector<VersionNeed> DecodeVersionNeeds(const CELF& elf)
 {
     std::vector<VersionNeed> needs;
-    for (unsigned section = 0; section < elf.GetHeader()->e_shnum; ++section)
+    for (unsigned section = 0; section < elf.GetSectionCount(); ++section)
     {
         const ELFSECTIONHEADER& header = *elf.GetSectionHeader(section);
         if (header.sh_type != ElfSectionVersionNeeds)

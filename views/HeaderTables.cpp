@@ -43,7 +43,7 @@ public:
     {
     }
 
-    unsigned GetRowCount() const override { return m_elf.GetHeader()->e_shnum; }
+    unsigned GetRowCount() const override { return m_elf.GetSectionCount(); }
 
     void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
     {
@@ -159,7 +159,7 @@ public:
     {
     }
 
-    unsigned GetRowCount() const override { return m_elf.GetHeader()->e_phnum; }
+    unsigned GetRowCount() const override { return m_elf.GetProgramCount(); }
 
     void AppendCellText(unsigned row, unsigned column, std::wstring& out) const override
     {

@@ -218,23 +218,24 @@ CSectionSymbolTable::CSectionSymbolTable(const CELF& elf, unsigned section)
     const uint64_t base = elf.GetHeader()->e_type == FileRelocatable ? 0 : header->sh_addr;
 
     const unsigned count = impl.symbols.GetCount();
-    // Section indices past SHN_LORESERVE are not in st_shndx.
-    if (section < ElfSectionIndexLowReserve)
+    // Section indices past SHN_LORESERVE are not in st_shndx but in the
+    // table's SHT_SYMTAB_SHNDX section, for symbols of SHN_XINDEX.
+    for (unsigned i = 0; i < count; ++i)
     {
-        for (unsigned i = 0; i < count; ++i)
-        {
-            const ELFSYMBOL symbol = impl.symbols.GetSymbol(i);
-            const uint8_t type = ElfSymbolType(symbol.st_info);
-            if (symbol.st_shndx != section || type == ElfSymbolTypeSection || type == ElfSymbolTypeFile)
-                continue;
-            const char* name = nullptr;
-            size_t length = 0;
-            impl.symbols.GetNameBytes(i, name, length);
-            if (IsMappingSymbol(symbol, name, length))
-                continue;
-            impl.indices.push_back(i);
-            impl.entries.push_back(symbol);
-        }
+        const ELFSYMBOL symbol = impl.symbols.GetSymbol(i);
+        const uint8_t type = ElfSymbolType(symbol.st_info);
+        const bool reserved =
+            symbol.st_shndx >= ElfSectionIndexLowReserve && symbol.st_shndx != ElfSectionIndexExtended;
+        if (reserved || impl.symbols.GetSectionIndex(i, symbol) != section || type == ElfSymbolTypeSection ||
+            type == ElfSymbolTypeFile)
+            continue;
+        const char* name = nullptr;
+        size_t length = 0;
+        impl.symbols.GetNameBytes(i, name, length);
+        if (IsMappingSymbol(symbol, name, length))
+            continue;
+        impl.indices.push_back(i);
+        impl.entries.push_back(symbol);
     }
     std::vector<unsigned> order(impl.indices.size());
     std::iota(order.begin(), order.end(), 0u);

@@ -217,8 +217,7 @@ public:
     explicit CNoteTable(const CELF& elf)
         : CElfTableModel(elf, NoteColumns)
     {
-        const ELFHEADER& header = *elf.GetHeader();
-        for (unsigned i = 0; i < header.e_shnum; ++i)
+        for (unsigned i = 0; i < elf.GetSectionCount(); ++i)
         {
             const ELFSECTIONHEADER& section = *elf.GetSectionHeader(i);
             if (section.sh_type == ElfSectionNote)
@@ -226,7 +225,7 @@ public:
         }
         if (!m_sources.empty())
             return;
-        for (unsigned i = 0; i < header.e_phnum; ++i)
+        for (unsigned i = 0; i < elf.GetProgramCount(); ++i)
         {
             const ELFPROGRAMHEADER& segment = *elf.GetProgramHeader(i);
             if (segment.p_type == ElfSegmentNote)

@@ -56,7 +56,7 @@ public:
         // The RELR sections' words counted once for all of them: sections
         // may share their bytes.
         std::shared_ptr<const CRelrWords> words;
-        for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
+        for (unsigned i = 0; i < elf.GetSectionCount(); ++i)
             if (elf.GetSectionHeader(i)->sh_type == ElfSectionRelr)
             {
                 if (!words)

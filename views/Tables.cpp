@@ -10,7 +10,7 @@ namespace {
 
 bool HasSectionOfType(const CELF& elf, uint32_t type, uint32_t otherType)
 {
-    const unsigned count = elf.GetHeader()->e_shnum;
+    const unsigned count = elf.GetSectionCount();
     for (unsigned i = 0; i < count; ++i)
     {
         const uint32_t found = elf.GetSectionHeader(i)->sh_type;
@@ -24,7 +24,7 @@ bool HasNotes(const CELF& elf)
 {
     if (HasSectionOfType(elf, ElfSectionNote, ElfSectionNote))
         return true;
-    const unsigned count = elf.GetHeader()->e_phnum;
+    const unsigned count = elf.GetProgramCount();
     for (unsigned i = 0; i < count; ++i)
         if (elf.GetProgramHeader(i)->p_type == ElfSegmentNote)
             return true;
@@ -38,12 +38,12 @@ bool Always(const CELF&)
 
 bool HasSections(const CELF& elf)
 {
-    return elf.GetHeader()->e_shnum != 0;
+    return elf.GetSectionCount() != 0;
 }
 
 bool HasSegments(const CELF& elf)
 {
-    return elf.GetHeader()->e_phnum != 0;
+    return elf.GetProgramCount() != 0;
 }
 
 bool HasDynamic(const CELF& elf)

@@ -205,6 +205,55 @@ void AddHeaderFields(const CBase& base, std::vector<HostileCase>& cases)
     image.Put32(PhOffField, static_cast<uint32_t>(base.Size() - 8));
     base.Add(cases, "both-counts-65535-at-end", image);
 
+    // The counts and the name index in section 0 (e_shnum 0, e_shstrndx
+    // SHN_XINDEX, e_phnum PN_XNUM), true and lying.
+    const std::size_t first = header.e_shoff;
+    const std::size_t sizeAt = first + offsetof(ELFSECTIONHEADER, sh_size);
+    const std::size_t linkAt = first + offsetof(ELFSECTIONHEADER, sh_link);
+    const std::size_t infoAt = first + offsetof(ELFSECTIONHEADER, sh_info);
+    const int symtab = base.Find(".symtab");
+    const struct
+    {
+        const char* what;
+        bool shnum, shstrndx, phnum;
+        uint32_t size, link, info;
+    } extended[] = {
+        {"extended-all-three", true, true, true, header.e_shnum, header.e_shstrndx, header.e_phnum},
+        {"extended-count-FFFFFFFF", true, false, false, 0xFFFFFFFF, 0, 0},
+        {"extended-count-one-past", true, false, false, header.e_shnum + 1u, 0, 0},
+        {"extended-name-index-FFFFFFFF", false, true, false, 0, 0xFFFFFFFF, 0},
+        {"extended-names-in-symtab", false, true, false, 0, symtab < 0 ? 0u : unsigned(symtab), 0},
+        {"extended-phnum-FFFFFFFF", false, false, true, 0, 0, 0xFFFFFFFF},
+        {"extended-phnum-0-in-section-0", false, false, true, 0, 0, 0},
+    };
+    for (const auto& e : extended)
+    {
+        image = base.Copy();
+        if (e.shnum)
+        {
+            image.Put16(ShNumField, 0);
+            image.Put32(sizeAt, e.size);
+        }
+        if (e.shstrndx)
+        {
+            image.Put16(ShStrNdxField, 0xFFFF);
+            image.Put32(linkAt, e.link);
+        }
+        if (e.phnum)
+        {
+            image.Put16(PhNumField, 0xFFFF);
+            image.Put32(infoAt, e.info);
+        }
+        base.Add(cases, e.what, image);
+    }
+    // No section 0 to hold them.
+    image = base.Copy();
+    image.Put16(ShNumField, 0);
+    image.Put16(ShStrNdxField, 0xFFFF);
+    image.Put16(PhNumField, 0xFFFF);
+    image.Put32(ShOffField, 0);
+    base.Add(cases, "extended-without-section-0", image);
+
     for (const char* name : {".bss", ".symtab"})
     {
         const int index = base.Find(name);

@@ -204,6 +204,74 @@ TEST(ElfParse, CountsAndIndexLimits)
     EXPECT_EQ(elf.GetString(symtab->sh_link, symbols[1].st_name), "_start");
 }
 
+// Counts and the name table's index that do not fit the header, in
+// section 0 as the gABI writes them, and the ways they can lie.
+TEST(ElfParse, CountsInSectionZero)
+{
+    const CElfImage base = SmallProgram().Build();
+    const uint32_t length = static_cast<uint32_t>(base.bytes.size());
+    const uint32_t shoff = base.Header().e_shoff;
+    const uint32_t phoff = base.Header().e_phoff;
+    const unsigned phInFile = (length - phoff) / sizeof(ELFPROGRAMHEADER);
+    const uint32_t keep = 0xFFFFFFFE; // the field as SmallProgram builds it
+    const struct
+    {
+        const char* what;
+        uint16_t shnum, shstrndx, phnum;
+        uint32_t shoff, size, link, info;
+        unsigned sections, programs, names;
+        uint32_t claimedSections, claimedPrograms;
+    } cases[] = {
+        {"all three in section 0", 0, 0xFFFF, 0xFFFF, shoff, 5, 4, 1, 5, 1, 4, 0, 0},
+        {"the header's counts: section 0 not asked", 5, 4, 1, shoff, 99, 3, 7, 5, 1, 4, 0, 0},
+        {"SHN_XINDEX beside a count in the header", 5, 0xFFFF, 1, shoff, keep, 4, keep, 5, 1, 4, 0, 0},
+        {"a count past the file is cut to it", 0, 0xFFFF, 1, shoff, 0xFFFFFFFF, 4, keep, 5, 1, 4, 0xFFFFFFFF, 0},
+        {"one past the file", 0, 0xFFFF, 1, shoff, 6, 4, keep, 5, 1, 4, 6, 0},
+        {"fewer than the table holds", 0, 0xFFFF, 1, shoff, 3, 4, keep, 3, 1, 4, 0, 0},
+        {"a count of 0 in section 0", 0, 0xFFFF, 1, shoff, 0, 4, keep, 0, 1, 4, 0, 0},
+        {"the name index past the table", 0, 0xFFFF, 1, shoff, 5, 0x10000, keep, 5, 1, 0x10000, 0, 0},
+        {"PN_XNUM with sh_info 0: the header's count", 5, 4, 0xFFFF, shoff, keep, keep, 0, 5, 0xFFFF, 4, 0, 0},
+        {"PN_XNUM past the file", 5, 4, 0xFFFF, shoff, keep, keep, 0x7FFFFFFF, 5, phInFile, 4, 0, 0x7FFFFFFF},
+        // No section 0 to read: the fields as they are.
+        {"no section table", 0, 0xFFFF, 0xFFFF, 0, 5, 4, 1, 0, 0xFFFF, 0xFFFF, 0, 0},
+        {"section 0 cut by the end", 0, 0xFFFF, 0xFFFF, length - 39, 5, 4, 1, 0, 0xFFFF, 0xFFFF, 0, 0},
+        {"section 0 past the end", 0, 0xFFFF, 0xFFFF, 0xFFFFFFF0, 5, 4, 1, 0, 0xFFFF, 0xFFFF, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        CElfImage image = base;
+        ELFSECTIONHEADER first = image.Section(0);
+        if (c.size != keep)
+            first.sh_size = c.size;
+        if (c.link != keep)
+            first.sh_link = c.link;
+        if (c.info != keep)
+            first.sh_info = c.info;
+        image.SetSection(0, first);
+        image.Put16(offsetof(ELFHEADER, e_shnum), c.shnum);
+        image.Put16(offsetof(ELFHEADER, e_shstrndx), c.shstrndx);
+        image.Put16(offsetof(ELFHEADER, e_phnum), c.phnum);
+        image.Put32(offsetof(ELFHEADER, e_shoff), c.shoff);
+        const CELF elf(image.bytes.data(), image.bytes.size());
+        EXPECT_EQ(elf.GetSectionCount(), c.sections) << c.what;
+        EXPECT_EQ(elf.GetProgramCount(), c.programs) << c.what;
+        EXPECT_EQ(elf.GetSectionNameIndex(), c.names) << c.what;
+        EXPECT_EQ(elf.GetClaimedSectionCount(), c.claimedSections) << c.what;
+        EXPECT_EQ(elf.GetClaimedProgramCount(), c.claimedPrograms) << c.what;
+        // The header keeps the file's own fields.
+        EXPECT_EQ(elf.GetHeader()->e_shnum, c.shnum) << c.what;
+        EXPECT_EQ(elf.GetHeader()->e_shstrndx, c.shstrndx) << c.what;
+        EXPECT_EQ(elf.GetHeader()->e_phnum, c.phnum) << c.what;
+        EXPECT_TRUE(c.sections == 0 || elf.GetSectionHeader(c.sections - 1) != nullptr) << c.what;
+        EXPECT_EQ(elf.GetSectionHeader(c.sections), nullptr) << c.what;
+        EXPECT_EQ(elf.GetProgramHeader(c.programs), nullptr) << c.what;
+        // Names through the index: .symtab is section 2.
+        const bool named = c.names == 4 && c.sections > 4;
+        EXPECT_EQ(elf.GetSectionName(2), named ? ".symtab" : "") << c.what;
+        EXPECT_EQ(elf.FindSectionIndex(".symtab"), named ? 2 : -1) << c.what;
+    }
+}
+
 TEST(ElfParse, NoProgramHeaders)
 {
     CElfBuilder builder;
@@ -239,6 +307,10 @@ TEST(ElfNames, WithoutANameTable)
     {
         CElfImage image = SmallProgram().Build();
         image.Put16(offsetof(ELFHEADER, e_shstrndx), shstrndx);
+        // SHN_XINDEX takes the index from section 0, here past the table.
+        ELFSECTIONHEADER first = image.Section(0);
+        first.sh_link = 0xFFFF;
+        image.SetSection(0, first);
         CELF elf(image.bytes.data(), image.bytes.size());
         ASSERT_EQ(elf.GetSectionHeader(2)->sh_type, ElfSectionSymbolTable);
         EXPECT_EQ(elf.FindSection(".symtab"), nullptr) << shstrndx;

@@ -55,12 +55,11 @@ public:
 
     void Run()
     {
-        const ELFHEADER& header = *m_file.GetHeader();
         Check(m_file.GetFileLength() == (m_length > UINT32_MAX ? UINT32_MAX : m_length));
 
         std::vector<unsigned> indices;
-        AddEnds(indices, header.e_shnum);
-        indices.push_back(header.e_shstrndx);
+        AddEnds(indices, m_file.GetSectionCount());
+        indices.push_back(m_file.GetSectionNameIndex());
         // The links of the sections explored so far, one level deep: they
         // are what the pages follow.
         const std::size_t direct = indices.size();
@@ -78,14 +77,14 @@ public:
         m_explored = indices;
         std::set<std::string> names;
         for (unsigned i : indices)
-            ExploreSection(i, header.e_shnum, names);
+            ExploreSection(i, m_file.GetSectionCount(), names);
 
         std::vector<unsigned> segments;
-        AddEnds(segments, header.e_phnum);
+        AddEnds(segments, m_file.GetProgramCount());
         for (unsigned i : segments)
         {
             const ELFPROGRAMHEADER* segment = m_file.GetProgramHeader(i);
-            Check((i < header.e_phnum) == (segment != nullptr));
+            Check((i < m_file.GetProgramCount()) == (segment != nullptr));
             if (segment != nullptr)
                 sink = sink + segment->p_filesz;
         }
@@ -102,7 +101,7 @@ public:
                 lookups.push_back(name);
         }
         for (const std::string& name : lookups)
-            Lookup(name, header.e_shnum);
+            Lookup(name, m_file.GetSectionCount());
         ExploreDecoders(segments);
         // The two wrappers once.
         const int symtab = m_file.FindSectionIndex(".symtab");
@@ -178,7 +177,7 @@ private:
         }
         if (section == nullptr)
             return;
-        Check(name == m_file.GetString(m_file.GetHeader()->e_shstrndx, section->sh_name));
+        Check(name == m_file.GetString(m_file.GetSectionNameIndex(), section->sh_name));
         CheckString(m_file.GetString(section->sh_link, section->sh_name));
         // A symbol table's names, as the symbol page reads them.
         if (section->sh_type == ElfSectionSymbolTable)
@@ -259,7 +258,7 @@ private:
             const std::vector<unsigned> found = held.Find(*segment, 16, more);
             Check(found.size() <= 16 && std::is_sorted(found.begin(), found.end()));
             for (unsigned index : found)
-                Check(index > 0 && index < m_file.GetHeader()->e_shnum &&
+                Check(index > 0 && index < m_file.GetSectionCount() &&
                       SegmentHoldsSection(*segment, *m_file.GetSectionHeader(index)));
         }
     }

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_sink = g_sink + group.signature.size() + group.members.size();
     // Every RELR section's first and last addresses, with their names.
     const CSymbolicAddresses names(*elf);
-    for (unsigned i = 0; i < elf->GetHeader()->e_shnum; ++i)
+    for (unsigned i = 0; i < elf->GetSectionCount(); ++i)
     {
         const CRelrSection relr(*elf, i);
         const uint32_t count = relr.GetCount();

@@ -110,15 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ConsumeAll(GetHeaderTexts(header));
 
     g_budget = ByteBudget;
-    std::vector<unsigned> sections = Ends(header.e_shnum);
-    if (header.e_shstrndx < header.e_shnum)
-        sections.push_back(header.e_shstrndx);
+    std::vector<unsigned> sections = Ends(elf.GetSectionCount());
+    if (elf.GetSectionNameIndex() < elf.GetSectionCount())
+        sections.push_back(elf.GetSectionNameIndex());
     const int symtab = elf.FindSectionIndex(CSymbolTable::SymbolTableName);
     if (symtab >= 0)
     {
         sections.push_back(static_cast<unsigned>(symtab));
         const unsigned link = elf.GetSectionHeader(static_cast<unsigned>(symtab))->sh_link;
-        if (link < header.e_shnum)
+        if (link < elf.GetSectionCount())
             sections.push_back(link);
     }
     std::sort(sections.begin(), sections.end());
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (section->sh_type != ElfSectionNoBits)
             DumpLikeTheHexView(bytes.data, bytes.size, section->sh_size ^ section->sh_offset);
     }
-    for (unsigned i : Ends(header.e_phnum))
+    for (unsigned i : Ends(elf.GetProgramCount()))
         ConsumeAll(GetSegmentTexts(*elf.GetProgramHeader(i)));
 
     const CSymbolTable symbols(elf);

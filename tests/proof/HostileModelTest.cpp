@@ -40,7 +40,7 @@ const unsigned LastRows = 8;
 uint64_t BytesOfType(const CELF& elf, uint32_t type, uint32_t otherType)
 {
     uint64_t bytes = 0;
-    for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
+    for (unsigned i = 0; i < elf.GetSectionCount(); ++i)
     {
         const uint32_t found = elf.GetSectionHeader(i)->sh_type;
         if (found == type || found == otherType)
@@ -53,9 +53,8 @@ uint64_t BytesOfType(const CELF& elf, uint32_t type, uint32_t otherType)
 // name of its bounded rows, and row counts that the file's bytes back.
 void ShowTables(const CELF& elf)
 {
-    const ELFHEADER& header = *elf.GetHeader();
     uint64_t noteBytes = BytesOfType(elf, 7, 7);
-    for (unsigned j = 0; j < header.e_phnum && noteBytes == 0; ++j)
+    for (unsigned j = 0; j < elf.GetProgramCount() && noteBytes == 0; ++j)
     {
         const ELFPROGRAMHEADER& segment = *elf.GetProgramHeader(j);
         if (segment.p_type == 4)
@@ -66,8 +65,8 @@ void ShowTables(const CELF& elf)
         ElfTable table;
         uint64_t maxRows;
     } tables[] = {
-        {ElfTable::Sections, header.e_shnum},
-        {ElfTable::Segments, header.e_phnum},
+        {ElfTable::Sections, elf.GetSectionCount()},
+        {ElfTable::Segments, elf.GetProgramCount()},
         {ElfTable::Dynamic, BytesOfType(elf, 6, 6) / 8},
         // A RELR word gives 31 addresses at most.
         {ElfTable::Relocations, BytesOfType(elf, 4, 9) / 8 + BytesOfType(elf, 19, 19) / 4 * 31},
@@ -162,7 +161,7 @@ void ShowEverything(const CElfFile& file)
     unsigned checksum = 0;
     // Sections over the same bytes: those are touched once.
     std::set<std::pair<const uint8_t*, uint32_t>> touched;
-    for (unsigned i = 0; i < header.e_shnum; ++i)
+    for (unsigned i = 0; i < file.GetSectionCount(); ++i)
     {
         const ELFSECTIONHEADER* section = file.GetSectionHeader(i);
         ASSERT_NE(section, nullptr) << "section " << i;
@@ -180,14 +179,14 @@ void ShowEverything(const CElfFile& file)
         for (uint32_t at = 0; at < size; ++at)
             checksum += data[at];
     }
-    EXPECT_EQ(file.GetSectionHeader(header.e_shnum), nullptr);
-    for (unsigned j = 0; j < header.e_phnum; ++j)
+    EXPECT_EQ(file.GetSectionHeader(file.GetSectionCount()), nullptr);
+    for (unsigned j = 0; j < file.GetProgramCount(); ++j)
     {
         const ELFPROGRAMHEADER* segment = file.GetProgramHeader(j);
         ASSERT_NE(segment, nullptr) << "segment " << j;
         GetSegmentTexts(*segment);
     }
-    EXPECT_EQ(file.GetProgramHeader(header.e_phnum), nullptr);
+    EXPECT_EQ(file.GetProgramHeader(file.GetProgramCount()), nullptr);
     file.FindSection(".strtab");
     const CSymbolTable symbols(file);
     for (unsigned s = 0; s < symbols.GetCount(); ++s)
@@ -393,7 +392,7 @@ TEST(HostileModelTables, OverlappingRelocationsTellTheirWholeCount)
         const CElfFile file(stream);
         // Every section's whole entries, as the file's headers claim them.
         const uint64_t claimed = BytesOfType(file, 9, 9) / 8;
-        const uint64_t run = file.GetSectionFileSize(file.GetHeader()->e_shnum - 1) / 8;
+        const uint64_t run = file.GetSectionFileSize(file.GetSectionCount() - 1) / 8;
         ASSERT_GT(claimed, 0x80000000u);
         std::unique_ptr<CTableModel> table = MakeTable(file, ElfTable::Relocations);
         EXPECT_EQ(table->GetTotalRowCount(), claimed);

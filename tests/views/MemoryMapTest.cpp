@@ -560,4 +560,22 @@ TEST(MemoryMapTables, FirmwareSectionsBySizeAndTheirSymbols)
     EXPECT_TRUE(seen);
 }
 
+// The object of 66,000 code sections, one function f<n> in each .t<n>:
+// sections past SHN_LORESERVE have their symbols through .symtab_shndx.
+TEST(MemoryMapSymbols, SectionsPastTheReservedIndices)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("large/many-sections.o"));
+    CELF elf(bytes.data(), bytes.size());
+    ASSERT_GT(elf.GetSectionCount(), 66000u);
+    for (unsigned n : {0u, 1000u, 65300u, 65999u})
+    {
+        const std::string name = ".t" + std::to_string(n);
+        const int section = elf.FindSectionIndex(name.c_str());
+        ASSERT_GE(section, 0) << name;
+        const CSectionSymbolTable symbols(elf, static_cast<unsigned>(section));
+        ASSERT_EQ(symbols.GetRowCount(), 1u) << name;
+        EXPECT_EQ(AsciiText(symbols.GetCellText(0, 0)), "f" + std::to_string(n)) << name;
+    }
+}
+
 } // namespace

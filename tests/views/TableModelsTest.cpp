@@ -122,7 +122,7 @@ std::vector<std::string> CorpusFiles()
     std::vector<std::string> files;
     for (const std::string& name : FixtureNames())
         files.push_back(FixturePath(name));
-    for (const char* name : {"dynamic.elf", "features.o", "features.so", "mangled.o"})
+    for (const char* name : {"dynamic.elf", "features.o", "features.so", "mangled.o", "large/many-sections.o"})
         files.push_back(FixturePath(name));
     for (const DebianFile& file : DebianFiles)
         files.push_back(file.path);
