@@ -218,7 +218,7 @@ struct CDisassembly::Decoders
 
 bool CDisassembly::HasCode(const CELF& elf)
 {
-    const unsigned count = elf.GetHeader()->e_shnum;
+    const unsigned count = elf.GetSectionCount();
     for (unsigned i = 0; i < count; ++i)
         if (IsCodeSection(*elf.GetSectionHeader(i)) && elf.GetSectionFileSize(i) != 0)
             return true;
@@ -237,7 +237,7 @@ CDisassembly::CDisassembly(const CELF& elf, const Progress& progress)
 {
     const ELFHEADER& header = *elf.GetHeader();
     m_relocatable = header.e_type == ElfTypeRelocatable;
-    const unsigned sectionCount = header.e_shnum;
+    const unsigned sectionCount = elf.GetSectionCount();
     std::vector<int> slots(sectionCount, -1);
     for (unsigned i = 0; i < sectionCount; ++i)
     {
@@ -536,7 +536,7 @@ int64_t CDisassembly::FindRow(uint32_t address) const
 
 bool CDisassembly::ReadWord(uint32_t address, uint32_t& word) const
 {
-    const unsigned count = m_elf.GetHeader()->e_shnum;
+    const unsigned count = m_elf.GetSectionCount();
     for (unsigned i = 0; i < count; ++i)
     {
         const ELFSECTIONHEADER& section = *m_elf.GetSectionHeader(i);
