@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         CELF elf(bytes.data(), bytes.size());
         uint64_t code = 0;
-        for (unsigned i = 0; i < elf.GetHeader()->e_shnum; ++i)
+        for (unsigned i = 0; i < elf.GetSectionCount(); ++i)
             if ((elf.GetSectionHeader(i)->sh_flags & 0x4) != 0)
                 code += elf.GetSectionFileSize(i);
         if (code > MaxCodeBytes)

@@ -131,7 +131,7 @@ void ShowComparisons(const CELF& elf)
         }
         // Rows are a symbol or a section of either file at most.
         EXPECT_LE(comparison.GetSections().size(),
-                  size_t(pair.oldFile.GetHeader()->e_shnum) + pair.newFile.GetHeader()->e_shnum);
+                  size_t(pair.oldFile.GetSectionCount()) + pair.newFile.GetSectionCount());
         for (auto make : {&MakeSectionChangeTable, &MakeSymbolChangeTable})
         {
             const std::unique_ptr<CTableModel> table = make(comparison, true);
