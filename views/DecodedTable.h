@@ -24,6 +24,8 @@ public:
     uint64_t GetSortNumber(unsigned row, unsigned column) const override;
 
 protected:
+    const std::vector<DecodedCells>& Rows() const { return m_rows; }
+
     template <unsigned Count>
     CDecodedTable(const CELF& elf, const TableColumn (&columns)[Count], std::vector<DecodedCells> rows)
         : CElfTableModel(elf, columns)

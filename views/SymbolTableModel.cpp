@@ -8,6 +8,7 @@
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
 #include "elf/SymbolVersions.h"
+#include "views/VersionOrder.h"
 #include "framework/Text.h"
 #include "views/AddressLookup.h"
 #include "views/Demangle.h"
@@ -286,8 +287,20 @@ std::vector<unsigned> CSymbolTableModel::SortedRows(unsigned column, bool descen
             rows, descending, [&](unsigned a, unsigned b) { return Order(keys[a], keys[b]); }, steps);
         break;
     }
-    case SymbolColumnVersion:
-        return CTableModel::SortedRows(column, descending, steps);
+    case SymbolColumnVersion: {
+        // By the version's name, its numbers as numbers: GLIBC_2.36 after
+        // GLIBC_2.6.
+        std::vector<std::string> keys(rows.size());
+        if (m_versions)
+        {
+            for (unsigned row : rows)
+            {
+                steps.Step();
+                keys[row] = VersionSortKey(m_versions->GetSuffix(row));
+            }
+        }
+        return RowsByVersion(keys, descending, steps);
+    }
     case SymbolColumnAddress:
     case SymbolColumnSize:
     case SymbolColumnSection: {

@@ -1,5 +1,8 @@
 #include "views/VersionOrder.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 bool IsDigit(char c)
@@ -59,4 +62,24 @@ int CompareVersionNames(const char* a, size_t aLength, const char* b, size_t bLe
                 return a[i] < b[j] ? -1 : 1;
     }
     return 0;
+}
+
+std::string VersionSortKey(const std::string& cell)
+{
+    size_t at = 0;
+    while (at < cell.size() && at < 2 && cell[at] == '@')
+        ++at;
+    return cell.substr(at);
+}
+
+std::vector<unsigned> RowsByVersion(const std::vector<std::string>& keys, bool descending, CWorkSteps& steps)
+{
+    std::vector<unsigned> rows(keys.size());
+    std::iota(rows.begin(), rows.end(), 0u);
+    std::stable_sort(rows.begin(), rows.end(), [&](unsigned a, unsigned b) {
+        steps.Step();
+        const int order = CompareVersionNames(keys[a].data(), keys[a].size(), keys[b].data(), keys[b].size());
+        return descending ? order > 0 : order < 0;
+    });
+    return rows;
 }

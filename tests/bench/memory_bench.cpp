@@ -92,10 +92,10 @@ int Measure(const Case& test)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     double peakPrivate = 0, peakSet = 0;
     PeakMemory(peakPrivate, peakSet);
-    std::printf("RESULT case=%s file_bytes=%zu outcome=%s rows=%u longest_cell=%zu seconds=%.3f "
-                "peak_private=%.0f peak_ws=%.0f before_private=%.0f\n",
-                test.name, hostile.bytes.size(), outcome.c_str(), rows, longest, seconds, peakPrivate, peakSet,
-                filePrivate);
+    std::printf(
+        "RESULT case=%s file_bytes=%zu outcome=%s rows=%u longest_cell=%zu seconds=%.3f "
+        "peak_private=%.0f peak_ws=%.0f before_private=%.0f\n",
+        test.name, hostile.bytes.size(), outcome.c_str(), rows, longest, seconds, peakPrivate, peakSet, filePrivate);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -144,7 +145,28 @@ std::vector<ReadelfCells> VersionNeedRows(const std::string& path)
             rows.push_back({library, match[1], hash, match[2], match[3]});
         }
     }
-    return rows;
+    // First the floor of each library, in the order readelf names them: the
+    // highest of its version names with a number, as sort -V orders them.
+    std::vector<ReadelfCells> floors;
+    for (const ReadelfCells& row : rows)
+    {
+        if (std::any_of(floors.begin(), floors.end(), [&](const ReadelfCells& f) { return f[0] == row[0]; }))
+            continue;
+        std::string names;
+        for (const ReadelfCells& other : rows)
+            if (other[0] == row[0] && other[1].find_first_of("0123456789") != std::string::npos)
+                names += other[1] + "\n";
+        if (names.empty())
+            continue;
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+            popen(("printf '" + names + "' | LC_ALL=C sort -V | tail -n 1").c_str(), "r"), &pclose);
+        char highest[256] = {};
+        if (pipe && std::fgets(highest, sizeof highest, pipe.get()) != nullptr)
+            floors.push_back(
+                {row[0], "needs at least " + std::string(highest, std::strcspn(highest, "\n")), "", "", ""});
+    }
+    floors.insert(floors.end(), rows.begin(), rows.end());
+    return floors;
 }
 
 // Group Section, Signature, Flags, Members from each group's heading and
@@ -315,6 +337,7 @@ const Corpus Files[] = {
     {"prog.elf", nullptr},
     {"shared.so", nullptr},
     {"dynamic.elf", nullptr},
+    {"needs-glibc.elf", nullptr},
     {"features.so", nullptr},
     {"libversioned.so", nullptr},
     {"versioned-user.elf", nullptr},

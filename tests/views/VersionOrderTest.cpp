@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "elf/Elf.h"
+#include "tests/common/Fixtures.h"
 #include "tests/common/ReadelfTables.h"
 #include "tests/common/TempFile.h"
+#include "elf/SymbolTable.h"
+#include "views/SymbolTableModel.h"
+#include "views/Tables.h"
 #include "views/VersionOrder.h"
 
 using namespace TestSupport;
@@ -100,4 +105,59 @@ TEST(VersionOrder, AsSortOrdersTheInstalledLibraries)
     std::vector<std::string> ours(names.begin(), names.end());
     std::sort(ours.begin(), ours.end(), VersionLess);
     EXPECT_EQ(ours, bySort);
+}
+
+// "Version Needs" of a program needing GLIBC_2.36 and GLIBC_2.6: its floor
+// first, and the Version column sorted as versions, either way.
+TEST(VersionOrder, TheFloorAndAVersionAwareSort)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("needs-glibc.elf"));
+    const CELF elf(bytes.data(), bytes.size());
+    const std::unique_ptr<CTableModel> table = MakeTable(elf, ElfTable::VersionNeeds);
+    ASSERT_GT(table->GetRowCount(), 3u);
+    EXPECT_EQ(table->GetCellText(0, 0), L"libc.so.6");
+    EXPECT_EQ(table->GetCellText(0, 1), L"needs at least GLIBC_2.36");
+    for (bool descending : {false, true})
+    {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        std::vector<std::wstring> versions;
+        for (unsigned row : table->SortedRows(1, descending))
+        {
+            const std::wstring text = table->GetCellText(row, 1);
+            if (text == L"GLIBC_2.6" || text == L"GLIBC_2.36")
+                versions.push_back(text);
+        }
+        const std::vector<std::wstring> ascending = {L"GLIBC_2.6", L"GLIBC_2.36"};
+        EXPECT_EQ(versions, descending ? std::vector<std::wstring>(ascending.rbegin(), ascending.rend()) : ascending);
+    }
+}
+
+// The Version column of "Dynamic Symbols" in libc: by version, the numbers
+// as numbers, the default versions ("@@") among the others.
+TEST(VersionOrder, TheDynamicSymbolsVersionColumn)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes("/usr/lib/i386-linux-gnu/libc.so.6");
+    const CELF elf(bytes.data(), bytes.size());
+    const CSymbolTableModel table(elf, CSymbolTable::DynamicSymbolTableName);
+    for (bool descending : {false, true})
+    {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        std::string previous;
+        bool first = true;
+        unsigned seen = 0;
+        for (unsigned row : table.SortedRows(SymbolColumnVersion, descending))
+        {
+            const std::wstring cell = table.GetCellText(row, SymbolColumnVersion);
+            const std::string key = VersionSortKey(std::string(cell.begin(), cell.end()));
+            if (!first)
+            {
+                const int order = CompareVersionNames(previous.data(), previous.size(), key.data(), key.size());
+                EXPECT_TRUE(descending ? order >= 0 : order <= 0) << previous << " then " << key;
+            }
+            seen += key == "GLIBC_2.36" || key == "GLIBC_2.6";
+            previous = key;
+            first = false;
+        }
+        EXPECT_GT(seen, 2u);
+    }
 }
