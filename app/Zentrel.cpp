@@ -98,17 +98,17 @@ void CZentrel::SetDocument(std::unique_ptr<CElfDocument> document)
     m_names.reset(new CNameDisplay(m_document->GetNames()));
 
     CELF* image = &m_document->GetImage();
-    CSourceNamer* sources = m_document->GetSourceNamer();
     HWND pageArea = GetPageArea()->hwnd;
     AddPage(L"Header", new CELFHeaderView(pageArea, image));
     m_sectionView = new CELFSectionView(pageArea, image);
     AddPage(L"Sections", m_sectionView);
     m_programView = new CELFProgramView(pageArea, image);
     AddPage(L"Segments", m_programView);
-    AddPage(kSymbolsTitle, new CELFSymbolView(pageArea, image, CSymbolTable::SymbolTableName, m_names.get(), sources));
+    AddPage(kSymbolsTitle,
+            new CELFSymbolView(pageArea, image, CSymbolTable::SymbolTableName, m_names.get(), m_document.get()));
     if (HasDynamicSymbols(*image))
-        AddPage(kDynamicSymbolsTitle,
-                new CELFSymbolView(pageArea, image, CSymbolTable::DynamicSymbolTableName, m_names.get(), sources));
+        AddPage(kDynamicSymbolsTitle, new CELFSymbolView(pageArea, image, CSymbolTable::DynamicSymbolTableName,
+                                                         m_names.get(), m_document.get()));
     // Each further page the document has; none of them costs a document
     // without it anything, nor one that never shows it.
     for (PageRow& row : GetPageRows(*m_document))

@@ -239,38 +239,34 @@ uint32_t RelativeRelocationType(uint16_t machine)
     }
 }
 
-CSymbolicAddresses::CSymbolicAddresses(const CELF& elf)
-    : m_table(elf)
+const char* CSymbolicAddresses::NamingTableName(const CELF& elf)
 {
-    if (m_table.GetCount() == 0)
-        m_table = CSymbolTable(elf, CSymbolTable::DynamicSymbolTableName);
-    const unsigned count = m_table.GetCount();
-    for (unsigned i = 1; i < count; ++i)
-    {
-        const ELFSYMBOL symbol = m_table.GetSymbol(i);
-        const uint8_t type = ElfSymbolType(symbol.st_info);
-        if ((type != ElfSymbolTypeNone && type != ElfSymbolTypeObject && type != ElfSymbolTypeFunction) ||
-            symbol.st_shndx == ElfSectionIndexUndefined || symbol.st_shndx >= ElfSectionIndexLowReserve ||
-            m_table.GetNameBytes(symbol).empty())
-            continue;
-        m_sorted.push_back({symbol.st_value, i});
-    }
-    // Of several symbols at one address, the first in the table names it.
-    std::stable_sort(m_sorted.begin(), m_sorted.end(),
-                     [](const Symbol& a, const Symbol& b) { return a.value < b.value; });
+    return CSymbolTable(elf).GetCount() != 0 ? CSymbolTable::SymbolTableName : CSymbolTable::DynamicSymbolTableName;
 }
+
+CSymbolicAddresses::CSymbolicAddresses(const CELF& elf)
+    : m_ownTable(new CSymbolTable(elf, NamingTableName(elf)))
+{
+    CUnwatchedSteps steps;
+    m_ownIndex.reset(new CSymbolIndex(*m_ownTable, elf.GetHeader()->e_machine, steps));
+    m_symbols = m_ownIndex.get();
+}
+
+CSymbolicAddresses::CSymbolicAddresses(const CSymbolIndex& symbols)
+    : m_symbols(&symbols)
+{
+}
+
+CSymbolicAddresses::~CSymbolicAddresses() = default;
 
 std::string CSymbolicAddresses::Name(uint32_t address) const
 {
-    auto after = std::upper_bound(m_sorted.begin(), m_sorted.end(), address,
-                                  [](uint32_t value, const Symbol& symbol) { return value < symbol.value; });
-    if (after == m_sorted.begin())
+    uint32_t index = 0;
+    if (!m_symbols->FindAtOrBelow(address, index))
         return std::string();
-    const uint32_t value = (after - 1)->value;
-    // The first of the symbols at that value.
-    const auto first = std::lower_bound(m_sorted.begin(), after, value,
-                                        [](const Symbol& symbol, uint32_t v) { return symbol.value < v; });
-    std::string name = m_table.GetName(first->index);
+    const CSymbolTable& table = m_symbols->GetTable();
+    std::string name = table.GetName(index);
+    const uint32_t value = table.GetSymbol(index).st_value;
     if (address != value)
     {
         char offset[16];

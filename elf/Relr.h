@@ -11,6 +11,7 @@
 
 #include "elf/Elf.h"
 #include "elf/ElfRelocations.h"
+#include "elf/SymbolIndex.h"
 
 // The file's words read as RELR entries, counted once for all the SHT_RELR
 // sections over them. A hostile file may list one run of megabytes under
@@ -110,17 +111,22 @@ uint32_t RelativeRelocationType(uint16_t machine);
 class CSymbolicAddresses
 {
 public:
+    // With an index of its own.
     explicit CSymbolicAddresses(const CELF& elf);
+    // Through an index of the table NamingTableName gives (a document's,
+    // shared), which must outlive the object.
+    explicit CSymbolicAddresses(const CSymbolIndex& symbols);
+    ~CSymbolicAddresses();
+
+    // ".symtab" when it has entries, else ".dynsym".
+    static const char* NamingTableName(const CELF& elf);
+
     // "name" for a symbol's own address, "name + 0x10" inside or after it;
     // empty below every symbol.
     std::string Name(uint32_t address) const;
 
 private:
-    struct Symbol
-    {
-        uint32_t value;
-        unsigned index;
-    };
-    CSymbolTable m_table;
-    std::vector<Symbol> m_sorted;
+    std::unique_ptr<CSymbolTable> m_ownTable;
+    std::unique_ptr<CSymbolIndex> m_ownIndex;
+    const CSymbolIndex* m_symbols;
 };

@@ -14,6 +14,10 @@
 #   relocations  1,000,000 relocations, the "Relocations" page: its first
 #             two columns' headers clicked twice each, Ctrl+A, Ctrl+C, and
 #             Ctrl+F with a text that no row holds
+#   go to address  Ctrl+G and an address typed key by key (one no row
+#             holds): 1,000,000 symbols, 1,000,000 relocations, and
+#             relocation sections over one run of 131,072 entries whose list
+#             shows 100,000,000 of their 2,147,614,720 rows
 # Prints Markdown tables.
 #
 # usage: scripts/benchmark-list.sh [--build DIR] [--program EXE]
@@ -50,6 +54,8 @@ generate symbols-200000-shuffled.elf shuffled
 generate symbols-1000000-shuffled.elf million
 generate symbols-200000-mangled.elf mangled
 [ -f "$data/relocations-1000000.elf" ] || run "$maker" --relocations 1000000 "Z:$data/relocations-1000000.elf"
+[ -f "$data/relocations-overlapping.elf" ] ||
+  run "$maker" --overlapping 131072 16385 "Z:$data/relocations-overlapping.elf" >/dev/null
 
 . "$root/scripts/best-of-three.sh"
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2" | head -n1 | tr -d "\r"; }
@@ -93,3 +99,14 @@ result=$(figures "$file" sort,select,copy,find Relocations)
 if [ -n "$result" ]; then
   echo "| $(basename "$file") | $(field rows "$result") | $(click "$result" sort0_up) / $(click "$result" sort0_down) | $(click "$result" sort1_up) / $(click "$result" sort1_down) | $(field select_all "$result") | $(field copy_all "$result") | $(field find_absent "$result") | $(best_of_three bash -c "readelf -r -W '$file' | sort") |"
 fi
+
+echo
+echo "| file | page | rows shown | Ctrl+G to the dialog (s) | slowest key (s) | each key (s) |"
+echo "|---|---|---|---|---|---|"
+for entry in symbols-1000000-shuffled.elf:Symbols relocations-1000000.elf:Relocations \
+  relocations-overlapping.elf:Relocations; do
+  file=$data/${entry%%:*}
+  page=${entry#*:}
+  result=$(figures "$file" goto "$page")
+  [ -z "$result" ] || echo "| ${entry%%:*} | $page | $(field rows "$result") | $(field goto_open "$result") | $(field goto_key "$result") | $(field goto_keys "$result") |"
+done

@@ -1,5 +1,6 @@
 #include "views/AddressLookup.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/Text.h"
@@ -52,51 +53,94 @@ bool ParseHexAddress(const std::wstring& text, uint32_t& address)
     return true;
 }
 
-int FindAddressRow(const CTableModel& table, const std::vector<unsigned>& order, uint32_t address)
+namespace {
+
+bool Holds(const AddressSpan& span, uint32_t address)
+{
+    // The offset is unsigned, so an address below the start fails too; a
+    // span does not wrap past 0xFFFFFFFF.
+    const uint32_t offset = address - span.start;
+    return address >= span.start && (span.size == 0 ? offset == 0 : offset < span.size);
+}
+
+} // namespace
+
+bool CTableModel::FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const
+{
+    if (!HasAddresses())
+        return false;
+    rows = std::min(rows, GetRowCount());
+    bool found = false;
+    AddressSpan best;
+    for (unsigned at = 0; at < rows; ++at)
+    {
+        steps.Step();
+        AddressSpan span;
+        if (!GetAddressSpan(at, span) || !Holds(span, address))
+            continue;
+        // Any row before a marker; then strictly narrower only: of equal
+        // spans the first stays.
+        if (!found || (best.marker && !span.marker) || (best.marker == span.marker && span.size < best.size))
+        {
+            found = true;
+            best = span;
+            row = at;
+            if (best.size == 0 && !best.marker)
+                break;
+        }
+    }
+    return found;
+}
+
+int FindAddressRow(const CTableModel& table, const std::vector<unsigned>& order, uint32_t address, CWorkSteps& steps)
 {
     if (!table.HasAddresses())
         return -1;
     const unsigned rows = table.GetRowCount();
-    const size_t shown = order.empty() ? rows : order.size();
-    int best = -1;
-    uint32_t bestSize = 0;
-    bool bestMarker = false;
-    for (size_t position = 0; position < shown; ++position)
+    unsigned best = 0;
+    if (!table.FindAddressRow(address, rows, best, steps))
+        return -1;
+    if (order.empty())
+        return static_cast<int>(best);
+    // In another order: the rule over the rows shown, which ends at the
+    // first row as good as the table's best (none shown can be better).
+    AddressSpan bestSpan;
+    table.GetAddressSpan(best, bestSpan);
+    int found = -1;
+    AddressSpan foundSpan;
+    for (size_t position = 0; position < order.size(); ++position)
     {
-        const unsigned row = order.empty() ? static_cast<unsigned>(position) : order[position];
+        steps.Step();
+        const unsigned row = order[position];
         AddressSpan span;
-        if (row >= rows || !table.GetAddressSpan(row, span))
+        if (row >= rows || !table.GetAddressSpan(row, span) || !Holds(span, address))
             continue;
-        // The offset is unsigned, so an address below the start fails too;
-        // a span does not wrap past 0xFFFFFFFF.
-        const uint32_t offset = address - span.start;
-        const bool holds = address >= span.start && (span.size == 0 ? offset == 0 : offset < span.size);
-        if (!holds)
-            continue;
-        // Any row before a marker; then strictly narrower only: of equal
-        // spans the first shown stays.
-        const bool better =
-            best < 0 || (bestMarker && !span.marker) || (bestMarker == span.marker && span.size < bestSize);
-        if (better)
+        if (found < 0 || (foundSpan.marker && !span.marker) ||
+            (foundSpan.marker == span.marker && span.size < foundSpan.size))
         {
-            best = static_cast<int>(position);
-            bestSize = span.size;
-            bestMarker = span.marker;
-            if (bestSize == 0 && !bestMarker)
+            found = static_cast<int>(position);
+            foundSpan = span;
+            if (row == best || (span.marker == bestSpan.marker && span.size == bestSpan.size))
                 break;
         }
     }
-    return best;
+    return found;
+}
+
+int FindAddressRow(const CTableModel& table, const std::vector<unsigned>& order, uint32_t address)
+{
+    CUnwatchedSteps steps;
+    return FindAddressRow(table, order, address, steps);
 }
 
 std::wstring DescribeAddress(const CTableModel& table, const std::vector<unsigned>& order, const std::wstring& text,
-                             int& row)
+                             int& row, CWorkSteps& steps)
 {
     row = -1;
     uint32_t address = 0;
     if (!ParseHexAddress(text, address))
         return L"Not a hexadecimal address.";
-    row = FindAddressRow(table, order, address);
+    row = FindAddressRow(table, order, address, steps);
     if (row < 0)
         return L"No row contains the address 0x" + Framework::FormatHex(address, 8) + L".";
     const unsigned modelRow = order.empty() ? static_cast<unsigned>(row) : order[static_cast<size_t>(row)];
@@ -112,13 +156,51 @@ std::wstring DescribeAddress(const CTableModel& table, const std::vector<unsigne
     return description;
 }
 
-bool IsMappingSymbolName(const char* name, size_t length)
+std::wstring DescribeAddress(const CTableModel& table, const std::vector<unsigned>& order, const std::wstring& text,
+                             int& row)
 {
-    if (length < 2 || name[0] != '$' || std::strchr("atdx", name[1]) == nullptr || name[1] == '\0')
+    CUnwatchedSteps steps;
+    return DescribeAddress(table, order, text, row, steps);
+}
+
+CAddressRows::CAddressRows() = default;
+CAddressRows::~CAddressRows() = default;
+
+bool CAddressRows::Find(const CTableModel& table, uint32_t address, unsigned rows, unsigned& row,
+                        CWorkSteps& steps) const
+{
+    if (!table.HasAddresses())
         return false;
-    if (length == 2 || name[2] == '.')
+    if (m_index == nullptr)
+    {
+        const unsigned count = table.GetRowCount();
+        std::vector<AddressIndexSpan> spans;
+        spans.reserve(count);
+        for (unsigned at = 0; at < count; ++at)
+        {
+            steps.Step();
+            AddressSpan span;
+            if (!table.GetAddressSpan(at, span))
+                continue;
+            AddressIndexSpan entry;
+            entry.start = span.start;
+            entry.end = uint64_t(span.start) + std::max<uint32_t>(span.size, 1);
+            entry.rank = (span.marker ? uint64_t(1) << 32 : 0) | span.size;
+            entry.id = at;
+            spans.push_back(entry);
+        }
+        m_index.reset(new CAddressIndex(std::move(spans), steps));
+    }
+    uint32_t found = 0;
+    if (!m_index->Find(address, found))
+        return false;
+    if (found < rows)
+    {
+        row = found;
         return true;
-    return name[1] == 'x' && length > 4 && name[2] == 'r' && name[3] == 'v';
+    }
+    // The best row lies past the rows asked about: look at those alone.
+    return table.CTableModel::FindAddressRow(address, rows, row, steps);
 }
 
 std::wstring FitToWidth(const std::wstring& text, long room, const std::function<long(const std::wstring&)>& width)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "elf/Dwarf.h"
+#include "views/AddressLookup.h"
 #include "views/ElfTableModel.h"
 #include "views/Tables.h"
 
@@ -265,6 +266,13 @@ public:
         return true;
     }
 
+    // Through an index of the rows' spans, made when Go to Address first
+    // asks: a line program of millions of rows is a search per keystroke.
+    bool FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const override
+    {
+        return m_addressRows.Find(*this, address, rows, row, steps);
+    }
+
     std::wstring GetAddressName(unsigned row) const override
     {
         std::wstring name;
@@ -289,6 +297,7 @@ private:
 
     const std::vector<DwarfLineRow>& m_rows;
     const std::vector<DwarfUnit>& m_units;
+    CAddressRows m_addressRows;
 };
 
 class CCompilationUnitTable : public CDwarfTableModel

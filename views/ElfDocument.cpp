@@ -2,7 +2,15 @@
 
 #include "elf/Dwarf.h"
 #include "elf/ElfFile.h"
+#include "elf/SymbolIndex.h"
 #include "views/DwarfSourceNamer.h"
+
+struct CElfDocument::SymbolIndex
+{
+    std::string name;
+    CSymbolTable table;
+    std::unique_ptr<CSymbolIndex> index;
+};
 
 CElfDocument::CElfDocument(Framework::CStream& stream)
     : m_file(new CElfFile(stream))
@@ -33,4 +41,21 @@ CSourceNamer* CElfDocument::GetSourceNamer()
         m_sourceNamerMade = true;
     }
     return m_sourceNamer.get();
+}
+
+const CSymbolIndex& CElfDocument::GetSymbolIndex(const char* tableName, CWorkSteps& steps)
+{
+    for (const std::unique_ptr<SymbolIndex>& made : m_symbolIndexes)
+        if (made->name == tableName)
+            return *made->index;
+    std::unique_ptr<SymbolIndex> made(new SymbolIndex{tableName, CSymbolTable(*m_image, tableName), nullptr});
+    made->index.reset(new CSymbolIndex(made->table, m_image->GetHeader()->e_machine, steps));
+    m_symbolIndexes.push_back(std::move(made));
+    return *m_symbolIndexes.back()->index;
+}
+
+const CSymbolIndex& CElfDocument::GetSymbolIndex(const char* tableName)
+{
+    CUnwatchedSteps steps;
+    return GetSymbolIndex(tableName, steps);
 }

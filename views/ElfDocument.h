@@ -7,15 +7,20 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <boost/noncopyable.hpp>
 
+#include "framework/WorkSteps.h"
 #include "views/Demangle.h"
 
 class CDwarf;
 class CELF;
 class CElfFile;
 class CSourceNamer;
+class CSymbolIndex;
+class CSymbolTable;
 
 namespace Framework {
 class CStream;
@@ -43,10 +48,19 @@ public:
     // once, for every list of the document.
     CNameState& GetNames() { return m_names; }
 
+    // The addresses of the symbols of the first section named tableName
+    // (".symtab", ".dynsym"), which the symbol lists and the relocations'
+    // RELR names share: made when first asked for, each symbol and each
+    // comparison a step; a step that throws leaves none made.
+    const CSymbolIndex& GetSymbolIndex(const char* tableName, CWorkSteps& steps);
+    const CSymbolIndex& GetSymbolIndex(const char* tableName);
+
 private:
     std::unique_ptr<CElfFile> m_file; // null when the image is the caller's
     CELF* m_image;
     CNameState m_names;
+    struct SymbolIndex;
+    std::vector<std::unique_ptr<SymbolIndex>> m_symbolIndexes;
     std::unique_ptr<CDwarf> m_dwarf;
     bool m_sourceNamerMade = false;
     std::unique_ptr<CSourceNamer> m_sourceNamer; // after the DWARF it reads: goes first

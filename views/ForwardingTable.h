@@ -51,6 +51,10 @@ public:
 
     bool HasAddresses() const override { return m_table.HasAddresses(); }
     bool GetAddressSpan(unsigned row, AddressSpan& span) const override { return m_table.GetAddressSpan(row, span); }
+    bool FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const override
+    {
+        return m_table.FindAddressRow(address, rows, row, steps);
+    }
     std::wstring GetAddressName(unsigned row) const override { return m_table.GetAddressName(row); }
 
     using CTableModel::SetDemangled;

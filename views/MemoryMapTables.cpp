@@ -1,3 +1,4 @@
+#include "views/AddressLookup.h"
 #include "views/MemoryMapTables.h"
 
 #include <algorithm>
@@ -145,11 +146,16 @@ public:
         span.size = section.size;
         return true;
     }
+    bool FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const override
+    {
+        return m_addressRows.Find(*this, address, rows, row, steps);
+    }
     std::wstring GetAddressName(unsigned row) const override { return GetCellText(row, SizeSection); }
 
 private:
     const CMemoryMap& m_map;
     std::vector<unsigned> m_rows;
+    CAddressRows m_addressRows;
 };
 
 enum SymbolColumn
@@ -199,6 +205,7 @@ struct CSectionSymbolTable::Impl
     std::vector<ELFSYMBOL> entries;
     bool demangled = false;
     std::vector<std::string> demangledNames; // only while demangled; empty: as in the file
+    CAddressRows addressRows;
 };
 
 CSectionSymbolTable::CSectionSymbolTable(const CELF& elf, unsigned section)
@@ -383,6 +390,11 @@ bool CSectionSymbolTable::GetAddressSpan(unsigned row, AddressSpan& span) const
         span.start &= ~1u;
     span.size = impl.entries[row].st_size;
     return true;
+}
+
+bool CSectionSymbolTable::FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const
+{
+    return m_impl->addressRows.Find(*this, address, rows, row, steps);
 }
 
 std::wstring CSectionSymbolTable::GetAddressName(unsigned row) const

@@ -42,6 +42,8 @@ public:
     uint64_t GetSortNumber(unsigned row, unsigned column) const override;
     bool HasAddresses() const override { return true; }
     bool GetAddressSpan(unsigned row, AddressSpan& span) const override;
+    // Through an index of the rows' spans (views/AddressLookup.h).
+    bool FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const override;
     std::wstring GetAddressName(unsigned row) const override;
     using CTableModel::SetDemangled;
     bool SetDemangled(bool demangled, CWorkSteps& steps) override;

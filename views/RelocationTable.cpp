@@ -14,6 +14,7 @@
 #include "elf/ElfRelocations.h"
 #include "elf/Relr.h"
 #include "views/Demangle.h"
+#include "views/ElfDocument.h"
 #include "elf/ElfNames.h"
 #include "views/ElfTableModel.h"
 #include "views/TableText.h"
@@ -49,7 +50,7 @@ const TableColumn RelocationColumns[] = {
 class CRelocationTable : public CElfTableModel
 {
 public:
-    explicit CRelocationTable(const CELF& elf)
+    CRelocationTable(const CELF& elf, CElfDocument* document)
         : CElfTableModel(elf, RelocationColumns)
         , m_relocations(elf)
     {
@@ -63,7 +64,11 @@ public:
                     words = std::make_shared<CRelrWords>(elf);
                 m_relr.emplace_back(words, elf, i);
             }
-        if (!m_relr.empty())
+        // RELR rows are named through the document's index of the symbols.
+        if (!m_relr.empty() && document != nullptr)
+            m_addresses.reset(
+                new CSymbolicAddresses(document->GetSymbolIndex(CSymbolicAddresses::NamingTableName(elf))));
+        else if (!m_relr.empty())
             m_addresses.reset(new CSymbolicAddresses(elf));
         // Both kinds in section order.
         std::vector<std::pair<unsigned, Part>> parts;
@@ -182,6 +187,32 @@ public:
         span.size = 0;
         return true;
     }
+    // Through an index of each run of entries (its offsets sorted):
+    // sections over the same bytes share one, so that billions of rows over
+    // one run are a search per section. Runs past kMaxIndexedEntries in all
+    // are looked at entry by entry.
+    bool FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const override
+    {
+        rows = std::min(rows, m_rows);
+        if (m_runOf.empty())
+            m_runOf.assign(m_parts.size(), kNoRun);
+        for (size_t p = 0; p < m_parts.size() && m_parts[p].firstRow < rows; ++p)
+        {
+            steps.Step();
+            const Part& part = m_parts[p];
+            const uint32_t count = std::min<uint32_t>(part.count, rows - part.firstRow);
+            uint32_t entry = 0;
+            const std::vector<OffsetEntry>* index = RunIndex(p, steps);
+            if (index != nullptr ? FindInRun(*index, address, entry) && entry < count
+                                 : FindEntry(part, address, count, entry, steps))
+            {
+                row = part.firstRow + entry;
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::wstring GetAddressName(unsigned row) const override
     {
         std::wstring name;
@@ -413,6 +444,121 @@ private:
         return false;
     }
 
+    uint32_t EntryOffset(const Part& part, uint32_t entry) const
+    {
+        return part.relr != nullptr ? part.relr->GetAddress(entry) : part.section->Read(entry).offset;
+    }
+
+    bool FindEntry(const Part& part, uint32_t address, uint32_t count, uint32_t& entry, CWorkSteps& steps) const
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            steps.Step();
+            if (EntryOffset(part, i) == address)
+            {
+                entry = i;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A run's entries by offset, each offset with its first entry alone.
+    struct OffsetEntry
+    {
+        uint32_t offset;
+        uint32_t entry;
+    };
+
+    static bool FindInRun(const std::vector<OffsetEntry>& run, uint32_t address, uint32_t& entry)
+    {
+        const auto at = std::lower_bound(run.begin(), run.end(), address,
+                                         [](const OffsetEntry& e, uint32_t offset) { return e.offset < offset; });
+        if (at == run.end() || at->offset != address)
+            return false;
+        entry = at->entry;
+        return true;
+    }
+
+    // The index of a part's run of entries, shared by the parts over the
+    // same bytes; null past the budget or out of memory.
+    const std::vector<OffsetEntry>* RunIndex(size_t p, CWorkSteps& steps) const
+    {
+        if (m_runOf[p] == kNoRun)
+        {
+            const Part& part = m_parts[p];
+            const unsigned sectionIndex = part.relr != nullptr ? part.relr->GetSection() : part.section->GetSection();
+            const ELFSECTIONHEADER* header = m_elf.GetSectionHeader(sectionIndex);
+            const RunKey key = {header->sh_type, header->sh_offset, header->sh_entsize, part.count};
+            auto run = std::find_if(m_runs.begin(), m_runs.end(), [&key](const Run& r) { return r.key == key; });
+            if (run == m_runs.end())
+            {
+                Run made;
+                made.key = key;
+                if (m_indexedEntries + part.count <= kMaxIndexedEntries)
+                {
+                    try
+                    {
+                        std::unique_ptr<std::vector<OffsetEntry>> entries(new std::vector<OffsetEntry>(part.count));
+                        for (uint32_t i = 0; i < part.count; ++i)
+                        {
+                            steps.Step();
+                            (*entries)[i] = {EntryOffset(part, i), i};
+                        }
+                        // By offset, then entry: the first of an offset leads.
+                        std::sort(entries->begin(), entries->end(),
+                                  [&steps](const OffsetEntry& a, const OffsetEntry& b) {
+                                      steps.Step();
+                                      return a.offset != b.offset ? a.offset < b.offset : a.entry < b.entry;
+                                  });
+                        entries->erase(std::unique(entries->begin(), entries->end(),
+                                                   [](const OffsetEntry& a, const OffsetEntry& b) {
+                                                       return a.offset == b.offset;
+                                                   }),
+                                       entries->end());
+                        entries->shrink_to_fit();
+                        made.index = std::move(entries);
+                        m_indexedEntries += part.count;
+                    }
+                    catch (const std::bad_alloc&)
+                    {
+                        made.index.reset();
+                    }
+                }
+                m_runs.push_back(std::move(made));
+                run = m_runs.end() - 1;
+            }
+            m_runOf[p] = static_cast<size_t>(run - m_runs.begin());
+        }
+        return m_runs[m_runOf[p]].index.get();
+    }
+
+    // The entries of a run of bytes: its section's type, place, entry size
+    // and whole entries.
+    struct RunKey
+    {
+        uint32_t type;
+        uint32_t offset;
+        uint32_t entrySize;
+        uint32_t count;
+        bool operator==(const RunKey& other) const
+        {
+            return type == other.type && offset == other.offset && entrySize == other.entrySize && count == other.count;
+        }
+    };
+    struct Run
+    {
+        RunKey key;
+        std::unique_ptr<std::vector<OffsetEntry>> index;
+    };
+    // Entries indexed at most, 8 bytes each.
+    static constexpr uint64_t kMaxIndexedEntries = 1u << 24;
+    static constexpr size_t kNoRun = ~size_t(0);
+    // Part -> its run; filled as Go to Address first asks.
+    mutable std::vector<size_t> m_runOf;
+    mutable std::vector<Run> m_runs;
+    mutable uint64_t m_indexedEntries = 0;
+
     CElfRelocations m_relocations;
     std::vector<CRelrSection> m_relr;
     // The names of RELR rows; made when the file has such a section.
@@ -433,7 +579,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<CTableModel> MakeRelocationTable(const CELF& elf)
+std::unique_ptr<CTableModel> MakeRelocationTable(const CELF& elf, CElfDocument* document)
 {
-    return std::make_unique<CRelocationTable>(elf);
+    return std::make_unique<CRelocationTable>(elf, document);
 }

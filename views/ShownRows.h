@@ -31,6 +31,11 @@ public:
         return CTableModel::SortedRows(column, descending, steps);
     }
     std::wstring NotFoundMessage(const std::wstring& text) const override;
+    // Of the rows shown alone.
+    bool FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const override
+    {
+        return CForwardingTable::FindAddressRow(address, rows < m_rows ? rows : m_rows, row, steps);
+    }
 
 private:
     std::unique_ptr<CTableModel> m_owned; // null when the caller's

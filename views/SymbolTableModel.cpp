@@ -7,11 +7,13 @@
 
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
+#include "elf/SymbolIndex.h"
 #include "elf/SymbolVersions.h"
 #include "views/VersionOrder.h"
 #include "framework/Text.h"
 #include "views/AddressLookup.h"
 #include "views/Demangle.h"
+#include "views/ElfDocument.h"
 #include "views/TableText.h"
 
 namespace {
@@ -86,8 +88,10 @@ void AppendBytes(const char* data, size_t length, std::wstring& out)
 
 } // namespace
 
-CSymbolTableModel::CSymbolTableModel(const CELF& elf, const char* tableName)
+CSymbolTableModel::CSymbolTableModel(const CELF& elf, const char* tableName, CElfDocument* document)
     : m_table(elf, tableName)
+    , m_tableName(tableName)
+    , m_document(document)
     , m_arm(elf.GetHeader()->e_machine == ElfMachineArm)
 {
     const int index = tableName != nullptr && std::strcmp(tableName, CSymbolTable::DynamicSymbolTableName) == 0
@@ -348,16 +352,34 @@ bool CSymbolTableModel::GetAddressSpan(unsigned row, AddressSpan& span) const
 {
     if (row >= GetRowCount())
         return false;
-    const ELFSYMBOL symbol = m_table.GetSymbol(row);
-    span.start = symbol.st_value;
-    if (m_arm && ElfSymbolType(symbol.st_info) == ElfSymbolTypeFunction)
-        span.start &= ~1u;
-    span.size = symbol.st_size;
-    const uint8_t type = ElfSymbolType(symbol.st_info);
-    const CByteRange name = m_table.GetNameBytes(symbol);
-    span.marker = type == ElfSymbolTypeSection || type == ElfSymbolTypeFile ||
-                  IsMappingSymbolName(reinterpret_cast<const char*>(name.data), name.size);
+    const SymbolSpan symbol = GetSymbolSpan(m_table, m_table.GetSymbol(row), m_arm);
+    span.start = symbol.start;
+    span.size = symbol.size;
+    span.marker = symbol.marker;
     return true;
+}
+
+bool CSymbolTableModel::FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const
+{
+    const CSymbolIndex* index = nullptr;
+    if (m_document != nullptr)
+        index = &m_document->GetSymbolIndex(m_tableName, steps);
+    else
+    {
+        if (m_ownIndex == nullptr)
+            m_ownIndex.reset(new CSymbolIndex(m_table, m_arm ? ElfMachineArm : 0, steps));
+        index = m_ownIndex.get();
+    }
+    uint32_t symbol = 0;
+    if (!index->FindHolding(address, symbol))
+        return false;
+    if (symbol < rows)
+    {
+        row = symbol;
+        return true;
+    }
+    // The best symbol lies past the rows asked about: look at those alone.
+    return CTableModel::FindAddressRow(address, rows, row, steps);
 }
 
 std::wstring CSymbolTableModel::GetAddressName(unsigned row) const

@@ -29,6 +29,8 @@ enum SymbolColumn
 };
 
 class CDemangledNames;
+class CElfDocument;
+class CSymbolIndex;
 class CSymbolVersions;
 
 class CSymbolTableModel : public CTableModel
@@ -36,8 +38,11 @@ class CSymbolTableModel : public CTableModel
 public:
     // The first section named tableName; elf must outlive the object. For
     // ".dynsym" with a version section a seventh column, "Version", holds
-    // the suffix readelf appends to each name ("@@GLIBC_2.0").
-    CSymbolTableModel(const CELF& elf, const char* tableName);
+    // the suffix readelf appends to each name ("@@GLIBC_2.0"). document:
+    // the document whose index of the table's addresses Go to Address
+    // reads (it must outlive the object), or null for one of the table's
+    // own.
+    CSymbolTableModel(const CELF& elf, const char* tableName, CElfDocument* document = nullptr);
     ~CSymbolTableModel() override;
 
     unsigned GetColumnCount() const override;
@@ -60,6 +65,8 @@ public:
     // has its Thumb bit (bit 0) cleared.
     bool HasAddresses() const override { return true; }
     bool GetAddressSpan(unsigned row, AddressSpan& span) const override;
+    // Through the index of the table's addresses (elf/SymbolIndex.h).
+    bool FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const override;
     std::wstring GetAddressName(unsigned row) const override;
 
     // Switched on, each C++ name is looked up in the demangled names (each
@@ -82,6 +89,10 @@ private:
     const std::string* DemangledName(unsigned row) const;
 
     CSymbolTable m_table;
+    const char* m_tableName;
+    CElfDocument* m_document;
+    // Without a document, made when first asked for.
+    mutable std::unique_ptr<CSymbolIndex> m_ownIndex;
     // Null without a version section.
     std::unique_ptr<CSymbolVersions> m_versions;
     bool m_arm = false;

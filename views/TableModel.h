@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "views/WorkSteps.h"
+#include "framework/WorkSteps.h"
 
 class CDemangledNames;
 
@@ -110,6 +110,13 @@ public:
         (void)span;
         return false;
     }
+    // Of the first rows rows (at most GetRowCount()), the one Go to Address
+    // finds for address: a row that is no marker before a marker, then the
+    // narrowest span, then the first; false when none of them holds it.
+    // steps: a step per row or span looked at; a step may throw to stop
+    // the search. This default looks at every row; a table that keeps its
+    // spans in an index (elf/AddressIndex.h) answers from it.
+    virtual bool FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const;
     // What the row is called where Go to Address names it: a symbol's or a
     // section's name, "Segment N".
     virtual std::wstring GetAddressName(unsigned row) const

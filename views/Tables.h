@@ -80,7 +80,8 @@ std::unique_ptr<CTableModel> MakeElfHeaderTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeSectionTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeSegmentTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeDynamicTable(const CELF& elf);
-std::unique_ptr<CTableModel> MakeRelocationTable(const CELF& elf);
+// document: the document whose index of the symbols names RELR rows, or null.
+std::unique_ptr<CTableModel> MakeRelocationTable(const CELF& elf, CElfDocument* document = nullptr);
 std::unique_ptr<CTableModel> MakeNoteTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeSectionGroupTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeVersionDefinitionTable(const CELF& elf);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "views/ForwardingTable.h"
-#include "views/WorkSteps.h"
+#include "framework/WorkSteps.h"
 
 class CWatchedTable final : public CForwardingTable
 {

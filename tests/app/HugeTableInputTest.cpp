@@ -17,6 +17,7 @@
 #include "tests/common/Program.h"
 #include "tests/common/TempFile.h"
 #include "tests/common/WindowProbe.h"
+#include "views/win32/ListResource.h"
 
 using namespace TestSupport;
 
@@ -188,6 +189,41 @@ TEST_F(HugeTableInputTest, TheLineSaysHowManyRowsThereAreAndTheListHoldsTheFirst
     // The last row shown is an entry of the shared run: 0x1000 + 4 * (row %
     // 131,072).
     EXPECT_EQ(L"0x000793FC", RemoteListCellText(program->Process(), list, 99999999, 1));
+}
+
+// Go to Address among a hundred million rows: as each key is typed the line
+// names the row whose entry patches the address, and Enter selects it.
+TEST_F(HugeTableInputTest, GoToAddressNamesAndSelectsItsRowAsTheKeysAreTyped)
+{
+    ASSERT_TRUE(ClickRow(kClickedRow));
+    Press({VK_CONTROL, 'G'});
+    HWND dialog = WaitForModalOf(program->Id(), L"#32770", kAnswerMs);
+    ASSERT_NE(nullptr, dialog);
+    HWND line = GetDlgItem(dialog, IDC_GOTO_RESULT);
+    // 0x1000 + 4 * row, even rows against the symbol, odd ones relative:
+    // 0x8000 is row 7,168, 0x8000C row 130,051.
+    const struct
+    {
+        wchar_t key;
+        const wchar_t* line;
+    } keys[] = {
+        {L'8', L"No row contains the address 0x00000008."},
+        {L'0', L"No row contains the address 0x00000080."},
+        {L'0', L"No row contains the address 0x00000800."},
+        {L'0', L"_ZN4many11relocationsEv"},
+        {L'c', L"R_386_RELATIVE"},
+    };
+    for (const auto& key : keys)
+    {
+        const LARGE_INTEGER typed = Now();
+        TypeText(std::wstring(1, key.key));
+        EXPECT_TRUE(WaitUntil([&] { return TextOf(line) == key.line; }, kAnswerMs)) << Narrow(TextOf(line));
+        std::printf("Go to Address, a key: %.3f s\n", SecondsSince(typed));
+    }
+    Press({VK_RETURN});
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, kAnswerMs));
+    EXPECT_TRUE(WaitUntil([&] { return SelectionIs((0x8000C - 0x1000) / 4); }, kAnswerMs));
+    EXPECT_EQ(L"0x0008000C", RemoteListCellText(program->Process(), list, (0x8000C - 0x1000) / 4, 1));
 }
 
 // Find for a text no row holds walks every row shown: Esc on its progress

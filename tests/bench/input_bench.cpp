@@ -12,7 +12,11 @@
 //       program answers (its text, read after that, holds the rows);
 //       "demangle" Show Demangled Names on and off from the context menu
 //       (Shift+F10); "find" Ctrl+F and a text that no row holds, timed
-//       from the Enter to the box that says so. PAGE: the tree item whose list is measured (default
+//       from the Enter to the box that says so; "goto" Ctrl+G, timed to
+//       the dialog shown (goto_open: the table's index is made before it
+//       shows), then an address typed key by key, each key timed to the
+//       line under the box naming it (goto_key: the slowest key, goto_keys:
+//       all of them). PAGE: the tree item whose list is measured (default
 //       "Symbols"). Prints one RESULT line.
 #include <algorithm>
 #include <cstdio>
@@ -174,6 +178,38 @@ public:
         return seconds;
     }
 
+    // Go to Address: Ctrl+G, then address typed a key at a time; each key
+    // timed from its press to the line under the box saying what the text
+    // names and the dialog answering. keys receives each key's seconds.
+    // The dialog is cancelled after.
+    double GoTo(const std::wstring& address, std::vector<double>& keys)
+    {
+        HWND dialog = nullptr;
+        const double open = Timed(
+            [] {
+                Press({VK_CONTROL, 'G'});
+            },
+            [&] { return (dialog = WaitForModalOf(m_program.Id(), L"#32770", 0)) != nullptr; });
+        if (dialog == nullptr)
+            return -1;
+        HWND line = GetDlgItem(dialog, IDC_GOTO_RESULT);
+        for (const wchar_t key : address)
+        {
+            const std::wstring before = TextOf(line);
+            const double start = CounterSeconds();
+            TypeText(std::wstring(1, key));
+            DWORD_PTR answer = 0;
+            if (!WaitUntil([&] { return TextOf(line) != before; }, kPatienceMs) ||
+                !SendMessageTimeoutW(dialog, WM_NULL, 0, 0, 0, kPatienceMs, &answer))
+                keys.push_back(-1);
+            else
+                keys.push_back(CounterSeconds() - start);
+        }
+        Press({VK_ESCAPE});
+        WaitForNoModalOf(m_program.Id(), 10000);
+        return open;
+    }
+
     // The process's peak working set so far, in bytes.
     size_t PeakWorkingSet() const
     {
@@ -313,6 +349,22 @@ int main(int argc, char** argv)
     }
     if (Wants(figures, "find"))
         add("find_absent", bench.FindAbsent());
+    if (Wants(figures, "goto"))
+    {
+        // An address no row holds: every section's run is searched.
+        std::vector<double> keys;
+        add("goto_open", bench.GoTo(L"7fffff00", keys));
+        double slowest = 0;
+        std::string all;
+        for (const double key : keys)
+        {
+            slowest = key < 0 || slowest < 0 ? -1 : std::max(slowest, key);
+            std::snprintf(field, sizeof(field), "%s%.3f", all.empty() ? "" : "/", key);
+            all += field;
+        }
+        add("goto_key", slowest);
+        result += " goto_keys=" + all;
+    }
     if (Wants(figures, "demangle"))
     {
         add("demangle_on", bench.ToggleDemangled());

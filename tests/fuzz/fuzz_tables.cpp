@@ -17,6 +17,7 @@
 #include "tests/fuzz/BoundedTables.h"
 #include "views/MemoryMapGeometry.h"
 #include "views/MemoryMapTables.h"
+#include "views/AddressLookup.h"
 #include "views/Tables.h"
 
 namespace {
@@ -74,6 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         ReadRow(*table, rows, text);
+        // Go to Address through the table's index, at the ends of a span.
+        AddressSpan span;
+        const uint32_t at = table->GetAddressSpan(0, span) ? span.start : 0;
+        for (const uint32_t address : {at, at + span.size - 1, 0u, 0xFFFFFFFFu})
+            g_sink = g_sink + FindAddressRow(*table, {}, address) + FindAddressRow(*table, {0}, address);
     }
 
     g_sink = g_sink + CMemoryMap::HasAllocatedBytes(*elf);

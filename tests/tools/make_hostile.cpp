@@ -3,6 +3,9 @@
 // seeding the fuzzers and for looking at a case by hand.
 // proof_make_hostile --relocations COUNT FILE: writes one file with a REL
 // section of COUNT entries, for timing how long its table takes to open.
+// proof_make_hostile --overlapping COUNT COPIES FILE: COPIES relocation
+// sections over one run of COUNT entries (131072 16385: 2,147,614,720 rows,
+// a list of 100,000,000), for timing work on the rows a list can show.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,11 +45,28 @@ int main(int argc, char** argv)
         std::printf("%lu relocations\n", count);
         return 0;
     }
+    if (argc == 5 && std::string(argv[1]) == "--overlapping")
+    {
+        const unsigned long count = std::strtoul(argv[2], nullptr, 10);
+        const unsigned long copies = std::strtoul(argv[3], nullptr, 10);
+        if (count == 0 || count > 0x1FFFFFFFul || copies == 0 || copies > 0xFFFEul)
+        {
+            std::fprintf(stderr, "proof_make_hostile: COUNT 1 to %lu, COPIES 1 to 65534\n", 0x1FFFFFFFul);
+            return 2;
+        }
+        const Proof::HostileCase made =
+            Proof::MakeOverlappingRelocations(static_cast<unsigned>(count), static_cast<unsigned>(copies));
+        if (!Write(argv[4], made.bytes))
+            return 1;
+        std::printf("%lu sections of %lu relocations\n", copies, count);
+        return 0;
+    }
     if (argc < 2)
     {
         std::fprintf(stderr,
                      "usage: proof_make_hostile OUTDIR [FIXTURE...]\n"
-                     "       proof_make_hostile --relocations COUNT FILE\n");
+                     "       proof_make_hostile --relocations COUNT FILE\n"
+                     "       proof_make_hostile --overlapping COUNT COPIES FILE\n");
         return 2;
     }
     const std::string folder = argv[1];

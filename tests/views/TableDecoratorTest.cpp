@@ -47,6 +47,7 @@ static_assert(Forwarded<bool(unsigned) const>(&CForwardingTable::IsSearched), ""
 static_assert(Forwarded<std::wstring(const std::wstring&) const>(&CForwardingTable::NotFoundMessage), "");
 static_assert(Forwarded<bool() const>(&CForwardingTable::HasAddresses), "");
 static_assert(Forwarded<bool(unsigned, AddressSpan&) const>(&CForwardingTable::GetAddressSpan), "");
+static_assert(Forwarded<bool(uint32_t, unsigned, unsigned&, CWorkSteps&) const>(&CForwardingTable::FindAddressRow), "");
 static_assert(Forwarded<std::wstring(unsigned) const>(&CForwardingTable::GetAddressName), "");
 static_assert(Forwarded<bool(bool, CWorkSteps&)>(&CForwardingTable::SetDemangled), "");
 static_assert(Forwarded<bool() const>(&CForwardingTable::HasDemangledNames), "");
@@ -113,6 +114,11 @@ public:
     {
         span.start = 0x1234;
         return Count("GetAddressSpan", true);
+    }
+    bool FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps&) const override
+    {
+        row = address < rows ? address : 0;
+        return Count("FindAddressRow", address < rows);
     }
     std::wstring GetAddressName(unsigned) const override { return Count("GetAddressName", std::wstring(L"here")); }
     bool SetDemangled(bool, CWorkSteps&) override { return Count("SetDemangled", true); }
@@ -199,6 +205,12 @@ TEST(TableDecorators, PassEveryMethodOnOnce)
          [&](CTableModel& t) {
              EXPECT_TRUE(t.GetAddressSpan(0, span));
              EXPECT_EQ(0x1234u, span.start);
+         }},
+        {"FindAddressRow",
+         [&](CTableModel& t) {
+             unsigned row = 0;
+             EXPECT_TRUE(t.FindAddressRow(3, 10, row, unwatched));
+             EXPECT_EQ(3u, row);
          }},
         {"GetAddressName", [](CTableModel& t) { EXPECT_EQ(L"here", t.GetAddressName(0)); }},
         {"SetDemangled", [&](CTableModel& t) { EXPECT_TRUE(t.SetDemangled(true, unwatched)); }},

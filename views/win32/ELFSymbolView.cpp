@@ -6,6 +6,7 @@
 #include "framework/win32/Controls.h"
 #include "framework/win32/MemoryRoom.h"
 #include "views/ElfTexts.h"
+#include "views/ElfDocument.h"
 #include "views/ShownRows.h"
 #include "views/SymbolTableModel.h"
 #include "views/win32/ListCommands.h"
@@ -43,7 +44,7 @@ bool HoldsTexts(const CListViewControl& list, int row, const SymbolTexts& texts,
 } // namespace
 
 CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CNameDisplay* names,
-                               CSourceNamer* sources)
+                               CElfDocument* document)
     : m_elf(nullptr)
     , m_tableName(tableName)
 {
@@ -62,7 +63,7 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
 
     try
     {
-        m_table.reset(new CSymbolTableModel(*m_elf, m_tableName));
+        m_table.reset(new CSymbolTableModel(*m_elf, m_tableName, document));
         const int columns = static_cast<int>(m_table->GetColumnCount());
         for (int i = 0; i < columns; ++i)
         {
@@ -95,8 +96,8 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
             m_rowsLine.reset(new CStatic(hwnd, line.c_str(), SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS));
             ArrangeToParent();
         }
-        m_commands.reset(
-            new CListCommands(m_listView->hwnd, *listed, ListKind::Ordinary, names, L"Find Symbol", sources));
+        m_commands.reset(new CListCommands(m_listView->hwnd, *listed, ListKind::Ordinary, names, L"Find Symbol",
+                                           document != nullptr ? document->GetSourceNamer() : nullptr));
     }
     catch (...)
     {

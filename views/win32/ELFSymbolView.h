@@ -13,7 +13,7 @@
 class CELF;
 class CListCommands;
 class CNameDisplay;
-class CSourceNamer;
+class CElfDocument;
 class CSymbolTableModel;
 class CTableModel;
 
@@ -30,10 +30,11 @@ public:
     // Hidden and disabled, the list filled from the first section named
     // tableName (".symtab" or ".dynsym"; kept, not copied). names: the
     // document's "Show Demangled Names" state, or null for one of the page's
-    // own. sources: the document's source positions for Go to Address, or
-    // null; it must outlive the page.
+    // own. document: the document of elf, whose source positions and
+    // index of the symbols' addresses Go to Address reads, or null for a
+    // page shown alone; it must outlive the page.
     CELFSymbolView(HWND parent, CELF* elf, const char* tableName = CSymbolTable::SymbolTableName,
-                   CNameDisplay* names = nullptr, CSourceNamer* sources = nullptr);
+                   CNameDisplay* names = nullptr, CElfDocument* document = nullptr);
     virtual ~CELFSymbolView();
 
     // Handled here: no default processing.

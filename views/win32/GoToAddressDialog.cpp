@@ -3,22 +3,16 @@
 #include <exception>
 #include <string>
 
+#include "framework/win32/Dialog.h"
 #include "views/AddressLookup.h"
 #include "views/DwarfSourceNamer.h"
 #include "views/win32/ListResource.h"
+#include "views/win32/RowWork.h"
 
 namespace {
 
 // A text that reaches the limit may have been cut: ParseHexAddress refuses it.
 constexpr int kAddressTextLimit = static_cast<int>(kMaxAddressText);
-
-struct GoToRequest
-{
-    const CTableModel* table;
-    const std::vector<unsigned>* order;
-    int row;
-    CSourceNamer* sources; // the document's, or null
-};
 
 // "NAME + 0xOFF (demo.cpp:6)": the source position after the row's name
 // (ShowLine cuts the whole line to its room).
@@ -36,13 +30,6 @@ std::wstring WithSource(const std::wstring& line, CSourceNamer& sources, const s
     {
         return line; // out of memory: the row's name alone
     }
-}
-
-std::wstring TextOf(HWND window)
-{
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
-    return text;
 }
 
 // line as the control shows it in its font: whole, or cut with "..." past
@@ -68,83 +55,107 @@ void ShowLine(HWND control, const std::wstring& line)
     SetWindowTextW(control, shown.c_str());
 }
 
-// Says what the typed text names and keeps the found row; OK is enabled only
-// with a row, so Enter on anything else does nothing. An empty box says
-// nothing yet. What follows the name on the line (a source position, say)
-// is appended to it here, before the line is fitted to its room.
-void Describe(HWND dialog, GoToRequest& request)
+class CGoToAddressDialog final : public Framework::Win32::CModalDialog
 {
-    const std::wstring text = TextOf(GetDlgItem(dialog, IDC_GOTO_ADDRESS));
-    int row = -1;
-    std::wstring line = text.empty() ? std::wstring() : DescribeAddress(*request.table, *request.order, text, row);
-    if (row >= 0 && request.sources != nullptr)
-        line = WithSource(line, *request.sources, text);
-    request.row = row;
-    ShowLine(GetDlgItem(dialog, IDC_GOTO_RESULT), line);
-    EnableWindow(GetDlgItem(dialog, IDOK), row >= 0);
-}
-
-INT_PTR CALLBACK GoToDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    GoToRequest* request = reinterpret_cast<GoToRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    switch (message)
+public:
+    CGoToAddressDialog(const CTableModel& table, const std::vector<unsigned>& order, CSourceNamer* sources)
+        : m_table(table)
+        , m_order(order)
+        , m_sources(sources)
     {
-    case WM_INITDIALOG: {
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        request = reinterpret_cast<GoToRequest*>(lParam);
-        HWND edit = GetDlgItem(dialog, IDC_GOTO_ADDRESS);
+    }
+
+    // The row shown that the confirmed address is in.
+    int GetRow() const { return m_row; }
+
+private:
+    void OnInit() override
+    {
+        HWND edit = Item(IDC_GOTO_ADDRESS);
         SendMessageW(edit, EM_LIMITTEXT, kAddressTextLimit, 0);
-        Describe(dialog, *request);
+        Describe();
         SetFocus(edit);
-        return FALSE;
     }
-    case WM_COMMAND:
-        if (request == nullptr)
-            break;
-        if (LOWORD(wParam) == IDC_GOTO_ADDRESS && HIWORD(wParam) == EN_CHANGE)
-        {
-            Describe(dialog, *request);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDOK)
-        {
-            if (request->row >= 0)
-                EndDialog(dialog, IDOK);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL)
-        {
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        break;
-    default:
-        break;
+
+    bool OnCommand(WORD id, WORD code) override
+    {
+        if (id != IDC_GOTO_ADDRESS || code != EN_CHANGE)
+            return false;
+        Describe();
+        return true;
     }
-    return FALSE;
-}
+
+    // Enter goes only to a found row.
+    void OnOk() override
+    {
+        if (m_row >= 0)
+            End(IDOK);
+    }
+
+    // Says what the typed text names and keeps the found row; OK is enabled
+    // only with a row, so Enter on anything else does nothing. An empty box
+    // says nothing yet. What follows the name on the line (a source
+    // position, say) is appended to it here, before the line is fitted to
+    // its room. The search is watched: Esc stops it, and the dialog ends as
+    // if cancelled (a search that runs out of memory, too).
+    void Describe()
+    {
+        const std::wstring text = ItemText(IDC_GOTO_ADDRESS);
+        int row = -1;
+        std::wstring line;
+        if (!text.empty())
+        {
+            CRowWork work(Handle(), L"Finding the address", m_table.GetRowCount());
+            line = DescribeAddress(m_table, m_order, text, row, work);
+        }
+        if (row >= 0 && m_sources != nullptr)
+            line = WithSource(line, *m_sources, text);
+        m_row = row;
+        ShowLine(Item(IDC_GOTO_RESULT), line);
+        EnableWindow(Item(IDOK), row >= 0);
+    }
+
+    const CTableModel& m_table;
+    const std::vector<unsigned>& m_order;
+    CSourceNamer* m_sources; // the document's, or null
+    int m_row = -1;
+};
 
 } // namespace
 
 bool ShowGoToAddressDialog(HWND owner, const CTableModel& table, const std::vector<unsigned>& order,
                            CSourceNamer* sources, int& row)
 {
-    GoToRequest request = {&table, &order, -1, sources};
-    if (request.sources != nullptr)
+    if (sources != nullptr)
     {
         try
         {
-            request.sources->Prepare();
+            sources->Prepare();
         }
         catch (const std::exception&)
         {
-            request.sources = nullptr;
+            sources = nullptr;
         }
     }
-    const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GOTO_ADDRESS), owner,
-                                           &GoToDialogProc, reinterpret_cast<LPARAM>(&request));
-    if (result != IDOK || request.row < 0)
+    // The table's index made before the dialog shows, so that each key
+    // typed costs a search alone; Esc while it is made goes nowhere.
+    try
+    {
+        CRowWork work(owner, L"Finding the address", table.GetRowCount());
+        unsigned any = 0;
+        table.FindAddressRow(0, table.GetRowCount(), any, work);
+    }
+    catch (const CWorkStopped&)
+    {
         return false;
-    row = request.row;
+    }
+    catch (const std::exception&)
+    {
+        // Made again, or found out of memory, as the first key is typed.
+    }
+    CGoToAddressDialog dialog(table, order, sources);
+    if (dialog.Run(owner, IDD_GOTO_ADDRESS) != IDOK || dialog.GetRow() < 0)
+        return false;
+    row = dialog.GetRow();
     return true;
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "views/WorkSteps.h"
+#include "framework/WorkSteps.h"
 
 // Thrown from CRowWork::Step when the user pressed Esc.
 struct CWorkStopped
