@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "views/WorkSteps.h"
+#include "framework/WorkSteps.h"
 
 // Negative, 0 or positive as a sorts before, with or after b. Runs of
 // digits compare by value (leading zeros aside), the rest character by
