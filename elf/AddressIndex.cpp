@@ -14,9 +14,9 @@ bool Before(const AddressIndexSpan& a, const AddressIndexSpan& b)
 
 CAddressIndex::CAddressIndex(std::vector<AddressIndexSpan> spans, CWorkSteps& steps)
 {
-    spans.erase(std::remove_if(spans.begin(), spans.end(),
-                               [](const AddressIndexSpan& span) { return span.end <= span.start; }),
-                spans.end());
+    spans.erase(
+        std::remove_if(spans.begin(), spans.end(), [](const AddressIndexSpan& span) { return span.end <= span.start; }),
+        spans.end());
     std::sort(spans.begin(), spans.end(), [&steps](const AddressIndexSpan& a, const AddressIndexSpan& b) {
         steps.Step();
         return a.start < b.start;

@@ -42,22 +42,22 @@ AddressIndexSpan Span(uint32_t start, uint64_t end, uint64_t rank, uint32_t id)
 TEST(AddressIndex, FindsTheSpanOfLeastRankThenLeastId)
 {
     const std::vector<AddressIndexSpan> spans = {
-        Span(0x100, 0x200, 50, 0), // wide
-        Span(0x120, 0x130, 10, 1), // narrow inside it
-        Span(0x120, 0x130, 10, 2), // its twin, later
-        Span(0x180, 0x181, 0, 3),  // one address
-        Span(0x300, 0x300, 0, 4),  // empty: holds nothing
+        Span(0x100, 0x200, 50, 0),                  // wide
+        Span(0x120, 0x130, 10, 1),                  // narrow inside it
+        Span(0x120, 0x130, 10, 2),                  // its twin, later
+        Span(0x180, 0x181, 0, 3),                   // one address
+        Span(0x300, 0x300, 0, 4),                   // empty: holds nothing
         Span(0xFFFFFFF0u, uint64_t(1) << 32, 7, 5), // to the end of the space
-        Span(0x1F0, 0x210, 60, 6), // past the wide one's end
+        Span(0x1F0, 0x210, 60, 6),                  // past the wide one's end
     };
     struct Case
     {
         uint32_t address;
         int id; // -1: none
     } cases[] = {
-        {0xFF, -1},  {0x100, 0},  {0x11F, 0},  {0x120, 1},  {0x12F, 1},        {0x130, 0},
-        {0x180, 3},  {0x181, 0},  {0x1F0, 0},  {0x1FF, 0},  {0x200, 6},        {0x20F, 6},
-        {0x210, -1}, {0x300, -1}, {0, -1},     {0xFFFFFFEFu, -1}, {0xFFFFFFF0u, 5}, {0xFFFFFFFFu, 5},
+        {0xFF, -1},  {0x100, 0},  {0x11F, 0}, {0x120, 1},        {0x12F, 1},       {0x130, 0},
+        {0x180, 3},  {0x181, 0},  {0x1F0, 0}, {0x1FF, 0},        {0x200, 6},       {0x20F, 6},
+        {0x210, -1}, {0x300, -1}, {0, -1},    {0xFFFFFFEFu, -1}, {0xFFFFFFF0u, 5}, {0xFFFFFFFFu, 5},
     };
     CUnwatchedSteps steps;
     const CAddressIndex index(spans, steps);
