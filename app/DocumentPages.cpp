@@ -14,10 +14,8 @@ namespace {
 
 std::unique_ptr<Framework::Win32::CWindow> MakeMemoryMapPage(HWND parent, const PageContext& context)
 {
-    CDocumentHost& host = context.host;
     return std::unique_ptr<Framework::Win32::CWindow>(new CMemoryMapPage(
-        parent, context.document.GetImage(), &context.names, [&host](unsigned index) { host.ShowSection(index); },
-        context.document.GetSourceNamer()));
+        parent, context.document.GetImage(), &context.names, &context.host, context.document.GetSourceNamer()));
 }
 
 } // namespace

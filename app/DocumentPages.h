@@ -14,17 +14,15 @@
 
 #include "framework/win32/Window.h"
 #include "views/win32/ComparePage.h"
+#include "views/win32/PageHost.h"
 
 class CElfDocument;
 class CNameDisplay;
 
-// What the document window offers the pages it makes.
-class CDocumentHost : public CCompareHost
+// What the document window offers the pages it makes: to show a section's
+// page, and what "Compare" asks.
+class CDocumentHost : public CPageHost, public CCompareHost
 {
-public:
-    // Selects a section's item in the tree, which shows its page.
-    virtual void ShowSection(unsigned index) = 0;
-
 protected:
     ~CDocumentHost() = default;
 };

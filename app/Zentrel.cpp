@@ -33,7 +33,7 @@ const wchar_t kDynamicSymbolsTitle[] = L"Dynamic Symbols";
 } // namespace
 
 CZentrel::CZentrel(HWND parent)
-    : COptionWnd<Framework::Win32::CMDIChild>(parent, L"Zentrel")
+    : Framework::Win32::COptionWnd<Framework::Win32::CMDIChild>(parent, L"Zentrel")
 {
 }
 

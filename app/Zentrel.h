@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/DocumentPages.h"
-#include "app/OptionWnd.h"
 #include "framework/win32/MDI.h"
+#include "framework/win32/OptionWnd.h"
 
 class CELF;
 class CELFProgramView;
@@ -27,7 +27,7 @@ class CStream;
 // are made with the document; every other page (GetPageRows) when its item
 // is first selected, so that a load and a close pay nothing for pages nobody
 // opens.
-class CZentrel : public COptionWnd<Framework::Win32::CMDIChild>, private CDocumentHost
+class CZentrel : public Framework::Win32::COptionWnd<Framework::Win32::CMDIChild>, private CDocumentHost
 {
 public:
     // parent: the MDI client's window.

@@ -96,7 +96,7 @@ int main()
     const TestSupport::Bytes many = ManySections(true);
     CELF manyElf(many.data(), many.size());
     double start = CounterSeconds();
-    std::unique_ptr<CMemoryMapPage> page(new CMemoryMapPage(parent, manyElf, &names, [](unsigned) {}));
+    std::unique_ptr<CMemoryMapPage> page(new CMemoryMapPage(parent, manyElf, &names, nullptr));
     page->Enable(true);
     page->Show(SW_SHOW);
     UpdateWindow(page->GetCanvas());
@@ -125,7 +125,7 @@ int main()
 
     const TestSupport::Bytes million = MillionSymbols();
     CELF millionElf(million.data(), million.size());
-    page.reset(new CMemoryMapPage(parent, millionElf, &names, [](unsigned) {}));
+    page.reset(new CMemoryMapPage(parent, millionElf, &names, nullptr));
     page->Enable(true);
     page->Show(SW_SHOW);
     UpdateWindow(page->hwnd);

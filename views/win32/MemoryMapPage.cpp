@@ -16,6 +16,7 @@
 #include "views/ElfTableModel.h"
 #include "views/win32/ListCommands.h"
 #include "views/win32/NameDisplay.h"
+#include "views/win32/PageHost.h"
 #include "views/win32/PageSupport.h"
 
 using namespace Framework::Win32;
@@ -601,13 +602,13 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client)
     SelectObject(dc, oldFont);
 }
 
-CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names,
-                               std::function<void(unsigned)> showSection, CSourceNamer* sources)
+CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names, CPageHost* host,
+                               CSourceNamer* sources)
     : m_elf(elf)
     , m_map(elf)
     , m_names(names)
     , m_sources(sources)
-    , m_showSection(std::move(showSection))
+    , m_host(host)
 {
     RegisterPageClass(kPageClass);
     CreatePageWindow(*this, kPageClass, parent);
@@ -821,8 +822,8 @@ void CMemoryMapPage::SelectSection(unsigned section)
 void CMemoryMapPage::ShowSelectedSection()
 {
     m_canvas->HideTipNow();
-    if (m_selected < m_map.GetSections().size() && m_showSection)
-        m_showSection(m_map.GetSections()[m_selected].index);
+    if (m_selected < m_map.GetSections().size() && m_host != nullptr)
+        m_host->ShowSection(m_map.GetSections()[m_selected].index);
 }
 
 void CMemoryMapPage::ShowSymbols(unsigned section)

@@ -5,7 +5,6 @@
 // of every list page.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +15,7 @@
 class CELF;
 class CListCommands;
 class CNameDisplay;
+class CPageHost;
 class CSourceNamer;
 class CTableModel;
 class CSectionSymbolTable;
@@ -32,12 +32,12 @@ class CStatic;
 class CMemoryMapPage : public Framework::Win32::CWindow
 {
 public:
-    // Hidden and disabled like every page. showSection: shows the page of a
-    // section header index (Enter or a double click on a block or a row).
+    // Hidden and disabled like every page. host: shows the page of a
+    // section header index (Enter or a double click on a block or a row),
+    // or null; it must outlive the page.
     // sources: the document's source positions for Go to Address, or null;
     // it must outlive the page.
-    CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names, std::function<void(unsigned)> showSection,
-                   CSourceNamer* sources = nullptr);
+    CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names, CPageHost* host, CSourceNamer* sources = nullptr);
     ~CMemoryMapPage() override;
 
     int OnSize(unsigned int sizeType, unsigned int width, unsigned int height) override;
@@ -78,7 +78,7 @@ private:
     CMemoryMap m_map;
     CNameDisplay* m_names;
     CSourceNamer* m_sources;
-    std::function<void(unsigned)> m_showSection;
+    CPageHost* m_host;
     std::unique_ptr<CMemoryMapCanvas> m_canvas;
     std::unique_ptr<Framework::Win32::CEdit> m_totals;
     std::unique_ptr<Framework::Win32::CStatic> m_sectionCaption;

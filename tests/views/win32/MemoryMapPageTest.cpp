@@ -17,6 +17,7 @@
 #include "views/MemoryMapGeometry.h"
 #include "views/MemoryMapTables.h"
 #include "views/win32/MemoryMapPage.h"
+#include "views/win32/PageHost.h"
 #include "views/win32/NameDisplay.h"
 
 namespace {
@@ -34,7 +35,7 @@ protected:
         bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath("cortex-m4.elf"));
         elf.reset(new CELF(bytes.data(), bytes.size()));
         parent.reset(new ViewsTest::CParentWindow(900, 700));
-        page.reset(new CMemoryMapPage(parent->hwnd, *elf, &names, [this](unsigned index) { shown.push_back(index); }));
+        page.reset(new CMemoryMapPage(parent->hwnd, *elf, &names, &host));
         page->Enable(true);
         page->Show(SW_SHOW);
         page->ArrangeToParent();
@@ -56,8 +57,14 @@ protected:
     std::unique_ptr<CELF> elf;
     CNameDisplay names;
     std::unique_ptr<ViewsTest::CParentWindow> parent;
+    // The sections the page asked its host to show.
+    struct CShownSections final : public CPageHost
+    {
+        void ShowSection(unsigned index) override { shown.push_back(index); }
+        std::vector<unsigned> shown;
+    } host;
+    std::vector<unsigned>& shown = host.shown;
     std::unique_ptr<CMemoryMapPage> page;
-    std::vector<unsigned> shown;
 };
 
 TEST_F(MemoryMapPageTest, EachKindsBlockCarriesItsColourWhereItLies)

@@ -1,5 +1,6 @@
 // A tree of items beside a page area: each item may carry a page window, and
-// selecting the item shows that page and hides the one shown before.
+// selecting the item shows that page and hides the one shown before. It
+// knows nothing of what the pages show.
 //
 // Keys between the two, with no accelerator table: Tab, F6 and Enter in the
 // tree move the focus into the selected item's page, Shift+Tab and Shift+F6
@@ -25,8 +26,9 @@
 #include "framework/win32/LayoutWindow.h"
 #include "framework/win32/Window.h"
 
-// Base is the window class to derive from; its Create takes (class name,
-// caption, style, parent, parameter), as CMDIChild's does.
+namespace Framework {
+namespace Win32 {
+
 namespace OptionKeys {
 
 inline bool KeyDown(int key)
@@ -165,6 +167,8 @@ inline HWND FirstFocusable(HWND page)
 
 } // namespace OptionKeys
 
+// Base is the window class to derive from; its Create takes (class name,
+// caption, style, parent, parameter), as CMDIChild's does.
 template <typename Base>
 class COptionWnd : public Base
 {
@@ -388,3 +392,6 @@ void COptionWnd<Base>::SwitchPage(const TVITEMW& newItem, const TVITEMW& oldItem
         ShowWindow(newPage, SW_SHOW);
     }
 }
+
+} // namespace Win32
+} // namespace Framework
