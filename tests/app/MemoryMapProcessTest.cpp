@@ -37,52 +37,101 @@ void MoveMouse(POINT where)
     SendInput(1, &input, sizeof(INPUT));
 }
 
+// Zentrel.exe on the test firmware with its "Memory Map" shown, and where
+// each section's block lies on the screen, by the same geometry at the
+// picture's width and the program's font.
+struct CShownMemoryMap
+{
+    CShownMemoryMap()
+        : path(FixturePath("cortex-m4.elf"))
+        , program(ZENTREL_EXE, L"\"" + WindowsPath(path) + L"\"")
+        , bytes(ReadFileBytes(path))
+        , elf(bytes.data(), bytes.size())
+        , map(elf)
+    {
+        if (!program.Started() || (frame = WaitForFrameWithTree(program.Id(), &tree)) == nullptr)
+            return;
+        const HTREEITEM item = RemoteTopLevelItem(program.Process(), tree, L"Memory Map");
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        if (item == nullptr ||
+            !WaitUntil([&] { return (page = VisibleDescendant(frame, L"CMemoryMapPage")) != nullptr; }))
+            return;
+        canvas = VisibleDescendant(page, L"CMemoryMapCanvas");
+        const std::vector<HWND> lists = ChildrenOf(page, WC_LISTVIEWW);
+        if (canvas == nullptr || lists.size() != 2)
+            return;
+        sectionList = lists[0];
+        RECT client = {};
+        GetClientRect(canvas, &client);
+        HDC dc = GetDC(canvas);
+        HGDIOBJ old = SelectObject(dc, Framework::Win32::DefaultFont.GetHandle());
+        TEXTMETRICW metrics = {};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(canvas, dc);
+        MemoryMapMetrics place;
+        place.width = client.right;
+        place.lineHeight = metrics.tmHeight;
+        geometry.reset(new CMemoryMapGeometry(map, place));
+    }
+    bool Shown() const { return geometry != nullptr; }
+    // The map's section of that name.
+    unsigned Section(const std::string& name) const
+    {
+        for (unsigned s = 0; s < map.GetSections().size(); ++s)
+            if (elf.GetSectionName(map.GetSections()[s].index) == name)
+                return s;
+        ADD_FAILURE() << name;
+        return 0;
+    }
+    // The middle of the section's block at its address, on the screen.
+    POINT BlockCentre(unsigned section) const
+    {
+        BlockRef block = {};
+        EXPECT_TRUE(geometry->BlockOfSection(section, block));
+        const BlockSpan& span = geometry->GetSpan(block);
+        const MemoryBand& band = geometry->GetBands()[block.region];
+        POINT where = {(span.left + span.right) / 2, (band.top + band.bottom) / 2};
+        ClientToScreen(canvas, &where);
+        return where;
+    }
+    // The rows selected in "Sections by Size", as it shows them.
+    std::vector<int> SelectedRows() const
+    {
+        std::vector<int> rows;
+        for (int row = -1; (row = static_cast<int>(SendMessageW(sectionList, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
+                                                                LVNI_SELECTED))) >= 0;)
+            rows.push_back(row);
+        return rows;
+    }
+
+    const std::string path;
+    CProgram program;
+    const std::vector<uint8_t> bytes;
+    const CELF elf;
+    const CMemoryMap map;
+    HWND frame = nullptr;
+    HWND tree = nullptr;
+    HWND page = nullptr;
+    HWND canvas = nullptr;
+    HWND sectionList = nullptr;
+    std::unique_ptr<CMemoryMapGeometry> geometry;
+};
+
 TEST(MemoryMapProcess, HoverClickAndEnterOnABlock)
 {
-    const std::string path = FixturePath("cortex-m4.elf");
-    CProgram program(ZENTREL_EXE, L"\"" + WindowsPath(path) + L"\"");
-    ASSERT_TRUE(program.Started());
-    HWND tree = nullptr;
-    HWND frame = WaitForFrameWithTree(program.Id(), &tree);
-    ASSERT_NE(nullptr, frame);
-    HTREEITEM item = RemoteTopLevelItem(program.Process(), tree, L"Memory Map");
-    ASSERT_NE(nullptr, item);
-    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-    HWND page = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (page = VisibleDescendant(frame, L"CMemoryMapPage")) != nullptr; }));
-    HWND canvas = VisibleDescendant(page, L"CMemoryMapCanvas");
-    ASSERT_NE(nullptr, canvas);
-    std::vector<HWND> lists = ChildrenOf(page, WC_LISTVIEWW);
-    ASSERT_EQ(2u, lists.size());
-    HWND sectionList = lists[0];
-
-    // Where .text lies, by the same geometry at the canvas's width and the
-    // program's font.
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    CELF elf(bytes.data(), bytes.size());
-    const CMemoryMap map(elf);
-    RECT client = {};
-    GetClientRect(canvas, &client);
-    HDC dc = GetDC(canvas);
-    HGDIOBJ old = SelectObject(dc, Framework::Win32::DefaultFont.GetHandle());
-    TEXTMETRICW metrics = {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(canvas, dc);
-    MemoryMapMetrics place;
-    place.width = client.right;
-    place.lineHeight = metrics.tmHeight;
-    const CMemoryMapGeometry geometry(map, place);
-    unsigned text = 0;
-    for (unsigned s = 0; s < map.GetSections().size(); ++s)
-        if (elf.GetSectionName(map.GetSections()[s].index) == ".text")
-            text = s;
-    BlockRef block;
-    ASSERT_TRUE(geometry.BlockOfSection(text, block));
-    const BlockSpan& span = geometry.GetSpan(block);
-    const MemoryBand& band = geometry.GetBands()[block.region];
-    POINT where = {(span.left + span.right) / 2, (band.top + band.bottom) / 2};
-    ClientToScreen(canvas, &where);
+    CShownMemoryMap memoryMap;
+    ASSERT_TRUE(memoryMap.Shown());
+    const CELF& elf = memoryMap.elf;
+    const CMemoryMap& map = memoryMap.map;
+    const CMemoryMapGeometry& geometry = *memoryMap.geometry;
+    HWND frame = memoryMap.frame;
+    HWND tree = memoryMap.tree;
+    HWND canvas = memoryMap.canvas;
+    HWND sectionList = memoryMap.sectionList;
+    CProgram& program = memoryMap.program;
+    const unsigned text = memoryMap.Section(".text");
+    const POINT where = memoryMap.BlockCentre(text);
 
     std::unique_ptr<CTableModel> table = MakeSectionSizeTable(elf, map);
     const auto rowOf = [&](unsigned section) {
@@ -156,17 +205,10 @@ TEST(MemoryMapProcess, HoverClickAndEnterOnABlock)
 // places and their column headers.
 TEST(MemoryMapProcess, ThePageLaysOutTheSameWhateverSizesItWentThrough)
 {
-    const std::string path = FixturePath("cortex-m4.elf");
-    CProgram program(ZENTREL_EXE, L"\"" + WindowsPath(path) + L"\"");
-    ASSERT_TRUE(program.Started());
-    HWND tree = nullptr;
-    HWND frame = WaitForFrameWithTree(program.Id(), &tree);
-    ASSERT_NE(nullptr, frame);
-    HTREEITEM item = RemoteTopLevelItem(program.Process(), tree, L"Memory Map");
-    ASSERT_NE(nullptr, item);
-    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-    HWND page = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (page = VisibleDescendant(frame, L"CMemoryMapPage")) != nullptr; }));
+    CShownMemoryMap shown;
+    ASSERT_TRUE(shown.Shown());
+    const HWND frame = shown.frame;
+    const HWND page = shown.page;
 
     const SIZE full = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const SIZE middle = {800, 600};
@@ -243,7 +285,80 @@ TEST(MemoryMapProcess, ThePageLaysOutTheSameWhateverSizesItWentThrough)
             last.cx == full.cx && last.cy == full.cy ? straightFull : straightMiddle;
         EXPECT_TRUE(now == expected) << "now:\n" << DescribePlaces(now) << "straight:\n" << DescribePlaces(expected);
     }
-    program.Kill(0);
+}
+
+// After a click on a header of "Sections by Size" has sorted it, either way,
+// a block clicked in the picture selects its own section's row, where the
+// sort put it, and a row clicked shows its own section's symbols.
+TEST(MemoryMapProcess, APickedBlockSelectsItsRowInTheSortedList)
+{
+    CShownMemoryMap shown;
+    ASSERT_TRUE(shown.Shown());
+    SetForegroundWindow(shown.frame);
+    WaitUntil([&] { return GetForegroundWindow() == shown.frame; }, 5000);
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(shown.sectionList, LVM_GETHEADER, 0, 0));
+    ASSERT_NE(nullptr, header);
+    const int rows = static_cast<int>(SendMessageW(shown.sectionList, LVM_GETITEMCOUNT, 0, 0));
+    const std::vector<std::wstring> bySize = RemoteListColumn(shown.program.Process(), shown.sectionList, 0);
+    ASSERT_EQ(static_cast<size_t>(rows), bySize.size());
+    // "Symbols in .text (from .symtab)", over the symbols.
+    const std::vector<HWND> captions = ChildrenOf(shown.page, L"Static");
+    ASSERT_GE(captions.size(), 2u);
+    const HWND symbolCaption = captions[1];
+
+    struct Step
+    {
+        int arrow;                         // the header's arrow once sorted
+        std::vector<const char*> sections; // blocks clicked in turn
+    } steps[] = {
+        {HDF_SORTUP, {".text", "._user_heap_stack", ".bss"}},
+        {HDF_SORTDOWN, {".bss", ".text", "._user_heap_stack"}},
+    };
+    for (const Step& step : steps)
+    {
+        // A click on "Section", beside the header's left edge.
+        RECT area = {};
+        GetWindowRect(header, &area);
+        ClickAt(POINT{area.left + 12, (area.top + area.bottom) / 2});
+        std::vector<std::wstring> sorted = bySize;
+        std::sort(sorted.begin(), sorted.end());
+        if (step.arrow == HDF_SORTDOWN)
+            std::reverse(sorted.begin(), sorted.end());
+        std::vector<std::wstring> names;
+        ASSERT_TRUE(WaitUntil([&] {
+            const int format = RemoteHeaderFormat(shown.program.Process(), header, 0);
+            names = RemoteListColumn(shown.program.Process(), shown.sectionList, 0);
+            return format >= 0 && (format & (HDF_SORTUP | HDF_SORTDOWN)) == step.arrow && names == sorted;
+        })) << step.arrow;
+        // Not the order it had: a pick that ignored the sort would show.
+        ASSERT_NE(bySize, names);
+        for (const char* name : step.sections)
+        {
+            SCOPED_TRACE(name);
+            const POINT where = shown.BlockCentre(shown.Section(name));
+            ClickAt(where);
+            std::vector<int> selected;
+            std::wstring text;
+            EXPECT_TRUE(WaitUntil([&] {
+                selected = shown.SelectedRows();
+                text = selected.size() == 1
+                           ? RemoteListCellText(shown.program.Process(), shown.sectionList, selected[0], 0)
+                           : std::wstring();
+                return text == Widen(name);
+            })) << selected.size()
+                << " rows selected, the first " << Narrow(text);
+        }
+        // And back: a row clicked lists the symbols of its own section.
+        const int row = step.arrow == HDF_SORTUP ? 2 : rows - 2;
+        const RECT rect = RemoteListRowRect(shown.program.Process(), shown.sectionList, row);
+        ClickAt(POINT{rect.left + 20, (rect.top + rect.bottom) / 2});
+        std::wstring caption;
+        EXPECT_TRUE(WaitUntil([&] {
+            caption = TextOf(symbolCaption);
+            return caption.find(L"Symbols in " + names[static_cast<size_t>(row)] + L" ") == 0;
+        })) << Narrow(caption)
+            << " for " << Narrow(names[static_cast<size_t>(row)]);
+    }
 }
 
 } // namespace

@@ -114,13 +114,19 @@ public:
             throw std::bad_alloc();
         AttachHandle();
         m_lineHeight = LineHeight(hwnd);
-        m_tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
-                                0, 0, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+        // The mouse passes through the tip to the picture (a layered,
+        // transparent window): the tip of the block hovered before can lie
+        // over the next block, and the pointer moved onto it would go on
+        // telling the tip alone, which would stay and take the click.
+        m_tip = CreateWindowExW(WS_EX_TOPMOST | WS_EX_LAYERED | WS_EX_TRANSPARENT, TOOLTIPS_CLASSW, nullptr,
+                                WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, hwnd, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
         if (m_tip != nullptr)
         {
+            SetLayeredWindowAttributes(m_tip, 0, 255, LWA_ALPHA);
             TOOLINFOW tool = {};
             tool.cbSize = sizeof(tool);
-            tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+            tool.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
             tool.hwnd = hwnd;
             tool.uId = 1;
             tool.lpszText = const_cast<wchar_t*>(L"");
