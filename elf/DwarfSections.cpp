@@ -1,6 +1,7 @@
 #include "elf/DwarfSections.h"
 
 #include <cstring>
+#include <map>
 #include <new>
 
 #include <dwarf.h>
@@ -8,6 +9,9 @@
 #include <zlib.h>
 
 #include "elf/Elf.h"
+#include "elf/ElfConstants.h"
+#include "elf/ElfNames.h"
+#include "elf/ElfRelocations.h"
 
 namespace {
 
@@ -36,6 +40,101 @@ std::string Hex(uint64_t value)
     return text;
 }
 
+const uint16_t FileRelocatable = 1; // ET_REL
+
+// What a relocation type does to the bytes at its offset, of S + A (the
+// symbol's value and the addend; for SHT_REL the addend is what the bytes
+// hold).
+enum class RelocationOperation
+{
+    Set,  // S + A
+    Add,  // the bytes + S + A
+    Sub,  // the bytes - (S + A)
+    Set6, // the low 6 bits: S + A
+    Sub6, // the low 6 bits: the bytes - (S + A)
+};
+
+struct RelocationAction
+{
+    uint32_t width;
+    RelocationOperation operation;
+};
+
+bool FindRelocationAction(uint16_t machine, uint32_t type, RelocationAction& action)
+{
+    const uint32_t word = 4;
+    switch (machine)
+    {
+    case ElfMachine386:
+        if (type == 1) // R_386_32
+            return action = {word, RelocationOperation::Set}, true;
+        return false;
+    case ElfMachineArm:
+        if (type == 2) // R_ARM_ABS32
+            return action = {word, RelocationOperation::Set}, true;
+        return false;
+    case ElfMachineMips:
+        if (type == 2) // R_MIPS_32
+            return action = {word, RelocationOperation::Set}, true;
+        return false;
+    case ElfMachineX8664:             // a 32-bit file of this machine is x32
+        if (type == 10 || type == 11) // R_X86_64_32, R_X86_64_32S
+            return action = {word, RelocationOperation::Set}, true;
+        return false;
+    case ElfMachineRiscV:
+        switch (type)
+        {
+        case 1: // R_RISCV_32
+            return action = {word, RelocationOperation::Set}, true;
+        case 33: // R_RISCV_ADD8
+            return action = {1, RelocationOperation::Add}, true;
+        case 34: // R_RISCV_ADD16
+            return action = {2, RelocationOperation::Add}, true;
+        case 35: // R_RISCV_ADD32
+            return action = {word, RelocationOperation::Add}, true;
+        case 37: // R_RISCV_SUB8
+            return action = {1, RelocationOperation::Sub}, true;
+        case 38: // R_RISCV_SUB16
+            return action = {2, RelocationOperation::Sub}, true;
+        case 39: // R_RISCV_SUB32
+            return action = {word, RelocationOperation::Sub}, true;
+        case 52: // R_RISCV_SUB6
+            return action = {1, RelocationOperation::Sub6}, true;
+        case 53: // R_RISCV_SET6
+            return action = {1, RelocationOperation::Set6}, true;
+        case 54: // R_RISCV_SET8
+            return action = {1, RelocationOperation::Set}, true;
+        case 55: // R_RISCV_SET16
+            return action = {2, RelocationOperation::Set}, true;
+        case 56: // R_RISCV_SET32
+            return action = {word, RelocationOperation::Set}, true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+uint32_t ReadLittle(const uint8_t* at, uint32_t width)
+{
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < width; ++i)
+        value |= uint32_t(at[i]) << (8 * i);
+    return value;
+}
+
+void WriteLittle(uint8_t* at, uint32_t width, uint32_t value)
+{
+    for (uint32_t i = 0; i < width; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+std::string Count(uint64_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 } // namespace
 
 struct CDwarfSections::Section
@@ -50,6 +149,11 @@ struct CDwarfSections::Section
     std::string headerProblem; // why there is no stream
     std::vector<uint8_t> inflated;
     bool loaded = false;
+    // In a relocatable file: the SHT_REL and SHT_RELA sections that apply
+    // to this one, and the copy of its bytes they are applied to.
+    std::vector<unsigned> relocations;
+    std::vector<uint8_t> copy;
+    bool relocated = false;
 };
 
 struct DwarfSectionsAccess
@@ -105,7 +209,18 @@ struct DwarfSectionsAccess
         {
             if (section.bytes.empty())
                 return DW_DLV_NO_ENTRY;
-            *data = const_cast<Dwarf_Small*>(section.bytes.data);
+            if (section.relocations.empty())
+            {
+                *data = const_cast<Dwarf_Small*>(section.bytes.data);
+                return DW_DLV_OK;
+            }
+            // Relocated in a copy: the file's bytes are not written.
+            if (!section.loaded)
+            {
+                section.loaded = true;
+                section.copy.assign(section.bytes.data, section.bytes.data + section.bytes.size);
+            }
+            *data = section.copy.data();
             return DW_DLV_OK;
         }
         if (!section.loaded)
@@ -180,6 +295,125 @@ struct DwarfSectionsAccess
         return std::string();
     }
 
+    // libdwarf calls this once a section it loaded has relocations. No
+    // exception may cross its C code.
+    static int RelocateSection(void* object, Dwarf_Unsigned index, Dwarf_Debug, int* error)
+    {
+        try
+        {
+            Relocate(Of(object), index);
+            return DW_DLV_OK;
+        }
+        catch (...)
+        {
+            *error = DW_DLE_ALLOC_FAIL;
+            return DW_DLV_ERROR;
+        }
+    }
+
+    static void Relocate(CDwarfSections& self, Dwarf_Unsigned index)
+    {
+        if (index == 0 || index >= self.m_sections.size())
+            return;
+        CDwarfSections::Section& section = self.m_sections[index];
+        if (section.relocated || section.relocations.empty())
+            return;
+        section.relocated = true;
+        std::vector<uint8_t>& bytes = section.compressed ? section.inflated : section.copy;
+        if (bytes.empty())
+            return;
+        const CELF& elf = self.m_elf;
+        const uint16_t machine = elf.GetHeader()->e_machine;
+        std::map<uint32_t, uint64_t> unknownTypes;
+        uint64_t pastEnd = 0;
+        uint64_t noSymbol = 0;
+        bool stopped = false;
+        for (unsigned source : section.relocations)
+        {
+            const CElfRelocationSection relocations(elf, source, nullptr);
+            const uint32_t count = relocations.GetCount();
+            for (uint32_t n = 0; n < count && !stopped; ++n)
+            {
+                if (self.m_relocationBudget == 0)
+                {
+                    stopped = true;
+                    break;
+                }
+                --self.m_relocationBudget;
+                const ElfRelocation entry = relocations.Read(n);
+                RelocationAction action;
+                if (!FindRelocationAction(machine, entry.type, action))
+                {
+                    if (entry.type != 0) // R_*_NONE does nothing
+                        ++unknownTypes[entry.type];
+                    continue;
+                }
+                if (entry.offset > bytes.size() || action.width > bytes.size() - entry.offset)
+                {
+                    ++pastEnd;
+                    continue;
+                }
+                uint32_t value = 0; // S
+                if (entry.symbol != 0)
+                {
+                    const ElfSymbolRef symbol = relocations.ReadSymbol(entry);
+                    if (!symbol.found)
+                    {
+                        ++noSymbol;
+                        continue;
+                    }
+                    value = symbol.entry.st_value;
+                    const uint16_t shndx = symbol.entry.st_shndx;
+                    const bool reserved = shndx >= ElfSectionIndexLowReserve && shndx != ElfSectionIndexExtended;
+                    const ELFSECTIONHEADER* in =
+                        reserved ? nullptr
+                                 : elf.GetSectionHeader(
+                                       relocations.GetSymbols().GetSectionIndex(symbol.index, symbol.entry));
+                    if (in != nullptr)
+                        value += in->sh_addr;
+                }
+                uint8_t* at = bytes.data() + entry.offset;
+                const uint32_t held = ReadLittle(at, action.width);
+                value += entry.HasAddend() ? static_cast<uint32_t>(entry.addend) : held;
+                switch (action.operation)
+                {
+                case RelocationOperation::Set:
+                    break;
+                case RelocationOperation::Add:
+                    value = held + value;
+                    break;
+                case RelocationOperation::Sub:
+                    value = held - value;
+                    break;
+                case RelocationOperation::Set6:
+                    value = (held & ~0x3Fu) | (value & 0x3F);
+                    break;
+                case RelocationOperation::Sub6:
+                    value = (held & ~0x3Fu) | ((held - value) & 0x3F);
+                    break;
+                }
+                WriteLittle(at, action.width, value);
+            }
+        }
+        const std::string where = section.name + ": ";
+        for (const auto& type : unknownTypes)
+        {
+            const char* name = RelocationTypeName(machine, type.first);
+            self.m_problems.push_back(where + Count(type.second, "relocation", "relocations") + " of type " +
+                                      (name != nullptr ? name : std::to_string(type.first)) + " not applied");
+        }
+        if (pastEnd != 0)
+            self.m_problems.push_back(where + Count(pastEnd, "relocation", "relocations") + " past its " +
+                                      Hex(bytes.size()) + " bytes not applied");
+        if (noSymbol != 0)
+            self.m_problems.push_back(where + Count(noSymbol, "relocation names", "relocations name") +
+                                      " a symbol its section's symbol table does not hold, not applied");
+        if (stopped)
+            self.m_problems.push_back(where +
+                                      "relocations stopped: the relocation sections name more entries than "
+                                      "the file's bytes hold");
+    }
+
     static Dwarf_Small GetByteOrder(void*) { return DW_END_little; }
     static Dwarf_Small GetLengthSize(void*) { return 4; }
     static Dwarf_Small GetPointerSize(void*) { return 4; }
@@ -190,24 +424,31 @@ struct DwarfSectionsAccess
 namespace {
 
 const Dwarf_Obj_Access_Methods_a AccessMethods = {
-    DwarfSectionsAccess::GetSectionInfo, DwarfSectionsAccess::GetByteOrder,
-    DwarfSectionsAccess::GetLengthSize,  DwarfSectionsAccess::GetPointerSize,
-    DwarfSectionsAccess::GetFileSize,    DwarfSectionsAccess::GetSectionCount,
-    DwarfSectionsAccess::LoadSection,    nullptr, // no relocations: executables and libraries are read
+    DwarfSectionsAccess::GetSectionInfo, DwarfSectionsAccess::GetByteOrder,    DwarfSectionsAccess::GetLengthSize,
+    DwarfSectionsAccess::GetPointerSize, DwarfSectionsAccess::GetFileSize,     DwarfSectionsAccess::GetSectionCount,
+    DwarfSectionsAccess::LoadSection,    DwarfSectionsAccess::RelocateSection,
 };
 
 } // namespace
 
 CDwarfSections::CDwarfSections(const CELF& elf)
-    : m_interface(new Dwarf_Obj_Access_Interface_a_s{this, &AccessMethods})
+    : m_elf(elf)
+    , m_interface(new Dwarf_Obj_Access_Interface_a_s{this, &AccessMethods})
 {
     const unsigned count = elf.GetSectionCount();
     m_sections.resize(count);
     m_reportedSize = elf.GetFileLength();
+    // A program's or a library's relocation sections are the loader's: its
+    // debug sections hold final values already.
+    m_relocatable = elf.GetHeader()->e_type == FileRelocatable;
+    m_relocationBudget = elf.GetFileLength() / ElfRelEntrySize;
     for (unsigned i = 1; i < count; ++i)
     {
         Section& section = m_sections[i];
         section.header = elf.GetSectionHeader(i);
+        if (m_relocatable && IsRelocationSection(*section.header) && section.header->sh_info != 0 &&
+            section.header->sh_info != i && section.header->sh_info < count)
+            m_sections[section.header->sh_info].relocations.push_back(i);
         section.name = elf.GetSectionName(i);
         section.bytes = elf.GetSectionBytes(i);
         const bool zdebug = section.name.compare(0, 8, ".zdebug_") == 0;

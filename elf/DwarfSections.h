@@ -18,6 +18,18 @@ struct Dwarf_Obj_Access_Interface_a_s;
 // ".zdebug_" section) is inflated here when libdwarf first loads it and is
 // shown to libdwarf as a plain section; its inflated bytes live as long as
 // the object. libdwarf itself is built without decompression.
+//
+// In a relocatable file (ET_REL) the debug sections' addresses and offsets
+// are completed by their SHT_REL and SHT_RELA sections: a section that has
+// any is copied when loaded, and libdwarf's relocation hook applies them to
+// the copy. Applied: the 32-bit absolute types of i386 (R_386_32), ARM
+// (R_ARM_ABS32), MIPS (R_MIPS_32) and x32 (R_X86_64_32, R_X86_64_32S), and
+// RISC-V's R_RISCV_32 with the ADD, SUB and SET pairs of 8, 16 and 32 bits
+// and the 6-bit SUB6 and SET6 that link-time relaxation leaves in DWARF; a
+// symbol's value is st_value plus its section's sh_addr, as llvm-dwarfdump
+// takes it. Any other type, a relocation whose bytes lie past its section
+// and a symbol index past the linked table are left as they are and said
+// once per section and kind (GetProblems).
 class CDwarfSections : private boost::noncopyable
 {
 public:
@@ -33,6 +45,10 @@ public:
     // order it happened.
     const std::vector<std::string>& GetProblems() const { return m_problems; }
 
+    // Relocations applied over all sections at most: as many as the file's
+    // bytes hold, however many headers name the same relocation bytes.
+    uint64_t GetRelocationBudget() const { return m_relocationBudget; }
+
     // Most bytes one compressed section may inflate to: deflate cannot
     // compress better than about 1032 to 1, and a section a 32-bit program
     // could not hold is refused before any of it is inflated.
@@ -44,8 +60,11 @@ private:
     // libdwarf's callbacks (DwarfSections.cpp).
     friend struct DwarfSectionsAccess;
 
+    const CELF& m_elf;
     std::vector<Section> m_sections;
     std::vector<std::string> m_problems;
+    bool m_relocatable = false;
+    uint64_t m_relocationBudget = 0;
     std::unique_ptr<Dwarf_Obj_Access_Interface_a_s> m_interface;
     uint64_t m_reportedSize = 0;
 };

@@ -32,8 +32,18 @@ std::string Quoted(const std::string& line)
 
 std::vector<DwarfReference> DwarfReferences()
 {
+    return ReferencesOf(ZENTREL_DWARF_REFERENCES);
+}
+
+std::vector<DwarfReference> DwarfObjectReferences()
+{
+    return ReferencesOf(ZENTREL_DWARF_OBJECTS);
+}
+
+std::vector<DwarfReference> ReferencesOf(const std::string& pairs)
+{
     std::vector<DwarfReference> references;
-    std::istringstream list(ZENTREL_DWARF_REFERENCES);
+    std::istringstream list(pairs);
     std::string entry;
     while (std::getline(list, entry, ','))
     {

@@ -17,6 +17,11 @@ struct DwarfReference
 };
 // Every file of ZENTREL_DWARF_REFERENCES.
 std::vector<DwarfReference> DwarfReferences();
+// The objects (ZENTREL_DWARF_OBJECTS), which have .debug-line and
+// .debug-info only.
+std::vector<DwarfReference> DwarfObjectReferences();
+// The files of a list of FILE=NAME pairs, comma-separated.
+std::vector<DwarfReference> ReferencesOf(const std::string& pairs);
 
 struct DumpLineRow
 {

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <cxxabi.h>
+#include <fstream>
 #include <iostream>
+#include <regex>
 
 #include "elf/Dwarf.h"
 #include "elf/Elf.h"
@@ -75,14 +77,15 @@ std::string FlagNames(uint8_t flags)
     return names;
 }
 
-TEST_P(DwarfReferenceTest, LineRowsAreLlvmDwarfdumps)
+// Every line row as llvm-dwarfdump --debug-line gives it.
+void ExpectLineRowsAsDumped(const std::string& name, CDwarf& dwarf)
 {
-    const std::vector<DumpLineTable> tables = ReadDumpLineTables(GetParam().name);
+    const std::vector<DumpLineTable> tables = ReadDumpLineTables(name);
     ASSERT_FALSE(tables.empty());
     std::vector<DumpLineRow> expected;
     for (const DumpLineTable& table : tables)
         expected.insert(expected.end(), table.rows.begin(), table.rows.end());
-    const std::vector<DwarfLineRow>& rows = m_dwarf->GetLineRows();
+    const std::vector<DwarfLineRow>& rows = dwarf.GetLineRows();
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t i = 0; i < rows.size(); ++i)
     {
@@ -91,16 +94,17 @@ TEST_P(DwarfReferenceTest, LineRowsAreLlvmDwarfdumps)
         EXPECT_EQ(rows[i].address, expected[i].address);
         EXPECT_EQ(rows[i].line, expected[i].line);
         EXPECT_EQ(rows[i].column, expected[i].column);
-        EXPECT_EQ(m_dwarf->GetFileName(rows[i].file), expected[i].file);
+        EXPECT_EQ(dwarf.GetFileName(rows[i].file), expected[i].file);
         EXPECT_EQ((rows[i].flags & DwarfRowStatement) != 0, expected[i].statement);
         EXPECT_EQ(FlagNames(rows[i].flags), expected[i].flags);
     }
 }
 
-TEST_P(DwarfReferenceTest, UnitsAreLlvmDwarfdumps)
+// Every unit as llvm-dwarfdump --debug-info gives it.
+void ExpectUnitsAsDumped(const std::string& name, CDwarf& dwarf)
 {
-    const std::vector<DumpUnit> expected = ReadDumpUnits(GetParam().name);
-    const std::vector<DwarfUnit>& units = m_dwarf->GetUnits();
+    const std::vector<DumpUnit> expected = ReadDumpUnits(name);
+    const std::vector<DwarfUnit>& units = dwarf.GetUnits();
     ASSERT_EQ(units.size(), expected.size());
     ASSERT_FALSE(units.empty());
     uint32_t lines = 0;
@@ -124,7 +128,17 @@ TEST_P(DwarfReferenceTest, UnitsAreLlvmDwarfdumps)
         EXPECT_EQ(units[i].codeSize, size);
         lines += units[i].lineCount;
     }
-    EXPECT_EQ(lines, m_dwarf->GetLineRows().size());
+    EXPECT_EQ(lines, dwarf.GetLineRows().size());
+}
+
+TEST_P(DwarfReferenceTest, LineRowsAreLlvmDwarfdumps)
+{
+    ExpectLineRowsAsDumped(GetParam().name, *m_dwarf);
+}
+
+TEST_P(DwarfReferenceTest, UnitsAreLlvmDwarfdumps)
+{
+    ExpectUnitsAsDumped(GetParam().name, *m_dwarf);
 }
 
 std::vector<Addr2lineFrame> AsAddr2line(const std::vector<DwarfFrame>& frames)
@@ -221,6 +235,78 @@ INSTANTIATE_TEST_SUITE_P(Files, DwarfReferenceTest, ::testing::ValuesIn(DwarfRef
                          [](const ::testing::TestParamInfo<DwarfReference>& info) {
                              return TestNameOf(info.param.name);
                          });
+
+// Objects of five machines, their DWARF completed by their relocations
+// (llvm-dwarfdump applies them): addresses in RELA entries, in place for REL
+// ones, of symbols in sections moved off 0, RISC-V's ADD and SUB pairs.
+class DwarfObjectTest : public DwarfReferenceTest
+{
+};
+
+TEST_P(DwarfObjectTest, LineRowsAreLlvmDwarfdumps)
+{
+    ExpectLineRowsAsDumped(GetParam().name, *m_dwarf);
+}
+
+TEST_P(DwarfObjectTest, UnitsAreLlvmDwarfdumps)
+{
+    ExpectUnitsAsDumped(GetParam().name, *m_dwarf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, DwarfObjectTest, ::testing::ValuesIn(DwarfObjectReferences()),
+                         [](const ::testing::TestParamInfo<DwarfReference>& info) {
+                             return TestNameOf(info.param.name);
+                         });
+
+// An x32 object (x86-64 in a 32-bit file), whose relocations llvm-dwarfdump
+// 14 does not compute, against readelf: every decoded line row (file, line,
+// address; "-" for the end of a sequence) and the unit's name and producer.
+TEST(DwarfObjectX32, AsReadelfDecodesIt)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("dwarf-x32.o"));
+    const CELF elf(bytes.data(), bytes.size());
+    CDwarf dwarf(elf);
+
+    std::ifstream lines(FixturePath("dwarf-x32.o.decodedline"));
+    ASSERT_TRUE(lines.good());
+    static const std::regex row(R"(^(\S+)\s+(\d+|-)\s+(0x[0-9a-f]+|0)\b)");
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::smatch match;
+        if (std::regex_search(line, match, row))
+            expected.push_back(BaseName(match[1]) + " " + match[2].str() + " " +
+                               std::to_string(std::stoull(match[3], nullptr, 16)));
+    }
+    std::vector<std::string> shown;
+    for (const DwarfLineRow& row : dwarf.GetLineRows())
+    {
+        ASSERT_EQ(row.flags & DwarfRowProblem, 0);
+        const bool end = (row.flags & DwarfRowEndSequence) != 0;
+        shown.push_back(BaseName(dwarf.GetFileName(row.file)) + " " + (end ? "-" : std::to_string(row.line)) + " " +
+                        std::to_string(row.address));
+    }
+    ASSERT_GT(expected.size(), 10u);
+    EXPECT_EQ(shown, expected);
+
+    std::ifstream info(FixturePath("dwarf-x32.o.info"));
+    std::string name, producer;
+    for (std::string line; std::getline(info, line) && (name.empty() || producer.empty());)
+    {
+        const size_t colon = line.rfind(": ");
+        if (colon == std::string::npos)
+            continue;
+        if (producer.empty() && line.find("DW_AT_producer") != std::string::npos)
+            producer = line.substr(colon + 2);
+        else if (name.empty() && line.find("DW_AT_name") != std::string::npos)
+            name = line.substr(colon + 2);
+    }
+    ASSERT_EQ(dwarf.GetUnits().size(), 1u);
+    EXPECT_EQ(dwarf.GetUnits()[0].problem, "");
+    EXPECT_EQ(dwarf.GetUnits()[0].name, name);
+    EXPECT_EQ(dwarf.GetUnits()[0].producer, producer);
+    EXPECT_EQ(name, "lines.c");
+}
 
 } // namespace
 
