@@ -67,5 +67,16 @@ HFONT CreateDefaultFont()
 
 CGdiObj<HFONT> DefaultFont(CreateDefaultFont());
 
+int DefaultFontLineHeight(HWND window)
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, DefaultFont.GetHandle());
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return metrics.tmHeight > 1 ? static_cast<int>(metrics.tmHeight) : 1;
+}
+
 } // namespace Win32
 } // namespace Framework

@@ -73,5 +73,8 @@ HFONT CreateDefaultFont();
 // the controls that use it.
 extern CGdiObj<HFONT> DefaultFont;
 
+// The height of a line of DefaultFont in window's device context, at least 1.
+int DefaultFontLineHeight(HWND window);
+
 } // namespace Win32
 } // namespace Framework

@@ -10,7 +10,7 @@
 
 #include "elf/MemoryMap.h"
 #include "framework/win32/Window.h"
-#include "views/MemoryMapGeometry.h"
+#include "views/win32/MemoryMapCanvas.h"
 
 class CELF;
 class CListCommands;
@@ -19,7 +19,6 @@ class CPageHost;
 class CSourceNamer;
 class CTableModel;
 class CSectionSymbolTable;
-class CMemoryMapCanvas;
 
 namespace Framework {
 namespace Win32 {
@@ -29,7 +28,7 @@ class CStatic;
 } // namespace Win32
 } // namespace Framework
 
-class CMemoryMapPage : public Framework::Win32::CWindow
+class CMemoryMapPage : public Framework::Win32::CWindow, private CMemoryMapCanvasOwner
 {
 public:
     // Hidden and disabled like every page. host: shows the page of a
@@ -73,6 +72,10 @@ public:
 
 private:
     void ShowSymbols(unsigned section);
+    // The picture's.
+    void OnBlockChosen(unsigned section) override { SelectSection(section); }
+    void OnBlockOpened() override { ShowSelectedSection(); }
+    HWND GetNextTabStop() const override { return GetSectionList(); }
 
     const CELF& m_elf;
     CMemoryMap m_map;
@@ -98,15 +101,5 @@ private:
     int m_grab = 0; // where in the bar it was taken
 };
 
-// The picture, for the tests: its paint into any device context (the
-// drawing test's memory canvas), its hit test and its blocks' places.
-void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client);
+// The picture of a page, for the tests.
 CMemoryMapCanvas* GetMemoryMapCanvas(const CMemoryMapPage& page);
-// The block under a point of the picture's client area; false for none.
-bool MemoryMapHitTest(const CMemoryMapCanvas& canvas, int x, int y, BlockRef& hit);
-// The rectangle of a block in the picture's client area (scrolled).
-RECT MemoryMapBlockRect(const CMemoryMapCanvas& canvas, const BlockRef& block);
-// The selected block, false for none.
-bool MemoryMapSelectedBlock(const CMemoryMapCanvas& canvas, BlockRef& block);
-// The tooltip's text of a block.
-std::wstring MemoryMapTipText(const CMemoryMap& map, const CELF& elf, const MemoryBlock& block);

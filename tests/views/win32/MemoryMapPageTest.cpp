@@ -1,7 +1,7 @@
-// The memory map page as a real window on the Cortex-M4 test firmware: the
-// picture painted into a memory canvas shows each kind's colour where its
-// block lies; choosing a section fills the symbol list; a resized page lays
-// out as one made at its size.
+// The memory map page as a real window on the Cortex-M4 test firmware:
+// choosing a section fills the symbol list; the splitter; a resized page
+// lays out as one made at its size. (The picture's own tests are in
+// MemoryMapCanvasTest.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,11 +21,6 @@
 #include "views/win32/NameDisplay.h"
 
 namespace {
-
-uint32_t Rgb(COLORREF colour)
-{
-    return (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8) | GetBValue(colour);
-}
 
 class MemoryMapPageTest : public testing::Test
 {
@@ -66,67 +61,6 @@ protected:
     std::vector<unsigned>& shown = host.shown;
     std::unique_ptr<CMemoryMapPage> page;
 };
-
-TEST_F(MemoryMapPageTest, EachKindsBlockCarriesItsColourWhereItLies)
-{
-    CMemoryMapCanvas* canvas = GetMemoryMapCanvas(*page);
-    ASSERT_NE(nullptr, canvas);
-    RECT client = {};
-    GetClientRect(page->GetCanvas(), &client);
-    TestSupport::CMemoryCanvas memory(client.right, client.bottom);
-    memory.Fill(RGB(200, 0, 0));
-    PaintMemoryMap(*canvas, memory.Dc(), client);
-
-    struct Expect
-    {
-        const char* section;
-        MemoryKind kind;
-    } expects[] = {{".text", MemoryKind::Code},
-                   {".bss", MemoryKind::ZeroFilled},
-                   {"._user_heap_stack", MemoryKind::ZeroFilled},
-                   {".data", MemoryKind::Data},
-                   {".rodata", MemoryKind::ReadOnlyData}};
-    const CMemoryMap& map = page->GetMap();
-    for (const Expect& e : expects)
-    {
-        SCOPED_TRACE(e.section);
-        const unsigned section = SectionNamed(e.section);
-        ASSERT_EQ(e.kind, map.GetSections()[section].kind);
-        // The block at its address: a pixel inside its frame, below its
-        // label lines and above the copies' stripe.
-        BlockRef ref;
-        ASSERT_TRUE(page->GetMap().GetRegions().size() == 2);
-        const std::vector<MemoryBlock>& blocks = map.GetRegions()[map.GetSections()[section].region].blocks;
-        bool found = false;
-        for (unsigned b = 0; b < blocks.size() && !found; ++b)
-            if (blocks[b].section == section && !blocks[b].copy)
-            {
-                ref = {map.GetSections()[section].region, b};
-                found = true;
-            }
-        ASSERT_TRUE(found);
-        const RECT box = MemoryMapBlockRect(*canvas, ref);
-        ASSERT_GT(box.right - box.left, 2);
-        const int x = box.right - 2;
-        const int y = (box.top + box.bottom) / 2;
-        EXPECT_EQ(MemoryKindColour(e.kind), memory.Pixel(x, y)) << x << "," << y;
-        // Outside every band: the window's colour.
-        EXPECT_EQ(Rgb(GetSysColor(COLOR_WINDOW)), memory.Pixel(x, box.bottom + 2));
-    }
-    // The copy of .data at its load address: the kind's colour above its
-    // hatched stripe, in flash.
-    const unsigned data = SectionNamed(".data");
-    const std::vector<MemoryBlock>& flash = map.GetRegions()[0].blocks;
-    bool copy = false;
-    for (unsigned b = 0; b < flash.size(); ++b)
-        if (flash[b].section == data && flash[b].copy)
-        {
-            const RECT box = MemoryMapBlockRect(*canvas, {0, b});
-            EXPECT_EQ(MemoryKindColour(MemoryKind::Data), memory.Pixel(box.right - 2, box.top + 3));
-            copy = true;
-        }
-    EXPECT_TRUE(copy);
-}
 
 TEST_F(MemoryMapPageTest, ChoosingASectionListsItsSymbolsAndTheRest)
 {
