@@ -8,6 +8,7 @@
 #include "elf/ElfConstants.h"
 #include "elf/SegmentSections.h"
 #include "elf/ElfNames.h"
+#include "views/AddressLookup.h"
 #include "views/ElfTableModel.h"
 #include "views/Tables.h"
 
@@ -120,7 +121,14 @@ public:
         span.size = section->sh_size;
         return true;
     }
+    bool FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const override
+    {
+        return m_addressRows.Find(*this, address, rows, row, steps);
+    }
     std::wstring GetAddressName(unsigned row) const override { return GetCellText(row, SectionName); }
+
+private:
+    CAddressRows m_addressRows;
 };
 
 enum SegmentColumn
@@ -242,6 +250,10 @@ public:
         AppendDecimal(name, row);
         return name;
     }
+    bool FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const override
+    {
+        return m_addressRows.Find(*this, address, rows, row, steps);
+    }
 
 private:
     // Section 0 is left out, as readelf leaves it out; a cell stays readable
@@ -261,6 +273,7 @@ private:
     }
 
     static constexpr unsigned MaxSectionsShown = 512;
+    CAddressRows m_addressRows;
     CSegmentSections m_sections;
 };
 
