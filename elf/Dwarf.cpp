@@ -718,6 +718,12 @@ std::string CDwarf::LanguageName(uint32_t language)
     return "DW_LANG_unknown_" + Hex(language);
 }
 
+int CDwarf::FindLineRow(uint32_t address)
+{
+    m_impl->Load();
+    return m_impl->FindRow(address);
+}
+
 std::vector<DwarfFrame> CDwarf::FindSource(uint32_t address)
 {
     m_impl->Load();

@@ -98,6 +98,9 @@ public:
     // for each inlined call the function it was inlined into with the call's
     // file and line. Empty when no line row covers the address.
     std::vector<DwarfFrame> FindSource(uint32_t address);
+    // The index in GetLineRows of the row whose code holds address (from
+    // its address to the next row's), as FindSource finds it; -1 when none.
+    int FindLineRow(uint32_t address);
 
     struct Impl;
 

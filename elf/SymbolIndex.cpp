@@ -86,7 +86,8 @@ SymbolSpan GetSymbolSpan(const CSymbolTable& table, const ELFSYMBOL& symbol, boo
     SymbolSpan span;
     const uint8_t type = ElfSymbolType(symbol.st_info);
     span.start = symbol.st_value;
-    if (arm && type == ElfSymbolTypeFunction)
+    // A Thumb function's address, and a Thumb IFUNC's, has bit 0 set.
+    if (arm && (type == ElfSymbolTypeFunction || type == ElfSymbolTypeGnuIndirect))
         span.start &= ~1u;
     span.size = symbol.st_size;
     const CByteRange name = table.GetNameBytes(symbol);

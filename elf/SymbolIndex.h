@@ -27,8 +27,8 @@ struct SymbolSpan
     bool marker = false;
 };
 
-// st_value for st_size bytes; in ARM files (arm) a function's value has its
-// Thumb bit (bit 0) cleared.
+// st_value for st_size bytes; in ARM files (arm) a function's value (and an
+// IFUNC's) has its Thumb bit (bit 0) cleared.
 SymbolSpan GetSymbolSpan(const CSymbolTable& table, const ELFSYMBOL& symbol, bool arm);
 
 class CSymbolIndex

@@ -386,7 +386,8 @@ bool CSectionSymbolTable::GetAddressSpan(unsigned row, AddressSpan& span) const
     if (row >= impl.indices.size())
         return false;
     span.start = impl.entries[row].st_value;
-    if (impl.arm && ElfSymbolType(impl.entries[row].st_info) == ElfSymbolTypeFunction)
+    const uint8_t type = ElfSymbolType(impl.entries[row].st_info);
+    if (impl.arm && (type == ElfSymbolTypeFunction || type == ElfSymbolTypeGnuIndirect))
         span.start &= ~1u;
     span.size = impl.entries[row].st_size;
     return true;

@@ -1,6 +1,7 @@
 #include "views/Tables.h"
 
 #include "elf/Attributes.h"
+#include "elf/Disassembly.h"
 #include "elf/Dwarf.h"
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
@@ -86,6 +87,12 @@ std::unique_ptr<CTableModel> FromDwarf(const TableSource& source)
     return Make(source.elf, source.GetDwarf());
 }
 
+// The Disassembly table, with the line table's DWARF when the file has one.
+std::unique_ptr<CTableModel> FromDisassembly(const TableSource& source)
+{
+    return MakeDisassemblyTable(source.elf, CDwarf::HasLines(source.elf) ? source.GetDwarf() : nullptr);
+}
+
 } // namespace
 
 const wchar_t* const SectionTableTitle = L"Section Table";
@@ -114,6 +121,9 @@ const std::vector<TableRow>& GetTableRegistry()
         {ElfTable::Attributes, L"Attributes", &HasAttributes, &FromFile<MakeAttributeTable>},
         {ElfTable::SourceLines, L"Source Lines", &CDwarf::HasLines, &FromDwarf<MakeSourceLineTable>},
         {ElfTable::CompilationUnits, L"Compilation Units", &CDwarf::HasUnits, &FromDwarf<MakeCompilationUnitTable>},
+        // An executable section with bytes; its Source column reads the
+        // document's line table.
+        {ElfTable::Disassembly, L"Disassembly", &CDisassembly::HasCode, &FromDisassembly},
     };
     return rows;
 }

@@ -27,7 +27,8 @@ enum class ElfTable
     VersionNeeds,
     Attributes,
     SourceLines,
-    CompilationUnits
+    CompilationUnits,
+    Disassembly
 };
 
 // What a table is made from: the file and, in a document, the readers its
@@ -89,3 +90,5 @@ std::unique_ptr<CTableModel> MakeVersionNeedTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeAttributeTable(const CELF& elf);
 std::unique_ptr<CTableModel> MakeSourceLineTable(const CELF& elf, CDwarf* dwarf);
 std::unique_ptr<CTableModel> MakeCompilationUnitTable(const CELF& elf, CDwarf* dwarf);
+// views/DisassemblyTable.h.
+std::unique_ptr<CTableModel> MakeDisassemblyTable(const CELF& elf, CDwarf* dwarf);

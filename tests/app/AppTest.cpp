@@ -177,6 +177,12 @@ std::vector<std::wstring> ReadelfTableItems(const TestSupport::ReadelfReport& re
         items.push_back(L"Source Lines");
     if (named(".debug_info"))
         items.push_back(L"Compilation Units");
+    // After the tables: a section of code ('X') with bytes.
+    if (std::any_of(report.sections.begin(), report.sections.end(), [](const TestSupport::ReadelfSection& s) {
+            return s.typeText != "NULL" && s.typeText != "NOBITS" && s.flagsText.find('X') != std::string::npos &&
+                   s.size != 0;
+        }))
+        items.push_back(L"Disassembly");
     // After every table: a section with 'A' among its flags and bytes.
     if (std::any_of(report.sections.begin(), report.sections.end(), [](const TestSupport::ReadelfSection& s) {
             return s.typeText != "NULL" && s.flagsText.find('A') != std::string::npos && s.size != 0;

@@ -37,15 +37,16 @@ void TakeSymbol(std::string& text, std::string& symbol)
 }
 
 // "08000040 <deregister_tm_clones>:" -> the name.
-bool ParseLabel(const std::string& line, std::string& name)
+bool ParseLabel(const std::string& line, std::string& name, uint32_t& address)
 {
     const size_t open = line.find(" <");
-    if (open == std::string::npos || line.size() < 3 || line.compare(line.size() - 2, 2, ">:") != 0)
+    if (open == std::string::npos || open == 0 || line.size() < 3 || line.compare(line.size() - 2, 2, ">:") != 0)
         return false;
     for (size_t i = 0; i < open; ++i)
         if (!IsHex(line[i]))
             return false;
     name = line.substr(open + 2, line.size() - open - 4);
+    address = static_cast<uint32_t>(std::stoul(line.substr(0, open), nullptr, 16));
     return true;
 }
 
@@ -129,6 +130,7 @@ ObjdumpListing ReadObjdumpListing(const std::string& path)
     std::string line;
     std::string section;
     std::string function;
+    uint32_t functionAddress = 0;
     bool x86 = false;
     const std::string sectionStart = "Disassembly of section ";
     while (std::getline(in, line))
@@ -144,15 +146,18 @@ ObjdumpListing ReadObjdumpListing(const std::string& path)
             continue;
         }
         std::string label;
-        if (ParseLabel(line, label))
+        uint32_t labelAddress = 0;
+        if (ParseLabel(line, label, labelAddress))
         {
             function = label;
+            functionAddress = labelAddress;
             continue;
         }
         ObjdumpLine parsed;
         if (!ParseLine(line, x86, parsed))
             continue;
         parsed.function = function;
+        parsed.functionAddress = functionAddress;
         listing.sections[section][parsed.address] = parsed;
     }
     if (listing.sections.empty())

@@ -19,7 +19,8 @@ struct ObjdumpLine
     std::string operands; // without the symbol and the comment
     std::string symbol;   // inside the first "<...>" of the operands or the comment
     std::string comment;  // after "@" (ARM) or "#" (x86)
-    std::string function; // the symbol whose block holds the line ("memcpy")
+    std::string function; // the label of the block that holds the line ("memcpy")
+    uint32_t functionAddress = 0;
 };
 
 struct ObjdumpListing

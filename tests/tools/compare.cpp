@@ -320,6 +320,12 @@ public:
                       std::any_of(reference.sections.begin(), reference.sections.end(),
                                   [](const ReadelfSection& section) { return section.name == ".MIPS.abiflags"; }))))
             expectedTop += "Attributes|";
+        // The code, after the tables: a section of code ('X') with bytes.
+        if (std::any_of(reference.sections.begin(), reference.sections.end(), [](const ReadelfSection& section) {
+                return section.typeText != "NULL" && section.typeText != "NOBITS" &&
+                       section.flagsText.find('X') != std::string::npos && section.size != 0;
+            }))
+            expectedTop += "Disassembly|";
         if (std::any_of(reference.sections.begin(), reference.sections.end(), [](const ReadelfSection& section) {
                 return section.typeText != "NULL" && section.flagsText.find('A') != std::string::npos &&
                        section.size != 0;

@@ -164,9 +164,11 @@ TEST(DwarfTables, OnlyFilesWithDwarfHaveThem)
     for (ElfTable table : GetTables(*program.elf))
         EXPECT_TRUE(table != ElfTable::SourceLines && table != ElfTable::CompilationUnits);
     const std::vector<ElfTable> tables = GetTables(*lines.elf);
-    ASSERT_GE(tables.size(), 2u);
-    EXPECT_EQ(tables[tables.size() - 2], ElfTable::SourceLines);
-    EXPECT_EQ(tables.back(), ElfTable::CompilationUnits);
+    // The DWARF tables last, but for the code after them.
+    ASSERT_GE(tables.size(), 3u);
+    EXPECT_EQ(tables[tables.size() - 3], ElfTable::SourceLines);
+    EXPECT_EQ(tables[tables.size() - 2], ElfTable::CompilationUnits);
+    EXPECT_EQ(tables.back(), ElfTable::Disassembly);
     EXPECT_EQ(AsciiText(GetTableTitle(ElfTable::SourceLines)), "Source Lines");
     EXPECT_EQ(AsciiText(GetTableTitle(ElfTable::CompilationUnits)), "Compilation Units");
 }

@@ -19,7 +19,7 @@ namespace {
 TEST(TableRegistry, EveryTableHasOneRowOfItsOwn)
 {
     std::set<std::wstring> titles;
-    for (int id = static_cast<int>(ElfTable::Header); id <= static_cast<int>(ElfTable::CompilationUnits); ++id)
+    for (int id = static_cast<int>(ElfTable::Header); id <= static_cast<int>(ElfTable::Disassembly); ++id)
     {
         const ElfTable table = static_cast<ElfTable>(id);
         int rows = 0;

@@ -794,15 +794,16 @@ TEST(TableChoice, TreeOrderAndWhatEachFileHas)
     const std::vector<ElfTable> all = {ElfTable::Sections, ElfTable::Segments, ElfTable::Dynamic, ElfTable::Relocations,
                                        ElfTable::Notes};
     // The ELF header comes first, in every file; readelf -a's blocks in its
-    // order.
-    EXPECT_EQ(GetTables(*program.elf),
-              (std::vector<ElfTable>{ElfTable::Header, ElfTable::Sections, ElfTable::Segments, ElfTable::Dynamic,
-                                     ElfTable::Relocations, ElfTable::VersionNeeds, ElfTable::Notes}));
-    EXPECT_EQ(GetTables(*object.elf),
-              (std::vector<ElfTable>{ElfTable::Header, ElfTable::Sections, ElfTable::Relocations}));
+    // order, and the code (Disassembly) after the tables.
+    EXPECT_EQ(
+        GetTables(*program.elf),
+        (std::vector<ElfTable>{ElfTable::Header, ElfTable::Sections, ElfTable::Segments, ElfTable::Dynamic,
+                               ElfTable::Relocations, ElfTable::VersionNeeds, ElfTable::Notes, ElfTable::Disassembly}));
+    EXPECT_EQ(GetTables(*object.elf), (std::vector<ElfTable>{ElfTable::Header, ElfTable::Sections,
+                                                             ElfTable::Relocations, ElfTable::Disassembly}));
     const OpenedElf groups("groups.o");
-    EXPECT_EQ(GetTables(*groups.elf),
-              (std::vector<ElfTable>{ElfTable::Header, ElfTable::Sections, ElfTable::Groups, ElfTable::Relocations}));
+    EXPECT_EQ(GetTables(*groups.elf), (std::vector<ElfTable>{ElfTable::Header, ElfTable::Sections, ElfTable::Groups,
+                                                             ElfTable::Relocations, ElfTable::Disassembly}));
     const OpenedElf library("libversioned.so");
     const std::vector<ElfTable> versioned = GetTables(*library.elf);
     EXPECT_EQ(1, std::count(versioned.begin(), versioned.end(), ElfTable::VersionDefinitions));
