@@ -528,4 +528,3 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client)
     DeleteObject(hatch);
     SelectObject(dc, oldFont);
 }
-

@@ -58,6 +58,7 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
     , m_names(names)
     , m_sources(sources)
     , m_host(host)
+    , m_splitter(kSplitterHeight, 9, 20)
 {
     RegisterPageClass(kPageClass);
     CreatePageWindow(*this, kPageClass, parent);
@@ -172,13 +173,11 @@ void CMemoryMapPage::ArrangeToParent()
     const int width = std::max<int>(page.right, 2 * kMargin + kMargin + 2 * kLeastListWidth) - 2 * kMargin;
     // Until the bar is dragged the picture takes its share of the height;
     // then it keeps where it was put, as far as there is room.
-    const int most = std::max(height - lower, fewest);
-    const int wanted = m_draggedSplit > 0 ? m_draggedSplit : height * 9 / 20;
-    m_split = std::max(fewest, std::min(wanted, most));
+    const int split = m_splitter.Place(height, fewest, std::max(height - lower, fewest));
 
     m_canvas->SetPosition(kMargin, kMargin);
-    m_canvas->SetSize(width, m_split - kMargin);
-    int y = m_split + kSplitterHeight;
+    m_canvas->SetSize(width, split - kMargin);
+    int y = split + kSplitterHeight;
     m_totals->SetPosition(kMargin, y);
     m_totals->SetSize(width, totalsHeight);
     y += totalsHeight + 4;
@@ -199,49 +198,26 @@ void CMemoryMapPage::ArrangeToParent()
 
 int CMemoryMapPage::OnLeftButtonDown(int, int y)
 {
-    if (y >= m_split && y < m_split + kSplitterHeight)
-    {
-        m_dragging = true;
-        m_grab = y - m_split;
-        SetCapture(hwnd);
-    }
+    m_splitter.OnLeftButtonDown(hwnd, y);
     return 0;
 }
 
 int CMemoryMapPage::OnLeftButtonUp(int, int)
 {
-    if (m_dragging)
-    {
-        m_dragging = false;
-        ReleaseCapture();
-    }
+    m_splitter.OnLeftButtonUp();
     return 0;
 }
 
 int CMemoryMapPage::OnMouseMove(WPARAM, int, int y)
 {
-    if (m_dragging && y - m_grab != m_split)
-    {
-        // The bar keeps the point it was taken by under the mouse, as far as
-        // there is room at this size.
-        m_draggedSplit = y - m_grab;
+    if (m_splitter.OnMouseMove(y))
         ArrangeToParent();
-        m_draggedSplit = m_split;
-    }
     return 0;
 }
 
 int CMemoryMapPage::OnSetCursor(HWND window, unsigned int hitTest, unsigned int)
 {
-    POINT where = {};
-    GetCursorPos(&where);
-    ScreenToClient(hwnd, &where);
-    if (window == hwnd && hitTest == HTCLIENT && where.y >= m_split && where.y < m_split + kSplitterHeight)
-    {
-        SetCursor(LoadCursorW(nullptr, IDC_SIZENS));
-        return 0;
-    }
-    return 1;
+    return m_splitter.OnSetCursor(hwnd, window, hitTest) ? 0 : 1;
 }
 
 void CMemoryMapPage::SelectSection(unsigned section)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "elf/MemoryMap.h"
+#include "framework/win32/Splitter.h"
 #include "framework/win32/Window.h"
 #include "views/win32/MemoryMapCanvas.h"
 
@@ -59,7 +60,7 @@ public:
     // Null before a section is selected.
     const CSectionSymbolTable* GetSymbolTable() const { return m_symbolTable.get(); }
     // The top edge of the bar below the picture, in the page.
-    int GetSplit() const { return m_split; }
+    int GetSplit() const { return m_splitter.GetPlace(); }
 
     // A section of the map (its place in GetSections) selected in the
     // picture and the list, and its symbols listed.
@@ -95,10 +96,8 @@ private:
     std::unique_ptr<CListCommands> m_symbolCommands;
     unsigned m_selected = ~0u; // the map's section shown in the symbol list
     bool m_selecting = false;  // a selection made here, not by the user in the list
-    int m_split = 0;           // the picture's bottom edge; 0 until first arranged
-    int m_draggedSplit = 0;    // where the bar was dragged to; 0 before it was
-    bool m_dragging = false;
-    int m_grab = 0; // where in the bar it was taken
+    // Between the picture and the totals.
+    Framework::Win32::CSplitter m_splitter;
 };
 
 // The picture of a page, for the tests.
