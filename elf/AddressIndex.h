@@ -10,14 +10,15 @@
 
 #include "framework/WorkSteps.h"
 
+// 24 bytes, in this order.
 struct AddressIndexSpan
 {
     // start to end - 1; end is past start, at most 2^32.
     uint32_t start = 0;
-    uint64_t end = 0;
     // Of the spans holding an address, the one of least (rank, id) is found.
-    uint64_t rank = 0;
     uint32_t id = 0;
+    uint64_t end = 0;
+    uint64_t rank = 0;
 };
 
 class CAddressIndex
