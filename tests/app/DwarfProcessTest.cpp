@@ -14,6 +14,7 @@
 
 #include "elf/Dwarf.h"
 #include "elf/Elf.h"
+#include "tests/common/DwarfReferences.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Program.h"
 #include "tests/common/WindowProbe.h"
@@ -38,11 +39,13 @@ HTREEITEM FindTopItem(HANDLE process, HWND tree, const std::wstring& text)
 class DwarfProcessTest : public ::testing::Test
 {
 protected:
+    virtual const char* File() const { return "inline-i386.elf"; }
+
     void SetUp() override
     {
-        m_bytes = ReadFileBytes(FixturePath("inline-i386.elf"));
+        m_bytes = ReadFileBytes(FixturePath(File()));
         m_elf.reset(new CELF(m_bytes.data(), m_bytes.size()));
-        m_program.reset(new CProgram(ZENTREL_EXE, L"\"" + WindowsPath(FixturePath("inline-i386.elf")) + L"\""));
+        m_program.reset(new CProgram(ZENTREL_EXE, L"\"" + WindowsPath(FixturePath(File())) + L"\""));
         ASSERT_TRUE(m_program->Started());
         m_frame = WaitForFrameWithTree(m_program->Id(), &m_tree);
         ASSERT_NE(nullptr, m_frame);
@@ -150,6 +153,32 @@ TEST_F(DwarfProcessTest, GoToAddressNamesTheSourceLine)
     }
     Press({VK_ESCAPE});
     EXPECT_TRUE(WaitUntil([&] { return VisibleDialogs(m_program->Id()).empty(); }));
+}
+
+// An object of RISC-V, moved to 0x2000: its line rows' addresses are those
+// its relocations give (RELA addends, ADD and SUB pairs, the symbol's section
+// address), as llvm-dwarfdump reads them.
+class DwarfObjectProcessTest : public DwarfProcessTest
+{
+protected:
+    const char* File() const override { return "dwarf-riscv32-moved.o"; }
+};
+
+TEST_F(DwarfObjectProcessTest, SourceLinesAreRelocated)
+{
+    HWND list = ShowItem(L"Source Lines");
+    ASSERT_NE(list, nullptr);
+    std::vector<uint64_t> expected;
+    for (const DumpLineTable& table : ReadDumpLineTables(File()))
+        for (const DumpLineRow& row : table.rows)
+            expected.push_back(row.address);
+    ASSERT_GT(expected.size(), 10u);
+    const std::vector<std::wstring> cells = RemoteListColumn(m_program->Process(), list, 0);
+    std::vector<uint64_t> shown;
+    for (const std::wstring& cell : cells)
+        shown.push_back(std::wcstoull(cell.c_str(), nullptr, 16));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shown.front(), 0x2000u);
 }
 
 } // namespace

@@ -361,4 +361,56 @@ TEST(MemoryMapProcess, APickedBlockSelectsItsRowInTheSortedList)
     }
 }
 
+// An object of more sections than e_shnum counts (66,000 code sections,
+// the count in section 0): the tree lists every section, named, and the
+// memory map is there, its sizes list holding the code sections.
+TEST(MemoryMapProcess, SectionsPastTheHeadersCountAllShow)
+{
+    const std::string path = FixturePath("large/many-sections.o");
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const CELF elf(bytes.data(), bytes.size());
+    ASSERT_GT(elf.GetSectionCount(), 66000u);
+    ASSERT_EQ(elf.GetHeader()->e_shnum, 0);
+    CProgram program(ZENTREL_EXE, L"\"" + WindowsPath(path) + L"\"");
+    ASSERT_TRUE(program.Started());
+    HWND tree = nullptr;
+    const HWND frame = WaitForFrameWithTree(program.Id(), &tree);
+    ASSERT_NE(frame, nullptr);
+    const HTREEITEM sections = RemoteTopLevelItem(program.Process(), tree, L"Sections");
+    ASSERT_NE(sections, nullptr);
+    // The items under "Sections": all items less the other top-level ones
+    // and theirs (a walk of 66,000 items across processes takes seconds).
+    const auto next = [&](HTREEITEM item, WPARAM how) {
+        return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+    };
+    LRESULT others = 0;
+    for (HTREEITEM top = next(nullptr, TVGN_ROOT); top != nullptr; top = next(top, TVGN_NEXT))
+    {
+        ++others;
+        if (top != sections)
+            for (HTREEITEM child = next(top, TVGN_CHILD); child != nullptr; child = next(child, TVGN_NEXT))
+                ++others;
+    }
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0) - others, static_cast<LRESULT>(elf.GetSectionCount()));
+    HTREEITEM item = next(sections, TVGN_CHILD);
+    for (unsigned index = 0; index < 8 && item != nullptr; ++index, item = next(item, TVGN_NEXT))
+    {
+        const std::string name = elf.GetSectionName(index);
+        EXPECT_EQ(Narrow(RemoteTreeItemText(program.Process(), tree, item)),
+                  name.empty() ? "Section " + std::to_string(index) : name);
+    }
+
+    const HTREEITEM memoryMap = RemoteTopLevelItem(program.Process(), tree, L"Memory Map");
+    ASSERT_NE(memoryMap, nullptr);
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(memoryMap));
+    HWND page = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (page = VisibleDescendant(frame, L"CMemoryMapPage")) != nullptr; }));
+    const std::vector<HWND> lists = ChildrenOf(page, WC_LISTVIEWW);
+    ASSERT_EQ(lists.size(), 2u);
+    const CMemoryMap map(elf);
+    EXPECT_EQ(SendMessageW(lists[0], LVM_GETITEMCOUNT, 0, 0),
+              static_cast<LRESULT>(MakeSectionSizeTable(elf, map)->GetRowCount()));
+    EXPECT_GE(SendMessageW(lists[0], LVM_GETITEMCOUNT, 0, 0), 66000);
+}
+
 } // namespace
