@@ -1,5 +1,6 @@
 #include "tests/common/HostileFiles.h"
 
+#include "tests/common/DwarfBuilder.h"
 #include "tests/common/TempFile.h"
 
 #include <algorithm>
@@ -1095,6 +1096,294 @@ HostileCase MakeDemanglingBombs(unsigned sharing)
     while ((bytes.size() & 64) == 0)
         bytes.push_back(0);
     return {"demangling-bombs", bytes, HostileCase::Opens, std::string()};
+}
+
+} // namespace Proof
+
+namespace Proof {
+
+namespace {
+
+using namespace TestSupport;
+
+// The usual pieces of a small DWARF 4 program: one unit "a.c" in "/src",
+// its line program of four rows at 0x1000.
+struct CSmallProgram
+{
+    static constexpr uint32_t NameAt = 1, DirectoryAt = 5, ProducerAt = 10;
+
+    static Bytes Strings()
+    {
+        CDwarfWriter out;
+        out.U8(0).String("a.c").String("/src").String("hand-written");
+        return out.bytes;
+    }
+
+    static Bytes Abbreviations()
+    {
+        CDwarfWriter out;
+        out.Append(Abbreviation(1, Dw::TagCompileUnit, false,
+                                {{Dw::AtName, Dw::FormStrp},
+                                 {Dw::AtCompDir, Dw::FormStrp},
+                                 {Dw::AtProducer, Dw::FormStrp},
+                                 {Dw::AtLanguage, Dw::FormData1},
+                                 {Dw::AtStmtList, Dw::FormSecOffset},
+                                 {Dw::AtLowPc, Dw::FormAddr},
+                                 {Dw::AtHighPc, Dw::FormData4}}));
+        out.U8(0);
+        return out.bytes;
+    }
+
+    static Bytes Info(unsigned version = 4, uint32_t size = 0x20)
+    {
+        CDwarfWriter die;
+        die.Uleb(1).U32(NameAt).U32(DirectoryAt).U32(ProducerAt).U8(Dw::LangC99).U32(0).U32(0x1000).U32(size);
+        return CompileUnit(version, 4, 0, die.bytes);
+    }
+
+    static Bytes Lines()
+    {
+        LineProgramSpec spec;
+        spec.files = {{"a.c", 0}};
+        CLineOps ops;
+        ops.SetAddress(0x1000).Copy().Special(4, 1).Special(4, 1).AdvancePc(0x14).EndSequence();
+        return LineProgram(spec, ops.bytes);
+    }
+
+    static std::vector<DwarfSection> Sections()
+    {
+        return {{".debug_abbrev", Abbreviations()},
+                {".debug_info", Info()},
+                {".debug_line", Lines()},
+                {".debug_str", Strings()}};
+    }
+};
+
+std::vector<DwarfSection> With(std::vector<DwarfSection> sections, const DwarfSection& replaced)
+{
+    for (DwarfSection& section : sections)
+        if (section.name == replaced.name)
+        {
+            section = replaced;
+            return sections;
+        }
+    sections.push_back(replaced);
+    return sections;
+}
+
+// One unit of version 5 whose DIE is die under abbreviation 1 (attributes).
+std::vector<DwarfSection> Version5Unit(const std::vector<DwarfAttributeSpec>& attributes, const Bytes& die)
+{
+    CDwarfWriter abbreviations;
+    abbreviations.Append(Abbreviation(1, Dw::TagCompileUnit, false, attributes)).U8(0);
+    return {{".debug_abbrev", abbreviations.bytes},
+            {".debug_info", CompileUnit(5, 4, 0, die)},
+            {".debug_line", CSmallProgram::Lines()},
+            {".debug_str", CSmallProgram::Strings()}};
+}
+
+HostileCase Case(const std::string& name, const std::vector<DwarfSection>& sections)
+{
+    return {"dwarf-" + name, DwarfElf(sections), HostileCase::Opens, std::string()};
+}
+
+} // namespace
+
+std::vector<HostileCase> MakeDwarfPageCases(bool huge)
+{
+    std::vector<HostileCase> cases;
+    const std::vector<DwarfSection> small = CSmallProgram::Sections();
+    const Bytes lines = CSmallProgram::Lines();
+
+    cases.push_back(Case("line-compressed-claims-0", With(small, {".debug_line", Compressed(lines, 0, 1, 0), true})));
+    const Bytes compressed = Compressed(lines);
+    cases.push_back(Case("line-compressed-header-cut",
+                         With(small, {".debug_line", Bytes(compressed.begin(), compressed.begin() + 8), true})));
+    cases.push_back(Case("line-compressed-stream-cut",
+                         With(small, {".debug_line", Bytes(compressed.begin(), compressed.end() - 8), true})));
+    cases.push_back(Case("line-compressed-zstd", With(small, {".debug_line", Compressed(lines, 0, 2), true})));
+    if (huge)
+    {
+        // Each of the four sections a unit needs, padded with zeros to the
+        // most one section may inflate to.
+        std::vector<DwarfSection> padded = small;
+        for (DwarfSection& section : padded)
+            section = {section.name, Compressed(section.bytes, 512u << 20), true};
+        cases.push_back(Case("four-sections-inflating-512MiB", padded));
+    }
+
+    for (unsigned version : {1u, 6u})
+        cases.push_back(Case("unit-version-" + std::to_string(version),
+                             With(small, {".debug_info", CSmallProgram::Info(version)})));
+
+    {
+        std::vector<DwarfAttributeSpec> attributes = {{Dw::AtName, Dw::FormStrp}, {Dw::AtStmtList, Dw::FormSecOffset}};
+        for (unsigned i = 0; i < 300000; ++i)
+            attributes.push_back({Dw::AtExternal, Dw::FormFlagPresent});
+        CDwarfWriter abbreviations;
+        abbreviations.Append(Abbreviation(1, Dw::TagCompileUnit, false, attributes)).U8(0);
+        CDwarfWriter die;
+        die.Uleb(1).U32(CSmallProgram::NameAt).U32(0);
+        cases.push_back(Case("abbreviation-300000-attributes", With(With(small, {".debug_abbrev", abbreviations.bytes}),
+                                                                    {".debug_info", CompileUnit(4, 4, 0, die.bytes)})));
+    }
+
+    {
+        // Line 5 names its directory and files in .debug_line_str, which the
+        // file lacks.
+        LineProgramSpec spec;
+        spec.version = 5;
+        spec.directories = {"/src"};
+        spec.files = {{"a.c", 0}, {"b.h", 0}};
+        spec.namesInLineStr = true;
+        spec.directoryOffsets = {0};
+        spec.fileOffsets = {5, 9};
+        CLineOps ops;
+        ops.SetAddress(0x1000).Copy().Special(4, 1).SetFile(1).Special(4, 1).AdvancePc(0x14).EndSequence();
+        CDwarfWriter die;
+        die.Uleb(1).String("a.c").U32(0).U32(0x1000).U32(0x20);
+        std::vector<DwarfSection> sections = Version5Unit({{Dw::AtName, Dw::FormString},
+                                                           {Dw::AtStmtList, Dw::FormSecOffset},
+                                                           {Dw::AtLowPc, Dw::FormAddr},
+                                                           {Dw::AtHighPc, Dw::FormData4}},
+                                                          die.bytes);
+        cases.push_back(Case("line-str-missing", With(sections, {".debug_line", LineProgram(spec, ops.bytes)})));
+    }
+
+    {
+        // DW_AT_ranges at 0x100 of a .debug_ranges of one range.
+        CDwarfWriter abbreviations;
+        abbreviations
+            .Append(Abbreviation(1, Dw::TagCompileUnit, false,
+                                 {{Dw::AtName, Dw::FormStrp},
+                                  {Dw::AtStmtList, Dw::FormSecOffset},
+                                  {Dw::AtLowPc, Dw::FormAddr},
+                                  {Dw::AtRanges, Dw::FormSecOffset}}))
+            .U8(0);
+        CDwarfWriter die;
+        die.Uleb(1).U32(CSmallProgram::NameAt).U32(0).U32(0).U32(0x100);
+        CDwarfWriter ranges;
+        ranges.U32(0x1000).U32(0x1020).U32(0).U32(0);
+        cases.push_back(Case("ranges-past-debug-ranges", With(With(With(small, {".debug_abbrev", abbreviations.bytes}),
+                                                                   {".debug_info", CompileUnit(4, 4, 0, die.bytes)}),
+                                                              {".debug_ranges", ranges.bytes})));
+    }
+
+    {
+        CDwarfWriter die;
+        die.Uleb(1).String("a.c").U32(0).Uleb(0);
+        cases.push_back(Case("rnglistx-without-rnglists", Version5Unit({{Dw::AtName, Dw::FormString},
+                                                                        {Dw::AtStmtList, Dw::FormSecOffset},
+                                                                        {Dw::AtRanges, Dw::FormRnglistx}},
+                                                                       die.bytes)));
+    }
+
+    {
+        CDwarfWriter die;
+        die.Uleb(1).U8(0).U8(1).U32(0).U32(0x1000).U32(0x20);
+        cases.push_back(Case("strx1-without-str-offsets", Version5Unit({{Dw::AtName, Dw::FormStrx1},
+                                                                        {Dw::AtProducer, Dw::FormStrx1},
+                                                                        {Dw::AtStmtList, Dw::FormSecOffset},
+                                                                        {Dw::AtLowPc, Dw::FormAddr},
+                                                                        {Dw::AtHighPc, Dw::FormData4}},
+                                                                       die.bytes)));
+    }
+
+    {
+        // 20,000 units that all name one line program of 10,000 rows.
+        CDwarfWriter abbreviations;
+        abbreviations
+            .Append(Abbreviation(1, Dw::TagCompileUnit, false,
+                                 {{Dw::AtName, Dw::FormStrp}, {Dw::AtStmtList, Dw::FormSecOffset}}))
+            .U8(0);
+        CDwarfWriter info;
+        for (unsigned unit = 0; unit < 20000; ++unit)
+        {
+            CDwarfWriter die;
+            die.Uleb(1).U32(CSmallProgram::NameAt).U32(0);
+            info.Append(CompileUnit(4, 4, 0, die.bytes));
+        }
+        LineProgramSpec spec;
+        spec.files = {{"a.c", 0}};
+        CLineOps ops;
+        ops.SetAddress(0x1000).Copy();
+        for (unsigned row = 2; row < 10000; ++row)
+            ops.Special(1, 1);
+        ops.AdvancePc(1).EndSequence();
+        cases.push_back(
+            Case("20000-units-one-line-program",
+                 With(With(With(small, {".debug_abbrev", abbreviations.bytes}), {".debug_info", info.bytes}),
+                      {".debug_line", LineProgram(spec, ops.bytes)})));
+    }
+
+    {
+        // Addresses of 8 bytes in the unit and its line program.
+        CDwarfWriter die;
+        die.Uleb(1)
+            .U32(CSmallProgram::NameAt)
+            .U32(CSmallProgram::DirectoryAt)
+            .U32(CSmallProgram::ProducerAt)
+            .U8(Dw::LangC99)
+            .U32(0)
+            .U64(0x100001000ull)
+            .U32(0x20);
+        LineProgramSpec spec;
+        spec.files = {{"a.c", 0}};
+        CLineOps ops;
+        ops.SetAddress(0x100001000ull, 8).Copy().Special(4, 1).AdvancePc(0x1C).EndSequence();
+        ops.SetAddress(0x1000, 8).AdvanceLine(9).Copy().AdvancePc(0x10).EndSequence();
+        cases.push_back(Case("8-byte-addresses", With(With(small, {".debug_info", CompileUnit(4, 8, 0, die.bytes)}),
+                                                      {".debug_line", LineProgram(spec, ops.bytes)})));
+    }
+
+    {
+        // [0x1000, 0x2000) listed 1,000 times.
+        CDwarfWriter abbreviations;
+        abbreviations
+            .Append(Abbreviation(1, Dw::TagCompileUnit, false,
+                                 {{Dw::AtName, Dw::FormStrp},
+                                  {Dw::AtStmtList, Dw::FormSecOffset},
+                                  {Dw::AtLowPc, Dw::FormAddr},
+                                  {Dw::AtRanges, Dw::FormSecOffset}}))
+            .U8(0);
+        CDwarfWriter die;
+        die.Uleb(1).U32(CSmallProgram::NameAt).U32(0).U32(0).U32(0);
+        CDwarfWriter ranges;
+        for (unsigned i = 0; i < 1000; ++i)
+            ranges.U32(0x1000).U32(0x2000);
+        ranges.U32(0x1800).U32(0x2800).U32(0).U32(0);
+        cases.push_back(Case("overlapping-ranges", With(With(With(small, {".debug_abbrev", abbreviations.bytes}),
+                                                             {".debug_info", CompileUnit(4, 4, 0, die.bytes)}),
+                                                        {".debug_ranges", ranges.bytes})));
+    }
+
+    {
+        // Line 10 covers [0x1000, 0x2000); 100 sequences of one row each lie
+        // inside it, at 0x1100 + 0x20 * i for 4 bytes, lines 20 + i.
+        LineProgramSpec spec;
+        spec.files = {{"a.c", 0}};
+        CLineOps ops;
+        ops.SetAddress(0x1000).AdvanceLine(9).Copy().AdvancePc(0x1000).EndSequence();
+        for (unsigned i = 0; i < 100; ++i)
+            ops.SetAddress(0x1100 + 0x20 * i).AdvanceLine(19 + i).Copy().AdvancePc(4).EndSequence();
+        cases.push_back(
+            Case("long-span-over-short-ones", With(With(small, {".debug_line", LineProgram(spec, ops.bytes)}),
+                                                   {".debug_info", CSmallProgram::Info(4, 0x1000)})));
+    }
+
+    {
+        // After the four rows of a.c a program of 2^24 rows, the most
+        // "Source Lines" reads: reading stops before it.
+        LineProgramSpec spec;
+        spec.files = {{"big.c", 0}};
+        CLineOps ops;
+        ops.SetAddress(0x2000);
+        ops.bytes.resize(ops.bytes.size() + (1u << 24), 29); // Special(1, 1)
+        cases.push_back(
+            Case("line-rows-past-bound",
+                 With(small, {".debug_line", Compressed(Join({lines, LineProgram(spec, ops.bytes)})), true})));
+    }
+    return cases;
 }
 
 } // namespace Proof

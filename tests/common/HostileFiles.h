@@ -59,6 +59,16 @@ std::vector<HostileCase> MakeDwarfCases(const std::string& baseName, const TestS
 // scope or do not fit, a string tag with no value, and ".MIPS.abiflags" of
 // other sizes than 24 or cut by the end of the file.
 std::vector<HostileCase> MakeAttributeCases();
+// DWARF made byte by byte that stops the DWARF tables part way: compressed
+// sections whose header claims 0 bytes, is cut short, names zstd or whose
+// stream is cut; (huge) four compressed sections each inflating to 512 MiB;
+// units of version 1 and 6; an abbreviation of 300,000 attributes; a DWARF 5
+// line table naming its files in a missing .debug_line_str; ranges past
+// .debug_ranges or of a missing .debug_rnglists; names in a missing
+// .debug_str_offsets. And numbers to get right: 20,000 units sharing one
+// line program of 10,000 rows, 8-byte addresses in the 32-bit file, one
+// range listed 1,000 times, a long line span over 100 short ones.
+std::vector<HostileCase> MakeDwarfPageCases(bool huge = false);
 // Each magic byte wrong, and the class and encoding bytes set to every value
 // 0 to 255.
 std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestSupport::Bytes& base);

@@ -91,6 +91,12 @@ int main(int argc, char** argv)
             ++written;
         }
     }
+    for (const Proof::HostileCase& hostile : Proof::MakeDwarfPageCases())
+    {
+        if (!Write(folder + "/" + hostile.name, hostile.bytes))
+            return 1;
+        ++written;
+    }
     const Proof::HostileCase bombs = Proof::MakeDemanglingBombs();
     if (!Write(folder + "/" + bombs.name, bombs.bytes))
         return 1;
