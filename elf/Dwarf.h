@@ -22,16 +22,20 @@ enum DwarfRowFlag : uint8_t
     DwarfRowPrologueEnd = 4,
     DwarfRowEpilogueBegin = 8,
     DwarfRowBasicBlock = 16,
+    // The address passes 32 bits or the column 16: GetRowAddress and
+    // GetRowColumn give them whole.
+    DwarfRowWide = 32,
+    DwarfRowLastOfProgram = 64, // no span reaches the next program's row
     DwarfRowProblem = 128
 };
 
+// 16 bytes: a file of ten million rows holds them in 160 MB.
 struct DwarfLineRow
 {
-    uint32_t address = 0;
-    uint32_t file = 0; // CDwarf::GetFileName, or a problem's index
+    uint32_t address = 0; // its low 32 bits
     uint32_t line = 0;
-    uint32_t column = 0;
-    uint32_t unit = 0; // index into GetUnits()
+    uint32_t file = 0;   // CDwarf::GetFileName, or a problem's index
+    uint16_t column = 0; // its low 16 bits
     uint8_t flags = 0;
 };
 
@@ -52,10 +56,17 @@ struct DwarfUnit
     uint32_t language = 0;
     unsigned version = 0;
     std::vector<DwarfRange> ranges;
-    uint64_t codeSize = 0;  // bytes its ranges cover
-    uint32_t lineCount = 0; // rows of its line program
-    // Where reading the unit stopped (the unit as read so far stays); a row
-    // past the last unit when the unit headers themselves stopped.
+    uint64_t codeSize = 0; // bytes its ranges cover, each byte once
+    // Rows of its line program (counted, not kept); none when the unit has
+    // no program or its section could not be read.
+    bool hasLineCount = false;
+    uint64_t lineCount = 0;
+    // The name was there but could not be read (the table then names the
+    // unit by its offset).
+    bool nameUnreadable = false;
+    // Where reading the unit stopped, or what of it could not be read (the
+    // unit as read so far stays); a row past the last unit when the unit
+    // headers themselves stopped.
     std::string problem;
 };
 
@@ -81,17 +92,31 @@ public:
     // "DW_LANG_C11" for a DW_AT_language value, as llvm-dwarfdump writes it.
     static std::string LanguageName(uint32_t language);
 
-    // Every unit in .debug_info order; a unit whose header could not be read
-    // ends the list with its problem set, and after the units one without a
-    // version (0) for each problem of the file's DWARF as a whole (libdwarf
-    // could not start, a compressed section did not inflate).
+    // Every unit in .debug_info order, read from its entry (the line
+    // programs are counted, not read); a unit whose header could not be
+    // read ends the list with its problem set, and after the units one
+    // without a version (0) for each problem of the file's DWARF as a whole
+    // (libdwarf could not start, a compressed section did not inflate).
+    // Reading that runs out of memory leaves one such unit saying so.
     const std::vector<DwarfUnit>& GetUnits();
-    // Every row of every unit's line program, unit after unit, each program
-    // in its own order; a program libdwarf could not read gives one problem
-    // row in its place, and each problem unit one row.
+    // Every row of every line program of .debug_line in section order (and
+    // of those units name elsewhere), each program once however many units
+    // share it; a program that stops gives the rows before and one problem
+    // row, and each problem of the file's DWARF as a whole one row. Reading
+    // that runs out of memory keeps no rows but one saying so.
     const std::vector<DwarfLineRow>& GetLineRows();
+    // Most rows read (256 MiB of them): the programs past it are left out,
+    // and a row says where reading stopped.
+    static constexpr uint64_t MaxLineRows = 1u << 24;
     const std::string& GetFileName(uint32_t file) const { return m_files[file]; }
     const std::string& GetProblem(uint32_t problem) const { return m_problems[problem]; }
+    // Index into GetUnits() of the (first) unit naming the row's program,
+    // or NoUnit.
+    static constexpr uint32_t NoUnit = 0xFFFFFFFF;
+    uint32_t GetRowUnit(size_t row) const;
+    // The whole address and column of a row.
+    uint64_t GetRowAddress(size_t row) const;
+    uint64_t GetRowColumn(size_t row) const;
 
     // The source position of address, innermost first as addr2line -i gives
     // it: the line table's file and line with the function holding it, then
@@ -105,8 +130,22 @@ public:
     struct Impl;
 
 private:
+    struct Program
+    {
+        uint32_t firstRow;
+        uint32_t unit;
+    };
+    struct WideRow
+    {
+        uint32_t row;
+        uint64_t address;
+        uint64_t column;
+    };
+
     std::vector<DwarfUnit> m_units;
     std::vector<DwarfLineRow> m_rows;
+    std::vector<Program> m_programs; // by first row
+    std::vector<WideRow> m_wide;     // by row
     std::vector<std::string> m_files;
     std::vector<std::string> m_problems;
     std::unique_ptr<Impl> m_impl; // last: its libdwarf handle goes first

@@ -226,7 +226,7 @@ struct DwarfSectionsAccess
         if (!section.loaded)
         {
             section.loaded = true;
-            std::string problem = Inflate(section);
+            std::string problem = Inflate(section, self.m_inflatedSize);
             if (!problem.empty())
             {
                 section.inflated = std::vector<uint8_t>();
@@ -244,7 +244,7 @@ struct DwarfSectionsAccess
 
     // Inflates a step at a time, so that what is allocated follows the
     // bytes the stream really yields, not the size its header claims.
-    static std::string Inflate(CDwarfSections::Section& section)
+    static std::string Inflate(CDwarfSections::Section& section, uint64_t& inflatedSize)
     {
         if (section.stream.data == nullptr)
             return section.headerProblem;
@@ -254,6 +254,10 @@ struct DwarfSectionsAccess
             section.claimedSize > uint64_t(section.stream.size) * 1032 + 1024)
             return "the compressed section claims " + Hex(section.claimedSize) + " bytes, more than its " +
                    Hex(section.stream.size) + " bytes can hold";
+        if (section.claimedSize > CDwarfSections::MaxInflatedSize - inflatedSize)
+            return "the compressed section claims " + Hex(section.claimedSize) +
+                   " bytes, and the sections inflated before it hold " + Hex(inflatedSize) + " of the " +
+                   Hex(CDwarfSections::MaxInflatedSize) + " bytes they may take together";
         z_stream stream{};
         if (inflateInit(&stream) != Z_OK)
             return "zlib could not start";
@@ -267,6 +271,11 @@ struct DwarfSectionsAccess
             while (result == Z_OK)
             {
                 const size_t room = std::min<uint64_t>(step, section.claimedSize + 1 - done);
+                // Doubling, but never past the claimed size and one byte
+                // (the byte that tells a stream longer than it claims).
+                if (done + room > section.inflated.capacity())
+                    section.inflated.reserve(static_cast<size_t>(std::min<uint64_t>(
+                        std::max<uint64_t>(2 * section.inflated.capacity(), done + room), section.claimedSize + 1)));
                 section.inflated.resize(done + room);
                 stream.next_out = section.inflated.data() + done;
                 stream.avail_out = static_cast<uInt>(room);
@@ -292,6 +301,7 @@ struct DwarfSectionsAccess
             return "inflates to " + Hex(done) + " bytes, not the " + Hex(section.claimedSize) +
                    " bytes its header claims";
         section.inflated.resize(done);
+        inflatedSize += done;
         return std::string();
     }
 
@@ -486,6 +496,26 @@ CDwarfSections::CDwarfSections(const CELF& elf)
 }
 
 CDwarfSections::~CDwarfSections() = default;
+
+bool CDwarfSections::Load(const std::string& name, CByteRange& bytes)
+{
+    bytes = CByteRange();
+    for (size_t index = 1; index < m_sections.size(); ++index)
+    {
+        if (m_sections[index].name != name)
+            continue;
+        Dwarf_Small* data = nullptr;
+        int error = 0;
+        if (DwarfSectionsAccess::LoadSection(this, index, &data, &error) == DW_DLV_OK)
+        {
+            const Section& section = m_sections[index];
+            bytes.data = data;
+            bytes.size = section.compressed ? static_cast<uint32_t>(section.inflated.size()) : section.bytes.size;
+        }
+        return true;
+    }
+    return false;
+}
 
 Dwarf_Obj_Access_Interface_a_s* CDwarfSections::GetInterface()
 {

@@ -10,7 +10,8 @@
 
 #include <boost/core/noncopyable.hpp>
 
-class CELF;
+#include "elf/Elf.h"
+
 struct Dwarf_Obj_Access_Interface_a_s;
 
 // Section contents are handed out in place, cut at the end of the file.
@@ -40,6 +41,12 @@ public:
     // object.
     Dwarf_Obj_Access_Interface_a_s* GetInterface();
 
+    // The section libdwarf knows by name (a ".zdebug_" one by its plain
+    // name), loaded as libdwarf loads it: inflated. False when the file has
+    // no such section; bytes are empty when it could not be loaded
+    // (GetProblems says why).
+    bool Load(const std::string& name, CByteRange& bytes);
+
     // Why sections could not be loaded (a compressed section whose stream
     // is damaged or whose header's size is not what it inflates to), in the
     // order it happened.
@@ -52,6 +59,8 @@ public:
     // Most bytes one compressed section may inflate to: deflate cannot
     // compress better than about 1032 to 1, and a section a 32-bit program
     // could not hold is refused before any of it is inflated.
+    // All of them together inflate to no more either, so that a few such
+    // sections cannot hold a gigabyte between them.
     static constexpr uint64_t MaxInflatedSize = 512u * 1024 * 1024;
 
     struct Section;
@@ -67,4 +76,5 @@ private:
     uint64_t m_relocationBudget = 0;
     std::unique_ptr<Dwarf_Obj_Access_Interface_a_s> m_interface;
     uint64_t m_reportedSize = 0;
+    uint64_t m_inflatedSize = 0; // of every section inflated so far
 };

@@ -3,6 +3,8 @@
 // them through CDwarf. The rows are decoded when the table is made, that is
 // when its tree item is first selected.
 #include <algorithm>
+#include <cstdio>
+#include <cwchar>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -81,6 +83,34 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// An address in 32 bits as "0x%08X", one past them whole, "0x%016llX".
+void AppendAddress(std::wstring& out, uint64_t address)
+{
+    if (address <= UINT32_MAX)
+    {
+        AppendHex8(out, static_cast<uint32_t>(address));
+        return;
+    }
+    AppendHex8(out, static_cast<uint32_t>(address >> 32));
+    wchar_t low[16];
+    swprintf(low, 16, L"%08X", static_cast<unsigned>(address));
+    out += low;
+}
+
+// The unit as other tables name it: its name, or where it is when its name
+// could not be read.
+void AppendUnitLabel(std::wstring& out, const DwarfUnit& unit)
+{
+    if (!unit.nameUnreadable)
+    {
+        AppendWide(out, unit.name);
+        return;
+    }
+    char text[48];
+    snprintf(text, sizeof text, "(the unit at 0x%llx)", static_cast<unsigned long long>(unit.offset));
+    AppendWide(out, text);
+}
+
 // Ranks of narrow texts in the order of their wide forms code by code, so
 // that a Text column sorts by numbers instead of a string per row.
 std::vector<uint32_t> RankTexts(const std::vector<std::wstring>& texts)
@@ -137,13 +167,13 @@ public:
             if (column == LineFile)
                 AppendWide(out, m_dwarf.GetProblem(line.file));
             else if (column == LineUnit)
-                AppendWide(out, m_units[line.unit].name);
+                AppendUnit(out, row);
             return;
         }
         switch (column)
         {
         case LineAddress:
-            AppendHex8(out, line.address);
+            AppendAddress(out, m_dwarf.GetRowAddress(row));
             break;
         case LineFile:
             AppendWide(out, m_dwarf.GetFileName(line.file));
@@ -152,7 +182,7 @@ public:
             AppendDecimal(out, line.line);
             break;
         case LineColumnNumber:
-            AppendDecimal(out, line.column);
+            AppendDecimal(out, m_dwarf.GetRowColumn(row));
             break;
         case LineStatement:
             if ((line.flags & DwarfRowStatement) != 0)
@@ -162,7 +192,7 @@ public:
             AppendFlags(out, line.flags);
             break;
         case LineUnit:
-            AppendWide(out, m_units[line.unit].name);
+            AppendUnit(out, row);
             break;
         default:
             break;
@@ -176,11 +206,11 @@ public:
         switch (column)
         {
         case LineAddress:
-            return m_rows[row].address;
+            return m_dwarf.GetRowAddress(row);
         case LineNumber:
             return m_rows[row].line;
         case LineColumnNumber:
-            return m_rows[row].column;
+            return m_dwarf.GetRowColumn(row);
         default:
             return 0;
         }
@@ -197,10 +227,14 @@ public:
         if (column == LineFile || column == LineUnit)
         {
             // Problem rows show their problem in File: ranked among the names.
-            const size_t names = column == LineFile ? FileCount() : m_units.size();
+            // Rows of no unit rank as the empty text after the units.
+            const size_t names = column == LineFile ? FileCount() : m_units.size() + 1;
             std::vector<std::wstring> texts(names);
             for (size_t i = 0; i < names; ++i)
-                AppendWide(texts[i], column == LineFile ? m_dwarf.GetFileName(uint32_t(i)) : m_units[i].name);
+                if (column == LineFile)
+                    AppendWide(texts[i], m_dwarf.GetFileName(uint32_t(i)));
+                else if (i < m_units.size())
+                    AppendUnitLabel(texts[i], m_units[i]);
             std::vector<uint32_t> problemRows;
             for (uint32_t row = 0; row < m_rows.size(); ++row)
                 if (column == LineFile && (m_rows[row].flags & DwarfRowProblem) != 0)
@@ -216,7 +250,10 @@ public:
                 steps.Step();
                 const DwarfLineRow& line = m_rows[row];
                 if (column == LineUnit)
-                    keys[row] = ranks[line.unit];
+                {
+                    const uint32_t unit = m_dwarf.GetRowUnit(row);
+                    keys[row] = ranks[unit < m_units.size() ? unit : m_units.size()];
+                }
                 else
                     keys[row] = (line.flags & DwarfRowProblem) != 0 ? ranks[problem++] : ranks[line.file];
             }
@@ -258,8 +295,9 @@ public:
             return false;
         const DwarfLineRow& line = m_rows[row];
         const DwarfLineRow& next = m_rows[row + 1];
-        if ((line.flags & (DwarfRowProblem | DwarfRowEndSequence)) != 0 || (next.flags & DwarfRowProblem) != 0 ||
-            next.unit != line.unit || next.address <= line.address)
+        const uint8_t stops = DwarfRowProblem | DwarfRowEndSequence | DwarfRowLastOfProgram | DwarfRowWide;
+        if ((line.flags & stops) != 0 || (next.flags & (DwarfRowProblem | DwarfRowWide)) != 0 ||
+            next.address <= line.address)
             return false;
         span.start = line.address;
         span.size = next.address - line.address;
@@ -286,6 +324,13 @@ public:
     }
 
 private:
+    void AppendUnit(std::wstring& out, unsigned row) const
+    {
+        const uint32_t unit = m_dwarf.GetRowUnit(row);
+        if (unit < m_units.size())
+            AppendUnitLabel(out, m_units[unit]);
+    }
+
     size_t FileCount() const
     {
         uint32_t count = 0;
@@ -318,15 +363,17 @@ public:
         const DwarfUnit& unit = m_units[row];
         switch (column)
         {
-        case UnitName:
-            AppendWide(out, unit.name);
+        case UnitName: {
+            const size_t start = out.size();
+            AppendUnitLabel(out, unit);
             if (!unit.problem.empty())
             {
-                if (!unit.name.empty())
+                if (out.size() != start)
                     out += L": ";
                 AppendWide(out, unit.problem);
             }
             break;
+        }
         case UnitDirectory:
             AppendWide(out, unit.directory);
             break;
@@ -345,9 +392,9 @@ public:
             if (!unit.ranges.empty())
             {
                 out += L'[';
-                AppendHex8(out, static_cast<uint32_t>(unit.ranges[0].start));
+                AppendAddress(out, unit.ranges[0].start);
                 out += L", ";
-                AppendHex8(out, static_cast<uint32_t>(unit.ranges[0].end));
+                AppendAddress(out, unit.ranges[0].end);
                 out += L')';
                 if (unit.ranges.size() > 1)
                 {
@@ -362,7 +409,7 @@ public:
                 AppendDecimal(out, unit.codeSize);
             break;
         case UnitLines:
-            if (unit.version != 0)
+            if (unit.version != 0 && unit.hasLineCount)
                 AppendDecimal(out, unit.lineCount);
             break;
         default:

@@ -312,30 +312,35 @@ TEST(DwarfObjectX32, AsReadelfDecodesIt)
 
 namespace {
 
-// Malformed DWARF (the hostile set's DWARF cases): what libdwarf read before
-// the fault stays, a problem row or unit says where it stopped, and the rest
-// of the file's DWARF still shows.
+// Malformed DWARF (the hostile set's DWARF cases): what was read before the
+// fault stays, a problem row or unit says where it stopped, and the rest of
+// the file's DWARF still shows: the line programs are read whatever became
+// of the units, as readelf reads them.
 struct HostileExpectation
 {
     const char* fixture;
     const char* suffix;
-    bool lineProblem; // a problem row in the line rows
-    bool unitProblem; // a unit with a problem
-    const char* text; // in the problem
+    bool lineProblem; // a problem row in "Source Lines"
+    bool unitProblem; // a unit with a problem in "Compilation Units"
+    const char* text; // in every problem said
 };
 
 const HostileExpectation HostileExpectations[] = {
-    {"dwarf5-i386.elf", "line-header-length-past-section", true, false, "The line program could not be read"},
-    {"dwarf4-i386.elf", "line-header-length-past-section", true, false, "The line program could not be read"},
-    {"dwarf5-i386.elf", "line-length-past-section", true, false, "The line program could not be read"},
-    {"dwarf4-i386.elf", "line-length-past-section", true, false, "The line program could not be read"},
+    {"dwarf5-i386.elf", "line-header-length-past-section", true, true,
+     "The line program at 0x0 could not be read: its header length 0xffffff00 passes its end"},
+    {"dwarf4-i386.elf", "line-header-length-past-section", true, true,
+     "The line program at 0x0 could not be read: its header length 0xffffff00 passes its end"},
+    {"dwarf5-i386.elf", "line-length-past-section", true, true,
+     "The line program at 0x0 could not be read: its length 0x216 passes the end of .debug_line (0x116 bytes)"},
+    {"dwarf4-i386.elf", "line-length-past-section", true, true,
+     "The line program at 0x0 could not be read: its length 0x20e passes the end of .debug_line (0x10e bytes)"},
     {"dwarf4-i386.elf", "abbreviations-all-with-children", false, false, ""},
     {"dwarf5-i386.elf", "unit-length-past-section", false, true, "The unit header at 0x0 could not be read"},
     {"dwarf4-i386.elf", "unit-length-past-section", false, true, "The unit header at 0x0 could not be read"},
     {"dwarf5-i386.elf", "abbreviations-all-with-children", false, false, ""},
-    {"compressed-i386.elf", "compressed-size-larger", false, true, "bytes, not the"},
-    {"compressed-i386.elf", "compressed-size-smaller", false, true, "inflates to more than the"},
-    {"compressed-i386.elf", "compressed-size-huge", false, true, "more than its"},
+    {"compressed-i386.elf", "compressed-size-larger", true, true, "bytes, not the"},
+    {"compressed-i386.elf", "compressed-size-smaller", true, true, "inflates to more than the"},
+    {"compressed-i386.elf", "compressed-size-huge", true, true, "more than its"},
 };
 
 TEST(DwarfHostile, FaultsShowWhereReadingStopped)
@@ -360,29 +365,26 @@ TEST(DwarfHostile, FaultsShowWhereReadingStopped)
             CDwarf dwarf(elf);
             const std::vector<DwarfUnit>& units = dwarf.GetUnits();
             const std::vector<DwarfLineRow>& rows = dwarf.GetLineRows();
-            std::string problems;
-            bool lineProblem = false, unitProblem = false;
+            std::string lineProblems, unitProblems;
             for (const DwarfLineRow& row : rows)
                 if ((row.flags & DwarfRowProblem) != 0)
-                {
-                    lineProblem = lineProblem || units.at(row.unit).problem.empty();
-                    problems += dwarf.GetProblem(row.file) + "\n";
-                }
+                    lineProblems += dwarf.GetProblem(row.file) + "\n";
             for (const DwarfUnit& unit : units)
                 if (!unit.problem.empty())
+                    unitProblems += unit.problem + "\n";
+            EXPECT_EQ(!lineProblems.empty(), expected->lineProblem) << lineProblems;
+            EXPECT_EQ(!unitProblems.empty(), expected->unitProblem) << unitProblems;
+            for (const std::string* problems : {&lineProblems, &unitProblems})
+                if (!problems->empty())
                 {
-                    unitProblem = true;
-                    problems += unit.problem + "\n";
+                    EXPECT_NE(problems->find(expected->text), std::string::npos) << *problems;
                 }
-            EXPECT_EQ(lineProblem, expected->lineProblem) << problems;
-            EXPECT_EQ(unitProblem, expected->unitProblem) << problems;
-            EXPECT_NE(problems.find(expected->text), std::string::npos) << problems;
-            if (!expected->lineProblem && !expected->unitProblem)
+            if (!expected->lineProblem)
             {
                 EXPECT_EQ(rows.size(), intactRows);
             }
             // A unit read before its line program failed keeps its name.
-            if (expected->lineProblem)
+            if (std::string(expected->text).find("The line program") == 0)
             {
                 EXPECT_EQ(units.at(0).name, "lines.c");
             }

@@ -256,6 +256,11 @@ TEST(HostileModelDwarf, BrokenDwarfStaysInsideItsSections)
         for (const HostileCase& hostile : cases)
             RunCase(hostile);
     }
+    // And the DWARF made byte by byte that stops the pages part way.
+    const std::vector<HostileCase> pages = Proof::MakeDwarfPageCases();
+    ASSERT_FALSE(pages.empty());
+    for (const HostileCase& hostile : pages)
+        RunCase(hostile);
 }
 
 // The versioned fixtures: their version chains broken one step at a time.
