@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <map>
 #include <new>
-#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -539,6 +538,16 @@ struct CDwarf::Impl
         Dwarf_Unsigned offset = 0;
         for (bool open = Open(); open;)
         {
+            if (units.size() == MaxUnits)
+            {
+                DwarfUnit unit;
+                unit.offset = offset;
+                unit.problem = "Reading stopped at the unit at " + Hex(offset) + ": the units past the first " +
+                               Grouped(MaxUnits) + " are not read";
+                units.push_back(unit);
+                data.emplace_back();
+                break;
+            }
             CError error(dbg);
             CDie die;
             Dwarf_Unsigned length = 0, typeOffset = 0, next = 0;
@@ -758,64 +767,99 @@ struct CDwarf::Impl
         owner.m_rows.push_back(row);
     }
 
+    // The rows of the program at offset, counted: a unit's from the units'
+    // count.
+    LineCount Count(uint64_t offset)
+    {
+        const auto found = lineCounts.find(offset);
+        if (found != lineCounts.end())
+            return found->second;
+        LineCount count;
+        CDwarfLineProgram program;
+        if (program.Read(lineSections, offset, false))
+        {
+            CCountSink sink;
+            count.counted = program.Run(sink);
+            count.rows = sink.rows;
+        }
+        count.problem = program.GetProblem();
+        return count;
+    }
+
     // Every program: those one after the other from the start of the
-    // section (as readelf reads it), and those units name elsewhere.
+    // section (as readelf reads it) up to one whose header cannot be read,
+    // and those units name elsewhere, in the order of their offsets, each
+    // once. Their rows are counted before any is kept: past MaxLineRows (a
+    // program counting as a row too, so that empty ones cannot pile up)
+    // reading stops, and a row says where.
     void ReadLines()
     {
-        std::set<uint64_t> offsets;
         std::unordered_map<uint64_t, uint32_t> unitOf;
         for (size_t i = owner.m_units.size(); i-- > 0;)
             if (i < unitData.size() && unitData[i].hasLines)
-            {
-                offsets.insert(unitData[i].lineOffset);
                 unitOf[unitData[i].lineOffset] = static_cast<uint32_t>(i);
-            }
+        struct Planned
+        {
+            uint64_t offset;
+            uint64_t rows;
+        };
+        std::vector<Planned> plan;
+        uint64_t total = 0;
+        bool stopped = false;
+        auto add = [&](uint64_t offset) {
+            const uint64_t rows = Count(offset).rows;
+            plan.push_back({offset, rows});
+            if (rows + 1 > MaxLineRows - total)
+                stopped = true;
+            else
+                total += rows + 1;
+        };
         if (LoadLineSections(true) == LineSection::Loaded)
-            for (uint64_t at = 0; at < lineSections.line.size;)
+        {
+            for (uint64_t at = 0; at < lineSections.line.size && !stopped;)
             {
-                offsets.insert(at);
+                add(at);
                 CDwarfLineProgram program;
-                program.Read(lineSections, at, false);
-                if (program.GetEnd() <= at)
+                if (!program.Read(lineSections, at, false) || program.GetEnd() <= at)
                     break;
                 at = program.GetEnd();
             }
-        else
-            offsets.clear(); // the section's problem, or the units', tells
-        // Room for every row at once, counted first: the programs past
-        // MaxLineRows are not read (a row says so), and a file whose rows
-        // memory cannot hold fails here, before any is decoded.
-        uint64_t total = 0;
-        uint64_t stoppedAt = 0;
-        bool stopped = false;
-        for (uint64_t offset : offsets)
-        {
-            const uint64_t rows = CountLines(offset).rows + 1;
-            if (rows > MaxLineRows - total)
-            {
-                stopped = true;
-                stoppedAt = offset;
-                break;
-            }
-            total += rows;
+            std::vector<uint64_t> elsewhere;
+            for (const auto& unit : unitOf)
+                elsewhere.push_back(unit.first);
+            std::sort(elsewhere.begin(), elsewhere.end());
+            const size_t walked = plan.size();
+            for (uint64_t offset : elsewhere)
+                if (!stopped &&
+                    !std::binary_search(plan.begin(), plan.begin() + walked, Planned{offset, 0},
+                                        [](const Planned& a, const Planned& b) { return a.offset < b.offset; }))
+                    add(offset);
+            std::sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) { return a.offset < b.offset; });
         }
+        // else the section's problem, or the units', tells.
         owner.m_rows.reserve(static_cast<size_t>(total + 1));
-        for (uint64_t offset : offsets)
+        uint64_t rowsLeft = MaxLineRows;
+        for (const Planned& planned : plan)
         {
-            if (stopped && offset == stoppedAt)
+            const uint64_t offset = planned.offset;
+            if (planned.rows + 1 > rowsLeft)
             {
                 const uint32_t first = static_cast<uint32_t>(owner.m_rows.size());
                 AddProblemRow("Reading stopped at the line program at " + Hex(offset) + ": its " +
-                              Grouped(CountLines(offset).rows) + " rows would pass the " + Grouped(MaxLineRows) +
+                              Grouped(planned.rows) + " rows would pass the " + Grouped(MaxLineRows) +
                               " rows this program reads");
                 owner.m_programs.push_back({first, NoUnit});
                 break;
             }
+            rowsLeft -= planned.rows + 1;
             readingAt = offset;
             const auto unit = unitOf.find(offset);
             const uint32_t first = static_cast<uint32_t>(owner.m_rows.size());
             CDwarfLineProgram program;
-            ProgramFiles& files = programFiles[offset];
+            // Kept for the calls' files of a unit's functions.
+            ProgramFiles unnamed;
+            ProgramFiles& files = unit != unitOf.end() ? programFiles[offset] : unnamed;
+            files = ProgramFiles();
             bool whole = program.Read(lineSections, offset, true);
             if (whole)
             {

@@ -99,6 +99,9 @@ public:
     // (libdwarf could not start, a compressed section did not inflate).
     // Reading that runs out of memory leaves one such unit saying so.
     const std::vector<DwarfUnit>& GetUnits();
+    // Most units read (some hundred bytes each, and libdwarf's hold of
+    // them): a row after them says where reading stopped.
+    static constexpr size_t MaxUnits = 1u << 18;
     // Every row of every line program of .debug_line in section order (and
     // of those units name elsewhere), each program once however many units
     // share it; a program that stops gives the rows before and one problem

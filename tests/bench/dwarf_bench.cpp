@@ -6,6 +6,11 @@
 // on the table as its address is typed: the source namer's first use on a
 // document that has read no DWARF yet (the dialog's opening), then the
 // slowest keystroke. Prints one RESULT line of seconds.
+//
+// proof_dwarf_bench FILE --page lines|units: one page alone on a document
+// that has read no DWARF yet ("Source Lines" or "Compilation Units" made
+// with its first 100 rows' texts), and the process's peak memory: a RESULT
+// line of the seconds, the rows and the peak in bytes.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -20,6 +25,13 @@
 #include "views/TableText.h"
 #include "views/Tables.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -31,6 +43,38 @@ double Seconds(Clock::time_point since)
 
 volatile size_t g_sink;
 
+// Bytes the process held at most: its private bytes on Windows, its
+// resident set elsewhere.
+unsigned long long PeakBytes()
+{
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    return memory.PeakPagefileUsage;
+#else
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<unsigned long long>(usage.ru_maxrss) * 1024;
+#endif
+}
+
+int OnePage(const CELF& elf, ElfTable which)
+{
+    const unsigned long long before = PeakBytes();
+    CDwarf dwarf(elf);
+    const Clock::time_point start = Clock::now();
+    const std::unique_ptr<CTableModel> table = MakeTable(elf, which, &dwarf);
+    std::wstring text;
+    for (unsigned row = 0; row < 100 && row < table->GetRowCount(); ++row)
+        for (unsigned column = 0; column < table->GetColumnCount(); ++column)
+            table->AppendCellText(row, column, text);
+    const double made = Seconds(start);
+    std::printf("RESULT page=%s rows=%u made=%.4f peak=%llu peak_before=%llu\n",
+                which == ElfTable::SourceLines ? "lines" : "units", table->GetRowCount(), made, PeakBytes(), before);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -38,6 +82,8 @@ int main(int argc, char** argv)
     const std::string path = argc > 1 ? argv[1] : TestSupport::FixturePath("lines-1m.elf");
     const std::vector<uint8_t> bytes = TestSupport::ReadFileBytes(path);
     const CELF elf(bytes.data(), bytes.size());
+    if (argc > 3 && std::string(argv[2]) == "--page")
+        return OnePage(elf, std::string(argv[3]) == "units" ? ElfTable::CompilationUnits : ElfTable::SourceLines);
 
     Clock::time_point start = Clock::now();
     const std::vector<ElfTable> tables = GetTables(elf);

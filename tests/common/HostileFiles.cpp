@@ -1383,6 +1383,22 @@ std::vector<HostileCase> MakeDwarfPageCases(bool huge)
             Case("line-rows-past-bound",
                  With(small, {".debug_line", Compressed(Join({lines, LineProgram(spec, ops.bytes)})), true})));
     }
+
+    // The program of a.c, then 64 MiB of zeros: a program of length 0 at
+    // every fourth byte, were the zeros read on.
+    cases.push_back(Case("line-program-then-zeros", With(small, {".debug_line", Compressed(lines, 64u << 20), true})));
+
+    {
+        // 2^18 units (the most the pages read) and one more, each an entry
+        // of no attributes.
+        CDwarfWriter abbreviations;
+        abbreviations.Append(Abbreviation(1, Dw::TagCompileUnit, false, {})).U8(0);
+        CDwarfWriter info;
+        for (unsigned unit = 0; unit <= 1u << 18; ++unit)
+            info.Append(CompileUnit(4, 4, 0, Bytes{1}));
+        cases.push_back(Case("units-past-bound", With(With(small, {".debug_abbrev", abbreviations.bytes}),
+                                                      {".debug_info", Compressed(info.bytes), true})));
+    }
     return cases;
 }
 

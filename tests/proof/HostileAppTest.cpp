@@ -206,6 +206,47 @@ TEST(HostileAppAttributes, CorruptAttributeSectionsOpen)
     ExpectGoodFileOpens();
 }
 
+// DWARF that stops the pages part way, in the real frame: "Source Lines"
+// and "Compilation Units" show what the model reads, the row that says
+// where reading stopped among them.
+TEST(HostileAppDwarf, DwarfPagesShowWhereReadingStopped)
+{
+    const std::vector<HostileCase> cases = Proof::MakeDwarfPageCases();
+    ASSERT_FALSE(cases.empty());
+    unsigned pages = 0;
+    for (const HostileCase& hostile : cases)
+    {
+        SCOPED_TRACE(hostile.name);
+        const Inspection shown = RunCase(hostile);
+        ASSERT_TRUE(shown.opened);
+        Framework::CPtrStream stream(hostile.bytes.data(), hostile.bytes.size());
+        const CElfFile file(stream);
+        for (ElfTable which : {ElfTable::SourceLines, ElfTable::CompilationUnits})
+        {
+            const std::wstring title = GetTableTitle(which);
+            const auto item = std::find_if(shown.items.begin(), shown.items.end(), [&](const Proof::ItemView& view) {
+                return view.depth == 0 && view.text == title;
+            });
+            ASSERT_NE(item, shown.items.end()) << Framework::ToNarrow(title);
+            const std::unique_ptr<CTableModel> table = MakeTable(file, which);
+            EXPECT_EQ(static_cast<unsigned>(item->listRows), table->GetRowCount());
+            ASSERT_EQ(item->rows.size(), item->rowIndices.size());
+            ASSERT_FALSE(item->rows.empty());
+            for (std::size_t r = 0; r < item->rows.size(); ++r)
+            {
+                const unsigned row = static_cast<unsigned>(item->rowIndices[r]);
+                ASSERT_EQ(item->rows[r].size(), table->GetColumnCount());
+                for (unsigned column = 0; column < table->GetColumnCount(); ++column)
+                    EXPECT_EQ(item->rows[r][column], table->GetCellText(row, column))
+                        << Framework::ToNarrow(title) << " row " << row << ", column " << column;
+            }
+            ++pages;
+        }
+    }
+    EXPECT_EQ(pages, 2 * cases.size());
+    ExpectGoodFileOpens();
+}
+
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;

@@ -240,6 +240,8 @@ struct PageExpectation
 
 const std::vector<std::string> SmallUnit = {
     "a.c", "/src", "hand-written", "DW_LANG_C99", "4", "[0x00001000, 0x00001020)", "32", ""};
+const std::vector<std::string> SmallUnit4 = {
+    "a.c", "/src", "hand-written", "DW_LANG_C99", "4", "[0x00001000, 0x00001020)", "32", "4"};
 const std::vector<std::string> SmallLine = {"0x00001000", "a.c", "1", "0", "yes", "", "a.c"};
 const std::vector<std::string> LineOfNoUnit = {"0x00001000", "a.c", "1", "0", "yes", "", ""};
 
@@ -378,6 +380,15 @@ const PageExpectation PageExpectations[] = {
      1,
      {"a.c", "/src", "hand-written", "DW_LANG_C99", "4", "[0x00001000, 0x00001020)", "32", "4"},
      ""},
+    {"dwarf-line-program-then-zeros", 5, SmallLine,
+     "The line program at 0x34 could not be read: its header passes its end", 1, SmallUnit4, ""},
+    {"dwarf-units-past-bound",
+     4,
+     LineOfNoUnit,
+     "",
+     262145,
+     {"", "", "", "", "4", "", "0", "0"},
+     "Reading stopped at the unit at 0x300000: the units past the first 262,144 are not read"},
 };
 
 std::vector<std::string> RowCells(const CTableModel& table, unsigned row)
