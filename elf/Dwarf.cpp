@@ -514,7 +514,13 @@ struct CDwarf::Impl
         error.Clear();
         std::string ranges;
         ReadRanges(die, unit.version, data.base, unit.ranges, &ranges);
-        unit.codeSize = CoveredBytes(unit.ranges);
+        // An object's ranges lie in sections of their own, each from address
+        // 0 (as its relocations leave them): no two are the same bytes.
+        if (elf.GetHeader()->e_type == 1) // ET_REL
+            for (const DwarfRange& range : unit.ranges)
+                unit.codeSize += range.end - range.start;
+        else
+            unit.codeSize = CoveredBytes(unit.ranges);
         Dwarf_Off lines = 0;
         if (OffsetAttribute(die, DW_AT_stmt_list, lines))
         {

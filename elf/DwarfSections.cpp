@@ -506,7 +506,9 @@ bool CDwarfSections::Load(const std::string& name, CByteRange& bytes)
             continue;
         Dwarf_Small* data = nullptr;
         int error = 0;
-        if (DwarfSectionsAccess::LoadSection(this, index, &data, &error) == DW_DLV_OK)
+        // Relocated too, as libdwarf has it relocated after loading it.
+        if (DwarfSectionsAccess::LoadSection(this, index, &data, &error) == DW_DLV_OK &&
+            DwarfSectionsAccess::RelocateSection(this, index, nullptr, &error) == DW_DLV_OK)
         {
             const Section& section = m_sections[index];
             bytes.data = data;

@@ -42,7 +42,7 @@ public:
     Dwarf_Obj_Access_Interface_a_s* GetInterface();
 
     // The section libdwarf knows by name (a ".zdebug_" one by its plain
-    // name), loaded as libdwarf loads it: inflated. False when the file has
+    // name), loaded as libdwarf loads it: inflated, relocated. False when the file has
     // no such section; bytes are empty when it could not be loaded
     // (GetProblems says why).
     bool Load(const std::string& name, CByteRange& bytes);
