@@ -1174,7 +1174,7 @@ std::string CDwarf::LanguageName(uint32_t language)
 
 int CDwarf::FindLineRow(uint32_t address)
 {
-    m_impl->Load();
+    m_impl->LoadLines();
     return m_impl->FindRow(address);
 }
 
