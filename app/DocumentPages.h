@@ -5,6 +5,7 @@
 // gives its page here by itself.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +18,9 @@
 #include "views/win32/PageHost.h"
 
 class CElfDocument;
+class CListCommands;
 class CNameDisplay;
+class CTableModel;
 
 // What the document window offers the pages it makes: to show a section's
 // page, and what "Compare" asks.
@@ -47,3 +50,7 @@ struct PageRow
 // The rows the document has, in tree order: each table it has, the memory
 // map for a file with allocated bytes, and last "Compare".
 std::vector<PageRow> GetPageRows(CElfDocument& document);
+
+// Adds "Show Disassembly" (views/win32/ShowDisassembly.h) to a list of a
+// file with code; commands and table outlive it, and host the command.
+void AddShowDisassembly(CElfDocument& document, CListCommands* commands, const CTableModel& table, CDocumentHost& host);

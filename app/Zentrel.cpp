@@ -12,6 +12,9 @@
 #include "framework/Text.h"
 #include "framework/win32/WaitCursor.h"
 #include "views/ElfDocument.h"
+#include "views/SymbolTableModel.h"
+#include "views/Tables.h"
+#include "views/win32/DisassemblyPage.h"
 #include "views/win32/ELFHeaderView.h"
 #include "views/win32/ELFProgramView.h"
 #include "views/win32/ELFSectionView.h"
@@ -104,11 +107,17 @@ void CZentrel::SetDocument(std::unique_ptr<CElfDocument> document)
     AddPage(L"Sections", m_sectionView);
     m_programView = new CELFProgramView(pageArea, image);
     AddPage(L"Segments", m_programView);
-    AddPage(kSymbolsTitle,
-            new CELFSymbolView(pageArea, image, CSymbolTable::SymbolTableName, m_names.get(), m_document.get()));
+    CELFSymbolView* symbols =
+        new CELFSymbolView(pageArea, image, CSymbolTable::SymbolTableName, m_names.get(), m_document.get());
+    AddPage(kSymbolsTitle, symbols);
+    AddShowDisassembly(*m_document, symbols->GetCommands(), symbols->GetTable(), *this);
     if (HasDynamicSymbols(*image))
-        AddPage(kDynamicSymbolsTitle, new CELFSymbolView(pageArea, image, CSymbolTable::DynamicSymbolTableName,
-                                                         m_names.get(), m_document.get()));
+    {
+        CELFSymbolView* dynamic =
+            new CELFSymbolView(pageArea, image, CSymbolTable::DynamicSymbolTableName, m_names.get(), m_document.get());
+        AddPage(kDynamicSymbolsTitle, dynamic);
+        AddShowDisassembly(*m_document, dynamic->GetCommands(), dynamic->GetTable(), *this);
+    }
     // Each further page the document has; none of them costs a document
     // without it anything, nor one that never shows it.
     for (PageRow& row : GetPageRows(*m_document))
@@ -256,6 +265,23 @@ void CZentrel::ShowSection(unsigned index)
         GetTreeView()->SetFocus();
         return;
     }
+}
+
+void CZentrel::ShowDisassembly(uint32_t address)
+{
+    const std::wstring title = GetTableTitle(ElfTable::Disassembly);
+    auto page =
+        std::find_if(m_pages.begin(), m_pages.end(), [&title](const Page& entry) { return entry.title == title; });
+    if (page == m_pages.end() || page->item == nullptr)
+        return;
+    // Selecting the item makes its page the first time.
+    GetTreeView()->SelectItem(page->item);
+    CDisassemblyPage* disassembly = dynamic_cast<CDisassemblyPage*>(page->window.get());
+    if (disassembly == nullptr)
+        return;
+    if (!disassembly->ShowAddress(address))
+        MessageBeep(MB_OK);
+    ::SetFocus(disassembly->GetList());
 }
 
 CZentrelEx::CZentrelEx(HWND parent)

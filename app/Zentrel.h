@@ -66,6 +66,7 @@ private:
     };
 
     void ShowSection(unsigned index) override;
+    void ShowDisassembly(uint32_t address) override;
     std::wstring GetDocumentPath() const override;
     std::unique_ptr<CElfDocument> OpenOtherBuild(const std::wstring& path) override;
     void DeletePages();

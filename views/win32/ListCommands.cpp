@@ -7,6 +7,7 @@
 #include <new>
 
 #include "framework/win32/WaitCursor.h"
+#include "views/AddressLookup.h"
 #include "views/WatchedTable.h"
 #include "views/win32/GoToAddressDialog.h"
 #include "views/win32/ListResource.h"
@@ -180,6 +181,17 @@ void CListCommands::GoToAddress()
     SetFocus(m_list.Handle());
     if (found && row >= 0 && row < m_list.GetItemCount())
         m_selection.SelectOnly(row);
+}
+
+bool CListCommands::GoToAddress(uint32_t address)
+{
+    if (!m_table.HasAddresses())
+        return false;
+    const int row = FindAddressRow(m_table, m_order.GetOrder(), address);
+    if (row < 0 || row >= m_list.GetItemCount())
+        return false;
+    m_selection.SelectOnly(row);
+    return true;
 }
 
 void CListCommands::ApplyDemangled(bool demangled, CRowWork& work)

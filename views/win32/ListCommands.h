@@ -69,6 +69,13 @@ public:
     void SetFindText(const std::wstring& text, bool matchCase) { m_find.SetFindText(text, matchCase); }
     // The Go to Address dialog; the row it finds is selected alone.
     void GoToAddress();
+    // Selects alone the row shown that holds address (Go to Address's rule)
+    // and scrolls to it; false, changing nothing, when no row holds it.
+    bool GoToAddress(uint32_t address);
+    // The row shown that has the focus; -1 when none has.
+    int GetFocusedRow() const { return m_list.GetFocusedItem(); }
+    // Selects alone the row shown and scrolls to it.
+    void SelectOnly(int row) { m_selection.SelectOnly(row); }
     // Show Demangled Names for every list sharing the state; false when the
     // names could not be switched (the user is told) or Esc stopped it:
     // nothing changed.

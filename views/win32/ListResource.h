@@ -22,3 +22,8 @@
 #define ID_LIST_FIND_PREVIOUS 40108
 // A page's own commands from here on.
 #define ID_LIST_FIRST_PAGE_COMMAND 40200
+// Show Disassembly at a row's address (the lists with addresses of a file
+// with code), and the Disassembly page's Enter and Backspace.
+#define ID_LIST_SHOW_DISASSEMBLY 40201
+#define ID_DISASSEMBLY_FOLLOW 40202
+#define ID_DISASSEMBLY_BACK 40203

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include "elf/Disassembly.h"
 #include "elf/Elf.h"
 #include "framework/win32/Controls.h"
 #include "framework/win32/Drawing.h"
@@ -13,6 +14,7 @@
 #include "views/ElfTableModel.h"
 #include "views/win32/ListCommands.h"
 #include "views/win32/MemoryMapCanvas.h"
+#include "views/win32/ShowDisassembly.h"
 #include "views/win32/NameDisplay.h"
 #include "views/win32/PageHost.h"
 #include "views/win32/PageSupport.h"
@@ -105,6 +107,7 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
         FitColumns(*m_sectionList, *m_sectionTable);
         m_sectionCommands.reset(
             new CListCommands(m_sectionList->hwnd, *m_sectionTable, ListKind::OwnerData, nullptr, L"Find", m_sources));
+        AddShowDisassembly(*m_sectionCommands, *m_sectionTable);
         ArrangeToParent();
     }
     catch (...)
@@ -114,6 +117,15 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
         Destroy();
         throw;
     }
+}
+
+void CMemoryMapPage::AddShowDisassembly(CListCommands& commands, const CTableModel& table)
+{
+    if (m_host == nullptr || !CDisassembly::HasCode(m_elf))
+        return;
+    CPageHost* host = m_host;
+    commands.AddCommand(
+        ShowDisassemblyCommand(commands, table, [host](uint32_t address) { host->ShowDisassembly(address); }));
 }
 
 CMemoryMapPage::~CMemoryMapPage()
@@ -271,6 +283,7 @@ void CMemoryMapPage::ShowSymbols(unsigned section)
     FitColumns(*m_symbolList, *m_symbolTable);
     m_symbolCommands.reset(
         new CListCommands(m_symbolList->hwnd, *m_symbolTable, ListKind::OwnerData, m_names, L"Find", m_sources));
+    AddShowDisassembly(*m_symbolCommands, *m_symbolTable);
     InvalidateRect(m_symbolList->hwnd, nullptr, TRUE);
 
     std::wstring name;

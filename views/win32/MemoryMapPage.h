@@ -72,6 +72,8 @@ public:
     CMemoryMapCanvas* GetCanvasObject() const { return m_canvas.get(); }
 
 private:
+    // "Show Disassembly" in a list of a file with code, through the host.
+    void AddShowDisassembly(CListCommands& commands, const CTableModel& table);
     void ShowSymbols(unsigned section);
     // The picture's.
     void OnBlockChosen(unsigned section) override { SelectSection(section); }

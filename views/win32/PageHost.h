@@ -4,11 +4,16 @@
 // OnSelectionChange, is the one other way, fixed by its design.)
 #pragma once
 
+#include <cstdint>
+
 class CPageHost
 {
 public:
     // Shows the page of a section header index (its item in the tree).
     virtual void ShowSection(unsigned index) = 0;
+    // Selects "Disassembly" in the tree and the row there that holds
+    // address, with the focus on its list.
+    virtual void ShowDisassembly(uint32_t address) = 0;
 
 protected:
     ~CPageHost() = default;

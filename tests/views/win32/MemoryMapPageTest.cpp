@@ -56,7 +56,9 @@ protected:
     struct CShownSections final : public CPageHost
     {
         void ShowSection(unsigned index) override { shown.push_back(index); }
+        void ShowDisassembly(uint32_t address) override { disassembly.push_back(address); }
         std::vector<unsigned> shown;
+        std::vector<uint32_t> disassembly;
     } host;
     std::vector<unsigned>& shown = host.shown;
     std::unique_ptr<CMemoryMapPage> page;
