@@ -2,14 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "elf/ByteReader.h"
 
-uint32_t Read32(const uint8_t* at)
-{
-    uint32_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
+namespace {
 
 uint64_t AlignUp(uint64_t value, uint32_t alignment)
 {
@@ -25,14 +20,16 @@ CElfNotes::CElfNotes(CByteRange bytes, uint32_t alignment)
         m_alignment = 8;
     else if (alignment > 4)
         return;
+    const CByteReader reader(bytes);
     uint64_t at = 0;
     // Sizes are added in 64 bits: namesz and descsz near 0xFFFFFFFF must not
     // wrap into a short step.
-    while (at + ElfNoteHeaderSize <= bytes.size)
+    while (reader.Fits(at, ElfNoteHeaderSize))
     {
-        const uint8_t* note = bytes.data + at;
-        const uint64_t descOffset = AlignUp(at + ElfNoteHeaderSize + Read32(note), m_alignment == 8 ? 8 : 4);
-        const uint64_t descEnd = descOffset + Read32(note + 4);
+        CByteReader note = reader.At(at);
+        const uint32_t nameSize = note.Read32();
+        const uint64_t descOffset = AlignUp(at + ElfNoteHeaderSize + nameSize, m_alignment == 8 ? 8 : 4);
+        const uint64_t descEnd = descOffset + note.Read32();
         if (descEnd > bytes.size)
             break;
         m_offsets.push_back(static_cast<uint32_t>(at));
@@ -46,12 +43,13 @@ CElfNotes::CElfNotes(CByteRange bytes, uint32_t alignment)
 ElfNote CElfNotes::Read(uint32_t offset) const
 {
     ElfNote note;
-    if (offset > m_bytes.size || m_bytes.size - offset < ElfNoteHeaderSize)
+    CByteReader header = CByteReader(m_bytes).At(offset);
+    const uint32_t nameSize = header.Read32();
+    const uint32_t descSize = header.Read32();
+    const uint32_t type = header.Read32();
+    if (!header.Good())
         return note;
-    const uint8_t* header = m_bytes.data + offset;
-    const uint32_t nameSize = Read32(header);
-    const uint32_t descSize = Read32(header + 4);
-    note.type = Read32(header + 8);
+    note.type = type;
     const uint64_t nameOffset = static_cast<uint64_t>(offset) + ElfNoteHeaderSize;
     const uint64_t descOffset = AlignUp(nameOffset + nameSize, m_alignment == 8 ? 8 : 4);
     if (descOffset + descSize > m_bytes.size)
@@ -76,7 +74,7 @@ bool ElfGnuProperty::GetWord(uint32_t& value) const
 {
     if (data.size != 4)
         return false;
-    value = Read32(data.data);
+    value = CByteReader(data).Read32();
     return true;
 }
 
@@ -89,8 +87,9 @@ bool CElfGnuProperties::Next(ElfGnuProperty& property)
         m_whole = false;
         return false;
     }
-    property.type = Read32(m_bytes.data + m_at);
-    const uint32_t size = Read32(m_bytes.data + m_at + 4);
+    CByteReader header = CByteReader(m_bytes).At(m_at);
+    property.type = header.Read32();
+    const uint32_t size = header.Read32();
     m_at += 8;
     if (size > m_bytes.size - m_at)
     {
@@ -109,9 +108,10 @@ bool ReadAbiTag(CByteRange descriptor, ElfAbiTag& tag)
 {
     if (descriptor.size < 16)
         return false;
-    tag.os = Read32(descriptor.data);
-    tag.major = Read32(descriptor.data + 4);
-    tag.minor = Read32(descriptor.data + 8);
-    tag.patch = Read32(descriptor.data + 12);
+    CByteReader reader(descriptor);
+    tag.os = reader.Read32();
+    tag.major = reader.Read32();
+    tag.minor = reader.Read32();
+    tag.patch = reader.Read32();
     return true;
 }

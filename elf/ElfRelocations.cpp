@@ -3,18 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "elf/ByteReader.h"
 #include "elf/SymbolVersions.h"
-
-namespace {
-
-uint32_t Read32(const uint8_t* at)
-{
-    uint32_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
-
-} // namespace
 
 bool IsRelocationSection(const ELFSECTIONHEADER& section)
 {
@@ -43,13 +33,14 @@ ElfRelocation CElfRelocationSection::Read(uint32_t index) const
     if (index >= m_count)
         return relocation;
     const bool rela = m_kind == ElfRelocationKind::Rela;
-    const uint8_t* at = m_entries.data + static_cast<size_t>(index) * (rela ? ElfRelaEntrySize : ElfRelEntrySize);
-    relocation.offset = Read32(at);
-    relocation.info = Read32(at + 4);
+    CByteReader entry =
+        CByteReader(m_entries).At(static_cast<uint64_t>(index) * (rela ? ElfRelaEntrySize : ElfRelEntrySize));
+    relocation.offset = entry.Read32();
+    relocation.info = entry.Read32();
     relocation.type = ElfRelocationType(relocation.info);
     relocation.symbol = ElfRelocationSymbol(relocation.info);
     if (rela)
-        relocation.addend = static_cast<int32_t>(Read32(at + 8));
+        relocation.addend = static_cast<int32_t>(entry.Read32());
     return relocation;
 }
 
