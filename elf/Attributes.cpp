@@ -7,14 +7,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "elf/ByteReader.h"
 #include "elf/Elf.h"
 
 namespace {
-
-constexpr uint32_t SectionProcessorAttributes = 0x70000003; // SHT_ARM_ATTRIBUTES, SHT_RISCV_ATTRIBUTES
-constexpr uint16_t MachineMipsLittleEndian = 10;            // EM_MIPS_RS3_LE
-constexpr uint32_t MipsAbiFlagsSize = 24;                   // Elf_External_ABIFlags_v0
-constexpr uint32_t MipsAseMask = 0x003EFFFF;                // AFL_ASE_MASK
 
 enum AttributeKind
 {
@@ -49,49 +45,6 @@ std::string Format(const char* format, ...)
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     return text;
-}
-
-uint32_t Read32(const uint8_t* at)
-{
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
-}
-
-// readelf's read_leb128: stops at end, keeps the bits that fit in 64.
-// status: LebEnded when no last byte came before end, LebOverflow when bits
-// did not fit.
-enum LebStatus
-{
-    LebWhole = 0,
-    LebEnded = 1,
-    LebOverflow = 2
-};
-
-uint64_t ReadUleb(const uint8_t*& p, const uint8_t* end, int& status)
-{
-    uint64_t value = 0;
-    unsigned shift = 0;
-    status = LebEnded;
-    while (p < end)
-    {
-        const uint8_t byte = *p++;
-        const uint64_t bits = byte & 0x7F;
-        if (shift < 64)
-        {
-            value |= bits << shift;
-            if (shift > 57 && (bits >> (64 - shift)) != 0)
-                status |= LebOverflow;
-        }
-        else if (bits != 0)
-            status |= LebOverflow;
-        shift += 7;
-        if ((byte & 0x80) == 0)
-        {
-            status &= ~LebEnded;
-            break;
-        }
-    }
-    return value;
 }
 
 // A string of at most length bytes up to its NUL, as readelf's print_symbol
@@ -139,12 +92,15 @@ public:
     void Problem(const char* tag, const std::string& value) { Add(tag, value); }
     unsigned Offset(const uint8_t* at) const { return static_cast<unsigned>(at - m_start); }
 
-    // READ_ULEB into a 64-bit value.
+    // READ_ULEB into a 64-bit value: it stops at end and keeps the bits
+    // that fit in 64.
     uint64_t Uleb(const uint8_t*& p, const uint8_t* end)
     {
         const uint8_t* const at = p;
+        CByteReader number(p, p < end ? static_cast<uint64_t>(end - p) : 0);
         int status;
-        const uint64_t value = ReadUleb(p, end, status);
+        const uint64_t value = number.ReadUleb128(status);
+        p += number.GetOffset();
         Report(status, at);
         return value;
     }
@@ -152,8 +108,10 @@ public:
     unsigned Uleb32(const uint8_t*& p, const uint8_t* end)
     {
         const uint8_t* const at = p;
+        CByteReader number(p, p < end ? static_cast<uint64_t>(end - p) : 0);
         int status;
-        const uint64_t value = ReadUleb(p, end, status);
+        const uint64_t value = number.ReadUleb128(status);
+        p += number.GetOffset();
         if (value > 0xFFFFFFFFu)
             status |= LebOverflow;
         Report(status, at);
@@ -430,6 +388,7 @@ void ReadSection(const CELF& elf, unsigned index, Vendor machine, std::vector<At
         reader.Problem("Section past the end of the file", PastTheEnd(header, bytes, "those read"));
     if (bytes.size == 0)
         return;
+    const CByteReader section(bytes);
     const uint8_t* const contents = bytes.data;
     const uint8_t* const limit = contents + bytes.size;
     if (contents[0] != 'A')
@@ -452,7 +411,7 @@ void ReadSection(const CELF& elf, unsigned index, Vendor machine, std::vector<At
             break;
         }
         const uint8_t* const subsection = p;
-        uint64_t length = Read32(p);
+        uint64_t length = section.At(static_cast<uint64_t>(p - contents)).Read32();
         p += 4;
         if (length > sectionLength)
         {
@@ -493,7 +452,7 @@ void ReadSection(const CELF& elf, unsigned index, Vendor machine, std::vector<At
             }
             const uint8_t* const scopeStart = p;
             const uint8_t scope = *p++;
-            uint64_t size = Read32(p);
+            uint64_t size = section.At(static_cast<uint64_t>(p - contents)).Read32();
             if (size > length)
             {
                 reader.Problem("Bad subsection length",
@@ -557,11 +516,11 @@ void ReadMipsAbiFlags(const CELF& elf, std::vector<AttributeRow>& rows)
     const uint32_t size = elf.GetSectionHeader(static_cast<unsigned>(index))->sh_size;
     // readelf reads none of a section of another size; its fields that lie
     // inside it and the file are shown.
-    const uint32_t read = std::min({size, bytes.size, MipsAbiFlagsSize});
+    const uint32_t read = std::min({size, bytes.size, ElfMipsAbiFlagsSize});
     CAttributeReader reader(rows, ".MIPS.abiflags", bytes.data, bytes.data + bytes.size);
-    if (size != MipsAbiFlagsSize)
+    if (size != ElfMipsAbiFlagsSize)
         reader.Problem("Corrupt MIPS ABI Flags section",
-                       Format("%" PRIu32 " bytes, not %" PRIu32 ": ", size, MipsAbiFlagsSize) +
+                       Format("%" PRIu32 " bytes, not %" PRIu32 ": ", size, ElfMipsAbiFlagsSize) +
                            (read == 0 ? "nothing read" : "the fields inside them read"));
     else if (bytes.size < size)
         reader.Problem(
@@ -571,36 +530,37 @@ void ReadMipsAbiFlags(const CELF& elf, std::vector<AttributeRow>& rows)
         std::upper_bound(std::begin(MipsFieldEnds), std::end(MipsFieldEnds), read) - std::begin(MipsFieldEnds);
     if (fields == 0)
         return;
-    uint8_t p[MipsAbiFlagsSize] = {};
+    uint8_t p[ElfMipsAbiFlagsSize] = {};
     std::memcpy(p, bytes.data, read);
+    CByteReader words(p, sizeof p);
     const auto registerBits = [](uint8_t value) {
         return value == 0 ? 0 : value == 1 ? 32 : value == 2 ? 64 : value == 3 ? 128 : -1;
     };
     std::vector<std::pair<const char*, std::string>> lines;
-    lines.push_back({"MIPS ABI Flags Version", Format("%d", p[0] | p[1] << 8)});
+    lines.push_back({"MIPS ABI Flags Version", Format("%d", words.Read16())});
     lines.push_back({"ISA", Format("MIPS%d", p[2]) + (p[3] > 1 ? Format("r%d", p[3]) : std::string())});
     lines.push_back({"GPR size", Format("%d", registerBits(p[4]))});
     lines.push_back({"CPR1 size", Format("%d", registerBits(p[5]))});
     lines.push_back({"CPR2 size", Format("%d", registerBits(p[6]))});
     lines.push_back({"FP ABI", CAttributeReader::FpAbi(p[7])});
-    const uint32_t extension = Read32(p + 8);
+    const uint32_t extension = words.At(8).Read32();
     std::string text = Format("Unknown (%d)", static_cast<int>(extension));
     for (const NamedAttribute& named : MipsIsaExtensions)
         if (named.value == extension)
             text = named.name;
     lines.push_back({"ISA Extension", text});
-    const uint32_t ases = Read32(p + 12);
+    const uint32_t ases = words.At(12).Read32();
     std::string names;
     for (const NamedAttribute& named : MipsAses)
         if (ases & named.value)
             names += (names.empty() ? "" : ", ") + std::string(named.name);
     if (ases == 0)
         names = "None";
-    else if ((ases & ~MipsAseMask) != 0)
-        names += (names.empty() ? "" : ", ") + Format("Unknown (%x)", ases & ~MipsAseMask);
+    else if ((ases & ~ElfMipsAseMask) != 0)
+        names += (names.empty() ? "" : ", ") + Format("Unknown (%x)", ases & ~ElfMipsAseMask);
     lines.push_back({"ASEs", names});
-    lines.push_back({"FLAGS 1", Format("%8.8x", Read32(p + 16))});
-    lines.push_back({"FLAGS 2", Format("%8.8x", Read32(p + 20))});
+    lines.push_back({"FLAGS 1", Format("%8.8x", words.At(16).Read32())});
+    lines.push_back({"FLAGS 2", Format("%8.8x", words.At(20).Read32())});
     for (size_t i = 0; i < fields; ++i)
         reader.Add(lines[i].first, lines[i].second);
 }
@@ -616,7 +576,7 @@ bool MachineVendor(uint16_t machine, Vendor& vendor)
         vendor = Vendor::RiscV;
         return true;
     case ElfMachineMips:
-    case MachineMipsLittleEndian:
+    case ElfMachineMipsLittleEndian:
         vendor = Vendor::Mips;
         return true;
     default:
@@ -626,7 +586,9 @@ bool MachineVendor(uint16_t machine, Vendor& vendor)
 
 bool IsAttributeSection(uint32_t type, Vendor vendor)
 {
-    return type == ElfSectionGnuAttributes || (vendor != Vendor::Mips && type == SectionProcessorAttributes);
+    // SHT_ARM_ATTRIBUTES and SHT_RISCV_ATTRIBUTES are one value.
+    return type == ElfSectionGnuAttributes ||
+           (vendor != Vendor::Mips && type == (vendor == Vendor::Arm ? ElfSectionArmAttributes : ElfSectionRiscVAttributes));
 }
 
 } // namespace

@@ -19,7 +19,6 @@ constexpr uint32_t RiscVFlagCompressed = 0x1;      // EF_RISCV_RVC
 constexpr uint32_t MipsFlagMicroMips = 0x02000000; // EF_MIPS_MICROMIPS
 constexpr uint32_t MipsFlagArchMask = 0xF0000000;  // EF_MIPS_ARCH
 constexpr uint32_t MipsArch32R6 = 0x90000000;      // EF_MIPS_ARCH_32R6
-constexpr uint16_t ElfTypeRelocatable = 1;         // ET_REL
 
 bool IsCodeSection(const ELFSECTIONHEADER& section)
 {

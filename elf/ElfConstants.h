@@ -16,27 +16,42 @@ constexpr uint8_t ElfOsAbiNone = 0;    // ELFOSABI_NONE
 constexpr uint8_t ElfOsAbiGnu = 3;     // ELFOSABI_GNU
 constexpr uint8_t ElfOsAbiFreeBsd = 9; // ELFOSABI_FREEBSD
 
+// File types (e_type).
+constexpr uint16_t ElfTypeRelocatable = 1; // ET_REL
+
 // Machines (e_machine) whose values the program treats apart.
 constexpr uint16_t ElfMachineSparc = 2;        // EM_SPARC
 constexpr uint16_t ElfMachine386 = 3;          // EM_386
 constexpr uint16_t ElfMachineMips = 8;         // EM_MIPS
+constexpr uint16_t ElfMachineMipsLittleEndian = 10; // EM_MIPS_RS3_LE
 constexpr uint16_t ElfMachineParisc = 15;      // EM_PARISC
 constexpr uint16_t ElfMachinePowerPc = 20;     // EM_PPC
+constexpr uint16_t ElfMachinePowerPc64 = 21;   // EM_PPC64
+constexpr uint16_t ElfMachineS390 = 22;        // EM_S390
 constexpr uint16_t ElfMachineV800 = 36;        // EM_V800
 constexpr uint16_t ElfMachineArm = 40;         // EM_ARM
+constexpr uint16_t ElfMachineSparcV9 = 43;     // EM_SPARCV9
 constexpr uint16_t ElfMachineIa64 = 50;        // EM_IA_64
 constexpr uint16_t ElfMachineX8664 = 62;       // EM_X86_64
+constexpr uint16_t ElfMachineVax = 75;         // EM_VAX
 constexpr uint16_t ElfMachineAvr = 83;         // EM_AVR
 constexpr uint16_t ElfMachineV850 = 87;        // EM_V850
+constexpr uint16_t ElfMachineM32R = 88;        // EM_M32R
+constexpr uint16_t ElfMachineOpenRisc = 92;    // EM_OPENRISC
 constexpr uint16_t ElfMachineXtensa = 94;      // EM_XTENSA
 constexpr uint16_t ElfMachineMsp430 = 105;     // EM_MSP430
 constexpr uint16_t ElfMachineBlackfin = 106;   // EM_BLACKFIN
 constexpr uint16_t ElfMachineTiC6000 = 140;    // EM_TI_C6000
+constexpr uint16_t ElfMachineRx = 173;         // EM_RX
 constexpr uint16_t ElfMachineL1om = 180;       // EM_L1OM
 constexpr uint16_t ElfMachineK1om = 181;       // EM_K1OM
 constexpr uint16_t ElfMachineMicroBlaze = 189; // EM_MICROBLAZE
+constexpr uint16_t ElfMachineRl78 = 197;       // EM_RL78
+constexpr uint16_t ElfMachineZ80 = 220;        // EM_Z80
+constexpr uint16_t ElfMachineVisium = 221;     // EM_VISIUM
 constexpr uint16_t ElfMachineRiscV = 243;      // EM_RISCV
 constexpr uint16_t ElfMachineLoongArch = 258;  // EM_LOONGARCH
+constexpr uint16_t ElfMachineM32ROld = 0x9041; // EM_CYGNUS_M32R (not in <elf.h>)
 
 // Section types (sh_type).
 constexpr uint32_t ElfSectionNull = 0;                        // SHT_NULL
@@ -62,6 +77,7 @@ constexpr uint32_t ElfSectionVersionDefinitions = 0x6FFFFFFD; // SHT_GNU_verdef
 constexpr uint32_t ElfSectionVersionNeeds = 0x6FFFFFFE;       // SHT_GNU_verneed
 constexpr uint32_t ElfSectionVersionSymbols = 0x6FFFFFFF;     // SHT_GNU_versym
 constexpr uint32_t ElfSectionArmAttributes = 0x70000003;      // SHT_ARM_ATTRIBUTES
+constexpr uint32_t ElfSectionRiscVAttributes = 0x70000003;    // SHT_RISCV_ATTRIBUTES
 
 // Section flags (sh_flags).
 constexpr uint32_t ElfSectionFlagWrite = 0x1;                // SHF_WRITE
@@ -79,6 +95,12 @@ constexpr uint32_t ElfSectionFlagGnuRetain = 0x200000;       // SHF_GNU_RETAIN
 constexpr uint32_t ElfSectionFlagOsMask = 0x0FF00000;        // SHF_MASKOS
 constexpr uint32_t ElfSectionFlagProcessorMask = 0xF0000000; // SHF_MASKPROC
 constexpr uint32_t ElfSectionFlagExclude = 0x80000000;       // SHF_EXCLUDE
+
+// Compressed sections (ch_type) and section groups (their first word).
+constexpr uint32_t ElfCompressZlib = 1;                // ELFCOMPRESS_ZLIB
+constexpr uint32_t ElfGroupComdat = 1;                 // GRP_COMDAT
+constexpr uint32_t ElfGroupOsMask = 0x0FF00000;        // GRP_MASKOS (not in <elf.h>)
+constexpr uint32_t ElfGroupProcessorMask = 0xF0000000; // GRP_MASKPROC (not in <elf.h>)
 
 // Special section indices (st_shndx).
 constexpr uint16_t ElfSectionIndexUndefined = 0;       // SHN_UNDEF
@@ -182,6 +204,9 @@ constexpr uint32_t ElfDynamicMipsDeltaSymbolCount = 0x7000001E;      // DT_MIPS_
 constexpr uint32_t ElfDynamicMipsDeltaClassSymbolCount = 0x70000021; // DT_MIPS_DELTA_CLASSSYM_NO
 constexpr uint32_t ElfDynamicMipsCompactSize = 0x7000002F;           // DT_MIPS_COMPACT_SIZE
 
+// Flags of DT_FLAGS_1.
+constexpr uint32_t ElfDynamicFlags1Pie = 0x08000000; // DF_1_PIE
+
 // Symbols: st_info holds the binding (high four bits) and the type (low
 // four), st_other the visibility (low two).
 constexpr uint8_t ElfSymbolBindLocal = 0;           // STB_LOCAL
@@ -220,6 +245,8 @@ constexpr uint16_t ElfVersionGlobal = 1;         // VER_NDX_GLOBAL
 constexpr uint16_t ElfVersionHidden = 0x8000;    // VERSYM_HIDDEN
 constexpr uint16_t ElfVersionIndexMask = 0x7FFF; // VERSYM_VERSION
 constexpr uint16_t ElfVersionFlagBase = 1;       // VER_FLG_BASE
+constexpr uint16_t ElfVersionFlagWeak = 2;       // VER_FLG_WEAK
+constexpr uint16_t ElfVersionFlagInfo = 4;       // VER_FLG_INFO (not in <elf.h>)
 
 // Relocations: r_info holds the symbol index (high 24 bits) and the type
 // (low eight).
@@ -248,6 +275,17 @@ constexpr uint32_t ElfRelrEntrySize = 4;    // Elf32_Relr
 constexpr uint32_t ElfDynamicEntrySize = 8; // Elf32_Dyn
 constexpr uint32_t ElfSymbolEntrySize = 16; // Elf32_Sym
 constexpr uint32_t ElfNoteHeaderSize = 12;  // Elf32_Nhdr
+constexpr uint32_t ElfSectionHeaderSize = 40;       // Elf32_Shdr
+constexpr uint32_t ElfCompressionHeaderSize = 12;   // Elf32_Chdr
+constexpr uint32_t ElfVersionDefinitionSize = 20;   // Elf32_Verdef
+constexpr uint32_t ElfVersionDefinitionAuxSize = 8; // Elf32_Verdaux
+constexpr uint32_t ElfVersionNeedSize = 16;         // Elf32_Verneed
+constexpr uint32_t ElfVersionNeedAuxSize = 16;      // Elf32_Vernaux
+constexpr uint32_t ElfMipsAbiFlagsSize = 24;        // Elf_MIPS_ABIFlags_v0
+
+// The ASEs readelf names in ".MIPS.abiflags": binutils' AFL_ASE_MASK (not
+// <elf.h>'s MIPS_AFL_ASE_MASK, which has fewer).
+constexpr uint32_t ElfMipsAseMask = 0x003EFFFF;
 
 // Note types of the "GNU" owner (n_type).
 constexpr uint32_t ElfNoteGnuAbiTag = 1;                     // NT_GNU_ABI_TAG

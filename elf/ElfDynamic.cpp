@@ -1,7 +1,6 @@
 #include "elf/ElfDynamic.h"
 
-#include <cstring>
-
+#include "elf/ByteReader.h"
 #include "elf/ElfConstants.h"
 
 CElfDynamic::CElfDynamic(const CELF& elf)
@@ -18,11 +17,12 @@ CElfDynamic::CElfDynamic(const CELF& elf)
         break;
     }
     // One pass over the tags, once.
-    const uint32_t whole = m_entries.size / ElfDynamicEntrySize;
-    while (m_count < whole)
+    CByteReader entries(m_entries);
+    while (entries.GetRemaining() >= ElfDynamicEntrySize)
     {
-        uint32_t tag;
-        std::memcpy(&tag, m_entries.data + static_cast<size_t>(m_count++) * ElfDynamicEntrySize, 4);
+        const uint32_t tag = entries.Read32();
+        entries.Skip(4);
+        ++m_count;
         if (tag == ElfDynamicNull)
             break;
     }
@@ -33,9 +33,9 @@ ElfDynamicEntry CElfDynamic::Read(uint32_t index) const
     ElfDynamicEntry entry;
     if (index >= m_count)
         return entry;
-    const uint8_t* at = m_entries.data + static_cast<size_t>(index) * ElfDynamicEntrySize;
-    std::memcpy(&entry.tag, at, 4);
-    std::memcpy(&entry.value, at + 4, 4);
+    CByteReader at = CByteReader(m_entries).At(uint64_t(index) * ElfDynamicEntrySize);
+    entry.tag = at.Read32();
+    entry.value = at.Read32();
     return entry;
 }
 

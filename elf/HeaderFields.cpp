@@ -3,25 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "elf/ByteReader.h"
 #include "elf/Elf.h"
 #include "elf/MachineNames.h"
 
 namespace {
-
-constexpr uint32_t Flags1Pie = 0x08000000; // DF_1_PIE
-constexpr uint32_t SectionHeaderSize = 40; // Elf32_Shdr
 
 std::string Format(const char* format, unsigned value)
 {
     char text[48];
     std::snprintf(text, sizeof text, format, value);
     return text;
-}
-
-uint32_t Read32(const uint8_t* data)
-{
-    return static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 | static_cast<uint32_t>(data[2]) << 16 |
-           static_cast<uint32_t>(data[3]) << 24;
 }
 
 std::string ClassText(uint8_t value)
@@ -60,7 +52,7 @@ std::string DataText(uint8_t value)
 bool FirstSectionHeader(const CELF& elf, ELFSECTIONHEADER& first)
 {
     const ELFHEADER& header = *elf.GetHeader();
-    if (header.e_shoff == 0 || header.e_shentsize < SectionHeaderSize)
+    if (header.e_shoff == 0 || header.e_shentsize < ElfSectionHeaderSize)
         return false;
     const CByteRange bytes = elf.GetFileBytes(header.e_shoff, header.e_shentsize);
     if (bytes.size < header.e_shentsize)
@@ -79,14 +71,15 @@ bool IsPie(const CELF& elf)
         // readelf takes no part of a segment that reaches past the file.
         if (segment.p_offset > elf.GetFileLength() || segment.p_filesz > elf.GetFileLength() - segment.p_offset)
             return false;
-        const CByteRange bytes = elf.GetFileBytes(segment.p_offset, segment.p_filesz);
-        for (uint32_t at = 0; at + ElfDynamicEntrySize <= bytes.size; at += ElfDynamicEntrySize)
+        CByteReader entries(elf.GetFileBytes(segment.p_offset, segment.p_filesz));
+        while (entries.GetRemaining() >= ElfDynamicEntrySize)
         {
-            const uint32_t tag = Read32(bytes.data + at);
+            const uint32_t tag = entries.Read32();
+            const uint32_t value = entries.Read32();
             if (tag == ElfDynamicNull)
                 return false;
             if (tag == ElfDynamicFlags1)
-                return (Read32(bytes.data + at + 4) & Flags1Pie) != 0;
+                return (value & ElfDynamicFlags1Pie) != 0;
         }
         return false;
     }

@@ -8,19 +8,6 @@
 
 namespace {
 
-constexpr uint16_t MachineMipsLittleEndian = 10; // EM_MIPS_RS3_LE
-constexpr uint16_t MachinePowerPc64 = 21;        // EM_PPC64
-constexpr uint16_t MachineS390 = 22;             // EM_S390
-constexpr uint16_t MachineSparcV9 = 43;          // EM_SPARCV9
-constexpr uint16_t MachineVax = 75;              // EM_VAX
-constexpr uint16_t MachineM32R = 88;             // EM_M32R
-constexpr uint16_t MachineOpenRisc = 92;         // EM_OR1K
-constexpr uint16_t MachineRx = 173;              // EM_RX
-constexpr uint16_t MachineRl78 = 197;            // EM_RL78
-constexpr uint16_t MachineZ80 = 220;             // EM_Z80
-constexpr uint16_t MachineVisium = 221;          // EM_VISIUM
-constexpr uint16_t MachineM32ROld = 0x9041;      // EM_CYGNUS_M32R
-
 struct NamedMachine
 {
     uint32_t value;
@@ -306,7 +293,7 @@ std::string MachineFlagsText(uint16_t machine, uint32_t flags)
     case ElfMachineAvr:
         return AvrFlags(flags);
     case ElfMachineMips:
-    case MachineMipsLittleEndian:
+    case ElfMachineMipsLittleEndian:
         return MipsFlags(flags);
     case ElfMachineRiscV:
         return RiscVFlags(flags);
@@ -314,31 +301,31 @@ std::string MachineFlagsText(uint16_t machine, uint32_t flags)
         return Words(flags, {{0x1, ", PIC"}, {0x2, ", FDPIC"}, {0x10, ", code in L1"}, {0x20, ", data in L1"}});
     case ElfMachinePowerPc:
         return Words(flags, {{0x80000000, ", emb"}, {0x10000, ", relocatable"}, {0x8000, ", relocatable-lib"}});
-    case MachinePowerPc64:
+    case ElfMachinePowerPc64:
         return (flags & 3) != 0 ? Formatted(", abiv%u", flags & 3) : std::string();
-    case MachineSparcV9:
+    case ElfMachineSparcV9:
         return SparcV9Flags(flags);
-    case MachineS390:
+    case ElfMachineS390:
         return Words(flags, {{0x1, ", highgprs"}});
-    case MachineOpenRisc:
+    case ElfMachineOpenRisc:
         return Words(flags, {{0x1, ", no delay"}});
-    case MachineVax:
+    case ElfMachineVax:
         return Words(flags, {{0x1, ", non-PIC"}, {0x100, ", D-Float"}, {0x200, ", G-Float"}});
-    case MachineVisium:
+    case ElfMachineVisium:
         return (flags & 1) != 0 ? ", mcm" + Words(flags, {{0x4, ", gr6"}})
                                 : Words(flags, {{0x2, ", mcm24"}, {0x4, ", gr6"}});
-    case MachineRl78:
+    case ElfMachineRl78:
         return Rl78Flags(flags);
-    case MachineRx:
+    case ElfMachineRx:
         return RxFlags(flags);
     case ElfMachineTiC6000:
         return Words(flags, {{0x1, ", relocatable module"}});
-    case MachineZ80:
+    case ElfMachineZ80:
         return Z80Flags(flags);
     case ElfMachineLoongArch:
         return LoongArchFlags(flags);
-    case MachineM32R:
-    case MachineM32ROld:
+    case ElfMachineM32R:
+    case ElfMachineM32ROld:
         return (flags & 0x30000000) == 0 ? ", m32r" : std::string();
     default:
         return std::string();

@@ -3,36 +3,23 @@
 #include <cstdio>
 #include <vector>
 
+#include "elf/ByteReader.h"
 #include "elf/Elf.h"
-
-namespace {
-
-constexpr uint32_t GroupComdat = 1;                 // GRP_COMDAT
-constexpr uint32_t GroupOsMask = 0x0FF00000;        // GRP_MASKOS
-constexpr uint32_t GroupProcessorMask = 0xF0000000; // GRP_MASKPROC
-
-uint32_t Read32(const uint8_t* at)
-{
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
-}
-
-} // namespace
 
 std::string GroupFlagsText(uint32_t flags)
 {
     if (flags == 0)
         return std::string();
-    if (flags == GroupComdat)
+    if (flags == ElfGroupComdat)
         return "COMDAT";
     char text[32];
     std::snprintf(text, sizeof text, "[0x%x: ", flags);
     std::string out = text;
-    if (flags & GroupOsMask)
+    if (flags & ElfGroupOsMask)
         out += "<OS specific>";
-    if (flags & GroupProcessorMask)
+    if (flags & ElfGroupProcessorMask)
         out += "<PROC specific>";
-    if (flags & ~(GroupComdat | GroupOsMask | GroupProcessorMask))
+    if (flags & ~(ElfGroupComdat | ElfGroupOsMask | ElfGroupProcessorMask))
         out += "<unknown>";
     return out + "]";
 }
@@ -53,19 +40,23 @@ std::vector<SectionGroup> DecodeSectionGroups(const CELF& elf)
         const CByteRange table = elf.GetSectionBytes(section.sh_link);
         if (section.sh_info >= table.size / ElfSymbolEntrySize)
             continue;
-        const uint8_t* symbol = table.data + static_cast<size_t>(section.sh_info) * ElfSymbolEntrySize;
+        // Elf32_Sym: st_name, st_value, st_size, st_info, st_other, st_shndx.
+        CByteReader symbol = CByteReader(table).At(uint64_t(section.sh_info) * ElfSymbolEntrySize);
+        const uint32_t name = symbol.Read32();
+        symbol.Skip(8);
+        const uint8_t info = symbol.Read8();
+        symbol.Skip(1);
+        const unsigned named = symbol.Read16();
         SectionGroup group;
         group.section = index;
-        if (ElfSymbolType(symbol[12]) == ElfSymbolTypeSection)
+        if (ElfSymbolType(info) == ElfSymbolTypeSection)
         {
-            const unsigned named = static_cast<unsigned>(symbol[14] | symbol[15] << 8);
             if (named == 0 || named >= count)
                 continue;
             group.signature = elf.GetSectionName(named);
         }
         else
         {
-            const uint32_t name = Read32(symbol);
             group.signature = symbols.sh_link < count && name < elf.GetSectionFileSize(symbols.sh_link)
                                   ? elf.GetString(symbols.sh_link, name)
                                   : "<corrupt>";
@@ -76,12 +67,13 @@ std::vector<SectionGroup> DecodeSectionGroups(const CELF& elf)
         const CByteRange bytes = elf.GetSectionBytes(index);
         if (bytes.size < section.sh_size || bytes.size < 4)
             continue;
-        group.flags = Read32(bytes.data);
+        CByteReader words(bytes);
+        group.flags = words.Read32();
         if (grouped.empty())
             grouped.resize(count, false);
-        for (uint32_t at = 4; at + 4 <= bytes.size; at += 4)
+        while (words.GetRemaining() >= 4)
         {
-            const uint32_t member = Read32(bytes.data + at);
+            const uint32_t member = words.Read32();
             if (member >= count || (member != 0 && grouped[member]))
                 continue;
             grouped[member] = true;

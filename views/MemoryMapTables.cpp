@@ -16,8 +16,6 @@ const wchar_t* const MemoryMapTitle = L"Memory Map";
 
 namespace {
 
-const uint16_t FileRelocatable = 1;
-
 enum SizeColumn
 {
     SizeSection,
@@ -222,7 +220,7 @@ CSectionSymbolTable::CSectionSymbolTable(const CELF& elf, unsigned section)
     impl.arm = elf.GetHeader()->e_machine == ElfMachineArm;
     // Symbol values are offsets into the section in a relocatable file,
     // addresses elsewhere.
-    const uint64_t base = elf.GetHeader()->e_type == FileRelocatable ? 0 : header->sh_addr;
+    const uint64_t base = elf.GetHeader()->e_type == ElfTypeRelocatable ? 0 : header->sh_addr;
 
     const unsigned count = impl.symbols.GetCount();
     // Section indices past SHN_LORESERVE are not in st_shndx but in the
