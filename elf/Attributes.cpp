@@ -588,7 +588,8 @@ bool IsAttributeSection(uint32_t type, Vendor vendor)
 {
     // SHT_ARM_ATTRIBUTES and SHT_RISCV_ATTRIBUTES are one value.
     return type == ElfSectionGnuAttributes ||
-           (vendor != Vendor::Mips && type == (vendor == Vendor::Arm ? ElfSectionArmAttributes : ElfSectionRiscVAttributes));
+           (vendor != Vendor::Mips &&
+            type == (vendor == Vendor::Arm ? ElfSectionArmAttributes : ElfSectionRiscVAttributes));
 }
 
 } // namespace

@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "elf/ByteReader.h"
+
 namespace {
 
 constexpr uint64_t MaxAddresses = 0xFFFFFFFEu;
 // The addresses one bitmap word stands for: bits 1 to 31, one word each.
 constexpr uint32_t BitmapSpan = 31 * ElfRelrEntrySize;
 
-uint32_t Read32(const uint8_t* at)
+// The words of a run from word k on.
+CByteReader RunWords(const CRelrWords::Run& run, uint64_t k)
 {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
+    return CByteReader(run.data, uint64_t(run.words) * ElfRelrEntrySize).At(k * ElfRelrEntrySize);
 }
 
 unsigned BitCount(uint32_t bits)
@@ -74,6 +76,7 @@ void CRelrWords::Count(const CELF& elf, const std::vector<unsigned>& sections)
         run.lastAddress.reserve(blocks);
         uint64_t count = 0;
         uint32_t last = NoWord;
+        CByteReader words = RunWords(run, 0);
         for (uint32_t k = 0; k < run.words; ++k)
         {
             if (k % BlockWords == 0)
@@ -81,7 +84,7 @@ void CRelrWords::Count(const CELF& elf, const std::vector<unsigned>& sections)
                 run.before.push_back(count);
                 run.lastAddress.push_back(last);
             }
-            const uint32_t word = Read32(run.data + size_t(k) * ElfRelrEntrySize);
+            const uint32_t word = words.Read32();
             count += AddressCount(word);
             if ((word & 1) == 0)
                 last = k;
@@ -126,15 +129,16 @@ CRelrSection::CRelrSection(std::shared_ptr<const CRelrWords> words, const CELF& 
 
 uint32_t CRelrSection::Word(uint32_t index) const
 {
-    return Read32(m_run->data + (size_t(m_first) + index) * ElfRelrEntrySize);
+    return RunWords(*m_run, uint64_t(m_first) + index).Read32();
 }
 
 uint64_t CRelrSection::CountBefore(uint32_t word) const
 {
     const size_t block = std::min<size_t>(word / CRelrWords::BlockWords, m_run->before.size() - 1);
     uint64_t count = m_run->before[block];
-    for (uint32_t k = static_cast<uint32_t>(block * CRelrWords::BlockWords); k < word; ++k)
-        count += AddressCount(Read32(m_run->data + size_t(k) * ElfRelrEntrySize));
+    CByteReader words = RunWords(*m_run, block * CRelrWords::BlockWords);
+    for (uint64_t k = block * CRelrWords::BlockWords; k < word; ++k)
+        count += AddressCount(words.Read32());
     return count;
 }
 
@@ -161,8 +165,7 @@ CRelrSection::Position CRelrSection::Seek(uint32_t index) const
     if (last == CRelrWords::NoWord || last < m_first)
         position.base = BitmapSpan * (boundary - m_first);
     else
-        position.base = Read32(m_run->data + size_t(last) * ElfRelrEntrySize) + ElfRelrEntrySize +
-                        BitmapSpan * (boundary - last - 1);
+        position.base = RunWords(*m_run, last).Read32() + ElfRelrEntrySize + BitmapSpan * (boundary - last - 1);
     return position;
 }
 

@@ -2,31 +2,10 @@
 
 #include <algorithm>
 
+#include "elf/ByteReader.h"
+#include "elf/VersionWalker.h"
+
 namespace {
-
-// Record sizes: Elf32_Verdef, Elf32_Verdaux, Elf32_Verneed, Elf32_Vernaux.
-constexpr uint32_t DefinitionSize = 20;
-constexpr uint32_t DefinitionAuxSize = 8;
-constexpr uint32_t NeedSize = 16;
-constexpr uint32_t NeedAuxSize = 16;
-
-uint16_t Read16(const uint8_t* at)
-{
-    return static_cast<uint16_t>(at[0] | at[1] << 8);
-}
-
-uint32_t Read32(const uint8_t* at)
-{
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
-}
-
-// True when size bytes at offset lie inside range. offset is 64-bit so that
-// adding a 32-bit step to an in-range offset never wraps.
-bool Fits(const CByteRange& range, uint64_t offset, uint32_t size)
-{
-    return offset <= range.size && size <= range.size - offset;
-}
 
 int FindSectionOfType(const CELF& elf, uint32_t type, int link)
 {
@@ -74,35 +53,27 @@ CSymbolVersions::CSymbolVersions(const CELF& elf, unsigned dynsymIndex)
                        versions.end());
     };
 
-    // Every step moves forward (offsets are 64-bit, steps unsigned) and a
-    // chain ends at a zero step, at an entry outside its section, or once it
-    // has read as many entries as the section's bytes hold: a well-formed
-    // section never shares bytes between its entries.
+    // The chains as readelf follows them for a symbol: an entry after
+    // another until a step of 0, within the walker's bounds.
     const int verdef = FindSectionOfType(elf, ElfSectionVersionDefinitions, -1);
     if (verdef >= 0)
     {
         m_hasDefinitions = true;
-        const CByteRange bytes = elf.GetSectionBytes(static_cast<unsigned>(verdef));
         m_definitionStrings = elf.GetSectionHeader(static_cast<unsigned>(verdef))->sh_link;
-        uint32_t budget = bytes.size / DefinitionSize;
-        for (uint64_t at = 0; budget > 0 && Fits(bytes, at, DefinitionSize); --budget)
+        CVersionWalker walker(elf.GetSectionBytes(static_cast<unsigned>(verdef)), VersionSection::Definitions, 0,
+                              VersionStopRule::Lookup());
+        VersionEntry entry;
+        while (walker.NextEntry(entry))
         {
-            const uint8_t* entry = bytes.data + at;
-            const uint16_t flags = Read16(entry + 2);
-            const uint16_t index = Read16(entry + 4);
-            const uint64_t aux = at + Read32(entry + 12);
-            const uint32_t next = Read32(entry + 16);
             Version version;
-            version.index = index;
+            version.index = entry.index;
             // Only the first auxiliary entry names the version; the others
             // name its parents.
-            if (Fits(bytes, aux, DefinitionAuxSize))
-                version = makeVersion(index, m_definitionStrings, Read32(bytes.data + aux));
-            version.base = index == ElfVersionGlobal && flags == ElfVersionFlagBase;
+            VersionAux aux;
+            if (walker.NextAux(aux))
+                version = makeVersion(entry.index, m_definitionStrings, aux.name);
+            version.base = entry.index == ElfVersionGlobal && entry.flags == ElfVersionFlagBase;
             m_definitions.push_back(version);
-            if (next == 0)
-                break;
-            at += next;
         }
         keepFirstOfEach(m_definitions);
     }
@@ -111,32 +82,15 @@ CSymbolVersions::CSymbolVersions(const CELF& elf, unsigned dynsymIndex)
     if (verneed >= 0)
     {
         m_hasNeeds = true;
-        const CByteRange bytes = elf.GetSectionBytes(static_cast<unsigned>(verneed));
         const unsigned strings = elf.GetSectionHeader(static_cast<unsigned>(verneed))->sh_link;
-        // One budget for the files and their versions together: the auxiliary
-        // chains of several files could otherwise run over the same bytes
-        // again and again.
-        uint32_t budget = bytes.size / NeedSize;
-        uint64_t at = 0;
-        while (budget > 0 && Fits(bytes, at, NeedSize))
+        CVersionWalker walker(elf.GetSectionBytes(static_cast<unsigned>(verneed)), VersionSection::Needs, 0,
+                              VersionStopRule::Lookup());
+        VersionEntry entry;
+        while (walker.NextEntry(entry))
         {
-            --budget;
-            const uint8_t* entry = bytes.data + at;
-            const uint32_t next = Read32(entry + 12);
-            uint64_t aux = at + Read32(entry + 8);
-            while (budget > 0 && Fits(bytes, aux, NeedAuxSize))
-            {
-                --budget;
-                const uint8_t* need = bytes.data + aux;
-                m_needs.push_back(makeVersion(Read16(need + 6), strings, Read32(need + 8)));
-                const uint32_t auxNext = Read32(need + 12);
-                if (auxNext == 0)
-                    break;
-                aux += auxNext;
-            }
-            if (next == 0)
-                break;
-            at += next;
+            VersionAux aux;
+            while (walker.NextAux(aux))
+                m_needs.push_back(makeVersion(aux.other, strings, aux.name));
         }
         keepFirstOfEach(m_needs);
     }
@@ -168,12 +122,14 @@ std::string CSymbolVersions::GetSuffix(unsigned symbol) const
 {
     if (symbol >= m_versym.size / 2 || symbol >= m_symbols.size / ElfSymbolEntrySize)
         return std::string();
-    const uint16_t version = Read16(m_versym.data + static_cast<size_t>(symbol) * 2);
+    const uint16_t version = CByteReader(m_versym).At(uint64_t(symbol) * 2).Read16();
     if (version == 0)
         return std::string();
-    const uint8_t* entry = m_symbols.data + static_cast<size_t>(symbol) * ElfSymbolEntrySize;
-    const uint32_t name = Read32(entry);
-    const uint16_t sectionIndex = Read16(entry + 14);
+    // Elf32_Sym: st_name, then st_shndx at 14.
+    CByteReader entry = CByteReader(m_symbols).At(uint64_t(symbol) * ElfSymbolEntrySize);
+    const uint32_t name = entry.Read32();
+    entry.Skip(10);
+    const uint16_t sectionIndex = entry.Read16();
 
     // A defined symbol looks for its version among the definitions first; a
     // copy-relocated variable is defined here yet names a needed version, so

@@ -121,16 +121,15 @@ TEST(ByteReader, Leb128AsReadelfReadsIt)
         SCOPED_TRACE(test.name);
         CByteReader lenient(test.bytes.data(), test.bytes.size());
         int status = -1;
-        const uint64_t value = test.isSigned ? static_cast<uint64_t>(lenient.ReadSleb128(status))
-                                             : lenient.ReadUleb128(status);
+        const uint64_t value =
+            test.isSigned ? static_cast<uint64_t>(lenient.ReadSleb128(status)) : lenient.ReadUleb128(status);
         EXPECT_EQ(test.value, value);
         EXPECT_EQ(test.status, status);
         EXPECT_EQ(test.offset, lenient.GetOffset());
         EXPECT_TRUE(lenient.Good());
         // Without a status a number that is not whole fails the cursor.
         CByteReader strict(test.bytes.data(), test.bytes.size());
-        const uint64_t read =
-            test.isSigned ? static_cast<uint64_t>(strict.ReadSleb128()) : strict.ReadUleb128();
+        const uint64_t read = test.isSigned ? static_cast<uint64_t>(strict.ReadSleb128()) : strict.ReadUleb128();
         EXPECT_EQ(test.status == LebWhole, strict.Good());
         EXPECT_EQ(test.status == LebWhole ? test.value : 0, read);
         EXPECT_EQ(test.status == LebWhole ? test.offset : 0, strict.GetOffset());
