@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint16_t ElfTypeRelocatable = 1; // ET_REL
-
 void AppendHex(std::string& out, uint32_t value)
 {
     static const char Digits[] = "0123456789ABCDEF";

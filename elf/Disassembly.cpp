@@ -9,6 +9,7 @@
 #include <capstone/capstone.h>
 
 #include "elf/Attributes.h"
+#include "elf/ByteReader.h"
 #include "elf/ElfConstants.h"
 #include "elf/MachineNames.h"
 #include "elf/SymbolTable.h"
@@ -131,11 +132,6 @@ bool IsMicrocontroller(const CELF& elf)
         if (row.vendor == "aeabi" && row.tag == "Tag_CPU_arch_profile")
             return row.value == "Microcontroller";
     return false;
-}
-
-uint32_t Read32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
 void AppendHexByte(std::string& out, uint8_t value)
@@ -545,7 +541,7 @@ bool CDisassembly::ReadWord(uint32_t address, uint32_t& word) const
         if (address < section.sh_addr || address - section.sh_addr >= bytes.size ||
             bytes.size - (address - section.sh_addr) < 4)
             continue;
-        word = Read32(bytes.data + (address - section.sh_addr));
+        word = CByteReader(bytes).At(address - section.sh_addr).Read32();
         return true;
     }
     return false;
@@ -707,11 +703,11 @@ void CDisassembly::Decode(uint32_t index, DisassembledText& text) const
         {
         case RowWord:
             text.mnemonic = ".word";
-            text.operands = HexText(Read32(bytes.data), 8);
+            text.operands = HexText(CByteReader(bytes).Read32(), 8);
             break;
         case RowShort:
             text.mnemonic = ".short";
-            text.operands = HexText(uint32_t(bytes.data[0]) | uint32_t(bytes.data[1]) << 8, 4);
+            text.operands = HexText(CByteReader(bytes).Read16(), 4);
             break;
         default:
             text.mnemonic = ".byte";
@@ -733,7 +729,7 @@ void CDisassembly::Decode(uint32_t index, DisassembledText& text) const
     if (kind == RowRiscVCompressed && bytes.size == 2)
     {
         uint32_t expanded = 0;
-        if (ExpandCompressedRiscV(static_cast<uint16_t>(bytes.data[0] | bytes.data[1] << 8), expanded))
+        if (ExpandCompressedRiscV(CByteReader(bytes).Read16(), expanded))
         {
             for (unsigned i = 0; i < 4; ++i)
                 expandedBytes[i] = static_cast<uint8_t>(expanded >> (8 * i));

@@ -8,6 +8,7 @@
 #include <libdwarf.h>
 #include <zlib.h>
 
+#include "elf/ByteReader.h"
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
 #include "elf/ElfNames.h"
@@ -15,23 +16,7 @@
 
 namespace {
 
-const uint32_t SectionCompressed = 0x800; // SHF_COMPRESSED
-const uint32_t CompressZlib = 1;          // ELFCOMPRESS_ZLIB
-const uint32_t CompressionHeaderSize = 12;
 const uint32_t ZdebugHeaderSize = 12; // "ZLIB" and the size, big-endian
-
-uint32_t ReadLittle32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint64_t ReadBig64(const uint8_t* p)
-{
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = value << 8 | p[i];
-    return value;
-}
 
 std::string Hex(uint64_t value)
 {
@@ -116,14 +101,6 @@ bool FindRelocationAction(uint16_t machine, uint32_t type, RelocationAction& act
     }
 }
 
-uint32_t ReadLittle(const uint8_t* at, uint32_t width)
-{
-    uint32_t value = 0;
-    for (uint32_t i = 0; i < width; ++i)
-        value |= uint32_t(at[i]) << (8 * i);
-    return value;
-}
-
 void WriteLittle(uint8_t* at, uint32_t width, uint32_t value)
 {
     for (uint32_t i = 0; i < width; ++i)
@@ -174,7 +151,7 @@ struct DwarfSectionsAccess
         if (section.header == nullptr)
             return DW_DLV_OK;
         out->as_type = section.header->sh_type;
-        out->as_flags = section.header->sh_flags & ~SectionCompressed;
+        out->as_flags = section.header->sh_flags & ~ElfSectionFlagCompressed;
         out->as_addr = section.header->sh_addr;
         out->as_offset = section.header->sh_offset;
         out->as_size = section.compressed ? section.claimedSize : section.bytes.size;
@@ -383,7 +360,10 @@ struct DwarfSectionsAccess
                         value += in->sh_addr;
                 }
                 uint8_t* at = bytes.data() + entry.offset;
-                const uint32_t held = ReadLittle(at, action.width);
+                CByteReader field(at, action.width);
+                const uint32_t held = action.width == 1   ? field.Read8()
+                                      : action.width == 2 ? field.Read16()
+                                                          : field.Read32();
                 value += entry.HasAddend() ? static_cast<uint32_t>(entry.addend) : held;
                 switch (action.operation)
                 {
@@ -469,26 +449,30 @@ CDwarfSections::CDwarfSections(const CELF& elf)
             section.compressed = true;
             if (section.bytes.size >= ZdebugHeaderSize && memcmp(section.bytes.data, "ZLIB", 4) == 0)
             {
-                section.claimedSize = ReadBig64(section.bytes.data + 4);
+                section.claimedSize = CByteReader(section.bytes).At(4).ReadBig64();
                 section.stream = {section.bytes.data + ZdebugHeaderSize, section.bytes.size - ZdebugHeaderSize};
             }
             else
                 section.headerProblem = "no \"ZLIB\" header";
         }
-        else if ((section.header->sh_flags & SectionCompressed) != 0 && section.name.compare(0, 7, ".debug_") == 0)
+        else if ((section.header->sh_flags & ElfSectionFlagCompressed) != 0 &&
+                 section.name.compare(0, 7, ".debug_") == 0)
         {
             section.compressed = true;
-            if (section.bytes.size >= CompressionHeaderSize && ReadLittle32(section.bytes.data) == CompressZlib)
+            // Elf32_Chdr: ch_type, ch_size, ch_addralign.
+            CByteReader header(section.bytes);
+            const uint32_t type = header.Read32();
+            const uint32_t size = header.Read32();
+            if (section.bytes.size >= ElfCompressionHeaderSize && type == ElfCompressZlib)
             {
-                section.claimedSize = ReadLittle32(section.bytes.data + 4);
-                section.stream = {section.bytes.data + CompressionHeaderSize,
-                                  section.bytes.size - CompressionHeaderSize};
+                section.claimedSize = size;
+                section.stream = {section.bytes.data + ElfCompressionHeaderSize,
+                                  section.bytes.size - ElfCompressionHeaderSize};
             }
-            else if (section.bytes.size < CompressionHeaderSize)
+            else if (section.bytes.size < ElfCompressionHeaderSize)
                 section.headerProblem = "the compression header is cut off";
             else
-                section.headerProblem =
-                    "compressed with method " + std::to_string(ReadLittle32(section.bytes.data)) + ", not zlib (1)";
+                section.headerProblem = "compressed with method " + std::to_string(type) + ", not zlib (1)";
         }
         if (section.compressed)
             m_reportedSize += std::min<uint64_t>(section.claimedSize, MaxInflatedSize);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "elf/ByteReader.h"
 #include "elf/ElfConstants.h"
 
 CSymbolTable::CSymbolTable(const CELF& elf, Empty)
@@ -101,7 +102,5 @@ uint32_t CSymbolTable::GetSectionIndex(unsigned index, const ELFSYMBOL& symbol) 
     const CByteRange bytes = indices == 0 ? CByteRange() : m_elf->GetSectionBytes(indices);
     if (index >= bytes.size / 4)
         return symbol.st_shndx;
-    uint32_t section;
-    std::memcpy(&section, bytes.data + static_cast<size_t>(index) * 4, sizeof(section));
-    return section;
+    return CByteReader(bytes).At(uint64_t(index) * 4).Read32();
 }

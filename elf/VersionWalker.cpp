@@ -3,8 +3,7 @@
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
 
-CVersionWalker::CVersionWalker(const CByteRange& bytes, VersionSection kind, uint32_t info,
-                               const VersionStopRule& rule)
+CVersionWalker::CVersionWalker(const CByteRange& bytes, VersionSection kind, uint32_t info, const VersionStopRule& rule)
     : m_bytes(bytes)
     , m_kind(kind)
     , m_rule(rule)
