@@ -88,7 +88,7 @@ enum MarkKind : uint8_t
 struct Mark
 {
     uint32_t offset;
-    uint16_t slot; // code section
+    uint32_t slot; // code section
     uint8_t kind;
 };
 
@@ -249,6 +249,10 @@ CDisassembly::CDisassembly(const CELF& elf, const Progress& progress)
     }
     std::stable_sort(m_sections.begin(), m_sections.end(),
                      [](const Section& a, const Section& b) { return a.address < b.address; });
+    // A row holds its section in 20 bits: the sections past them are told.
+    const size_t leftOut = m_sections.size() > MaxSections ? m_sections.size() - MaxSections : 0;
+    if (leftOut != 0)
+        m_sections.resize(MaxSections);
     for (size_t slot = 0; slot < m_sections.size(); ++slot)
         slots[m_sections[slot].index] = static_cast<int>(slot);
 
@@ -298,7 +302,9 @@ CDisassembly::CDisassembly(const CELF& elf, const Progress& progress)
     for (unsigned i = 0; i < symbols.GetCount(); ++i)
     {
         ELFSYMBOL symbol;
-        if (!symbols.ReadSymbol(i, symbol) || symbol.st_shndx >= sectionCount)
+        // Special indices (SHN_XINDEX among them) name no code section here.
+        if (!symbols.ReadSymbol(i, symbol) || symbol.st_shndx >= sectionCount ||
+            symbol.st_shndx >= ElfSectionIndexLowReserve)
             continue;
         const int slot = slots[symbol.st_shndx];
         const uint8_t type = ElfSymbolType(symbol.st_info);
@@ -320,7 +326,7 @@ CDisassembly::CDisassembly(const CELF& elf, const Progress& progress)
             continue;
         if (kind <= MarkCode)
             hasMapping[size_t(slot)] = true;
-        marks.push_back({offset, static_cast<uint16_t>(slot), static_cast<uint8_t>(kind)});
+        marks.push_back({offset, static_cast<uint32_t>(slot), static_cast<uint8_t>(kind)});
     }
     std::sort(marks.begin(), marks.end());
 
@@ -390,7 +396,7 @@ CDisassembly::CDisassembly(const CELF& elf, const Progress& progress)
                     const uint32_t left = end - position;
                     const uint8_t length = left >= 4 ? 4 : left >= 2 ? 2 : 1;
                     const uint8_t kind = length == 4 ? RowWord : length == 2 ? RowShort : RowByte;
-                    if (m_rowCount >= MaxRows || !Append({position, length, kind, static_cast<uint16_t>(slot)}))
+                    if (m_rowCount >= MaxRows || !Append({position, length, kind, static_cast<uint32_t>(slot)}))
                         break;
                     position += length;
                 }
@@ -409,7 +415,7 @@ CDisassembly::CDisassembly(const CELF& elf, const Progress& progress)
                     if (handle != nullptr && cs_disasm_iter(handle->handle, &cursor, &left, &address, handle->insn))
                     {
                         const uint8_t length = static_cast<uint8_t>(cursor - at);
-                        if (!Append({position, length, decoder, static_cast<uint16_t>(slot)}))
+                        if (!Append({position, length, decoder, static_cast<uint32_t>(slot)}))
                             break;
                         position += length;
                     }
@@ -418,7 +424,7 @@ CDisassembly::CDisassembly(const CELF& elf, const Progress& progress)
                         const uint8_t length = static_cast<uint8_t>(
                             end - position < 2 ? 1 : std::min<uint32_t>(UndecodedLength(decoder, at), end - position));
                         if (!Append({position, length, static_cast<uint8_t>(RowUndecoded | decoder),
-                                     static_cast<uint16_t>(slot)}))
+                                     static_cast<uint32_t>(slot)}))
                             break;
                         position += length;
                     }
@@ -428,7 +434,7 @@ CDisassembly::CDisassembly(const CELF& elf, const Progress& progress)
             }
             if (m_rowCount >= MaxRows && position < code.size)
             {
-                AddNote(static_cast<uint16_t>(slot), "The rows stop at " + HexText(code.address + position, 8) +
+                AddNote(static_cast<uint32_t>(slot), "The rows stop at " + HexText(code.address + position, 8) +
                                                          ": the code has more than " + std::to_string(MaxRows) +
                                                          " rows, as many as a list can show.");
                 stopped = true;
@@ -437,7 +443,7 @@ CDisassembly::CDisassembly(const CELF& elf, const Progress& progress)
             {
                 // Out of memory: the rows found so far stay, with a line that
                 // says where they stop.
-                AddNote(static_cast<uint16_t>(slot), "The rows of " + code.name + " stop at " +
+                AddNote(static_cast<uint32_t>(slot), "The rows of " + code.name + " stop at " +
                                                          HexText(code.address + position, 8) +
                                                          ": there is not enough memory for more.");
                 stopped = true;
@@ -445,7 +451,7 @@ CDisassembly::CDisassembly(const CELF& elf, const Progress& progress)
         }
         const ELFSECTIONHEADER& section = *elf.GetSectionHeader(code.index);
         if (section.sh_size > code.size && !stopped)
-            AddNote(static_cast<uint16_t>(slot), "Section " + code.name + " has " + std::to_string(section.sh_size) +
+            AddNote(static_cast<uint32_t>(slot), "Section " + code.name + " has " + std::to_string(section.sh_size) +
                                                      " bytes, of which only " + std::to_string(code.size) +
                                                      " lie inside the file.");
         done += code.size;
@@ -453,6 +459,14 @@ CDisassembly::CDisassembly(const CELF& elf, const Progress& progress)
         while (next < marks.size() && marks[next].slot == slot)
             ++next;
         code.rowCount = m_rowCount - code.firstRow;
+    }
+    if (leftOut != 0 && !stopped)
+    {
+        Section& last = m_sections.back();
+        AddNote(static_cast<uint32_t>(m_sections.size() - 1),
+                std::to_string(leftOut) + " more code sections are not shown: the rows show the code of " +
+                    std::to_string(MaxSections) + " sections at most.");
+        ++last.rowCount;
     }
     for (size_t slot = 0; slot < m_sections.size(); ++slot)
         if (m_sections[slot].rowCount == 0 && slot > 0 && m_sections[slot].firstRow == 0)
@@ -481,7 +495,7 @@ bool CDisassembly::Append(const DisassemblyRow& row)
     return true;
 }
 
-void CDisassembly::AddNote(uint16_t section, const std::string& text)
+void CDisassembly::AddNote(uint32_t section, const std::string& text)
 {
     m_notes.push_back(text);
     if (!Append({static_cast<uint32_t>(m_notes.size() - 1), 0, RowNote, section}))

@@ -54,10 +54,10 @@ inline bool IsUndecodedRow(uint8_t kind)
 // Plain data, so that a block of rows is allocated without being filled.
 struct DisassemblyRow
 {
-    uint32_t offset; // from the start of the section
-    uint8_t length;
-    uint8_t kind;
-    uint16_t section; // index into CDisassembly::GetSections()
+    uint32_t offset;       // from the start of the section
+    uint32_t length : 4;   // an instruction has 15 bytes at most
+    uint32_t kind : 8;     // DisassemblyRowKind
+    uint32_t section : 20; // index into CDisassembly::GetSections()
 };
 static_assert(sizeof(DisassemblyRow) == 8, "a row keeps 8 bytes");
 
@@ -95,6 +95,9 @@ public:
     // x86-64).
     static bool HasDecoder(uint16_t machine);
 
+    // Most code sections read (a row holds its section in 20 bits); a note
+    // says where the rest begins.
+    static constexpr uint32_t MaxSections = 1u << 20;
     // Most rows kept: as many as a list can show.
     static constexpr uint32_t MaxRows = 100000000;
 
@@ -142,7 +145,7 @@ private:
 
     // False when the row's block does not fit in memory.
     bool Append(const DisassemblyRow& row);
-    void AddNote(uint16_t section, const std::string& text);
+    void AddNote(uint32_t section, const std::string& text);
 
     const CELF& m_elf;
     bool m_relocatable = false;

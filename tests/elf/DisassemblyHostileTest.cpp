@@ -12,6 +12,7 @@
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
 #include "tests/common/ElfBuilder.h"
+#include "tests/common/Fixtures.h"
 
 using namespace TestSupport;
 
@@ -297,5 +298,27 @@ TEST_P(DisassemblyUndecoded, OneRowForTheInstruction)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DisassemblyUndecoded, ::testing::ValuesIn(kUndecodedCases),
                          [](const ::testing::TestParamInfo<UndecodedCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// An object of 66,000 code sections (the count in section 0): each row
+// belongs to its own section, also past the 65,536th.
+TEST(Disassembly, RowsOfMoreSectionsThanSixteenBitsCount)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("large/many-sections.o"));
+    CELF elf(bytes.data(), bytes.size());
+    ASSERT_TRUE(CDisassembly::HasCode(elf));
+    CDisassembly code(elf);
+    ASSERT_GT(code.GetSections().size(), 65536u);
+    for (size_t slot = 0; slot < code.GetSections().size(); ++slot)
+    {
+        const CDisassembly::Section& section = code.GetSections()[slot];
+        ASSERT_GT(section.rowCount, 0u) << section.name;
+        for (uint32_t row = section.firstRow; row < section.firstRow + section.rowCount; ++row)
+            ASSERT_EQ(code.GetRow(row).section, slot) << section.name;
+    }
+}
 
 } // namespace
