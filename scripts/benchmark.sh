@@ -258,3 +258,31 @@ if [ "$write_doc" = 1 ]; then
   echo
   echo "benchmark: written to docs/performance.md"
 fi
+
+# The Disassembly page of x32's C library (1.4 MB of x86-64 code), through
+# real input (proof_input_bench): the item selected until the page is made
+# and its rows found, Find with a text no row holds, Ctrl+A then Ctrl+C;
+# beside llvm-objdump -d -M intel of the same file.
+input_bench=$build/tests/bench/proof_input_bench.exe
+[ -x "$input_bench" ] || cmake --build "$build" --target proof_input_bench -j "$(nproc)"
+x32=$(readlink -f /usr/libx32/libc.so.6 2>/dev/null || true)
+if [ -n "$x32" ] && [ -f "$x32" ] && command -v llvm-objdump >/dev/null; then
+  disassembly_table="| file | rows | page shown (s) | Find, no match (s) | Ctrl+A, Ctrl+C (s) | peak working set (MiB) | llvm-objdump -d -M intel (s) |
+|---|---|---|---|---|---|---|"
+  result=$(run "$input_bench" "$(winpath "$program")" "$(winpath "$x32")" find,copy Disassembly | grep '^RESULT' || true)
+  objdump_start=$(date +%s.%N)
+  llvm-objdump -d -M intel "$x32" >/dev/null
+  objdump_seconds=$(awk -v s="$objdump_start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f", e - s }')
+  if [ -n "$result" ]; then
+    peak=$(awk -v b="$(field peak_ws "$result")" 'BEGIN { printf "%.0f", b / 1048576 }')
+    disassembly_table+=$'\n'"| x32 $(basename "$x32") | $(field rows "$result") | $(field page "$result") | $(field find_absent "$result") | $(field copy_all "$result") | $peak | $objdump_seconds |"
+  else
+    echo "benchmark: no figures for the Disassembly page" >&2
+  fi
+  echo
+  echo "$disassembly_table"
+  if [ "$write_doc" = 1 ]; then
+    echo "$disassembly_table" >"$block"
+    doc_block_write "$doc" disassembly "The Disassembly page" "$block" scripts/benchmark.sh
+  fi
+fi

@@ -17,7 +17,8 @@
 //       shows), then an address typed key by key, each key timed to the
 //       line under the box naming it (goto_key: the slowest key, goto_keys:
 //       all of them). PAGE: the tree item whose list is measured (default
-//       "Symbols"). Prints one RESULT line.
+//       "Symbols"; page: from its selection to its page made). Prints one
+//       RESULT line.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -81,6 +82,9 @@ public:
     }
 
     double Shown() const { return m_shown; }
+    // Seconds from the page's item selected to the selection handled, its
+    // page made.
+    double Page() const { return m_page; }
     int Rows() const { return m_rows; }
     HANDLE Process() const { return m_program.Process(); }
 
@@ -246,7 +250,10 @@ private:
         if (item == nullptr)
             return nullptr;
         DWORD_PTR answer = 0;
+        // The page is made, its rows found, as the item is selected.
+        const double start = CounterSeconds();
         SendMessageTimeoutW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item), 0, kPatienceMs, &answer);
+        m_page = CounterSeconds() - start;
         for (HWND child : DescendantsOf(GetParent(tree)))
         {
             if (ClassOf(child) == L"SysListView32" && IsWindowVisible(child))
@@ -298,6 +305,7 @@ private:
     HWND m_list = nullptr;
     int m_rows = 0;
     double m_shown = 0;
+    double m_page = 0;
 };
 
 } // namespace
@@ -325,6 +333,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "proof_input_bench:%s\n", field);
     };
     add("shown", bench.Shown());
+    add("page", bench.Page());
     const int sorted = Wants(figures, "sortall") ? 6 : Wants(figures, "sort") ? 2 : Wants(figures, "sort1") ? 1 : 0;
     int click = 0;
     for (int column = 0; column < sorted; ++column)
