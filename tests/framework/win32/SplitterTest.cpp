@@ -30,11 +30,10 @@ TEST(Splitter, UntilDraggedTheBarTakesItsShareOfTheHeight)
         int height;
         int place;
     } cases[] = {
-        {1000, 450}, // 9/20 of it
-        {400, 180},
-        {300, 100},  // 135 wanted, at most 300 - 200
-        {220, 40},   // room for 20 only: the least wins
-        {1000, 450}, // the same as before whatever came between
+        {1000, 450},             // 9/20 of it
+        {400, 180},  {300, 100}, // 135 wanted, at most 300 - 200
+        {220, 40},               // room for 20 only: the least wins
+        {1000, 450},             // the same as before whatever came between
     };
     for (const auto& c : cases)
     {
