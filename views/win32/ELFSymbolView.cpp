@@ -11,17 +11,12 @@
 #include "views/SymbolTableModel.h"
 #include "views/win32/ListCommands.h"
 #include "views/win32/NameDisplay.h"
-#include "views/win32/PageSupport.h"
-#include "views/win32/RetiredLists.h"
 
 using namespace Framework::Win32;
 
 namespace {
 
 const wchar_t kClassName[] = L"CELFSymbolView";
-constexpr int kMargin = 10;
-// The line above a list that ran out of memory.
-constexpr int kLineHeight = 16;
 
 // Whether row holds texts whole: Wine's list view keeps a text it has no
 // memory for as it was, for a new row none, and reports success. The first
@@ -45,42 +40,26 @@ bool HoldsTexts(const CListViewControl& list, int row, const SymbolTexts& texts,
 
 CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CNameDisplay* names,
                                CElfDocument* document)
-    : m_elf(nullptr)
-    , m_tableName(tableName)
-{
-    RegisterPageClass(kClassName);
-    CreatePageWindow(*this, kClassName, parent);
-    m_elf = elf;
-
-    const RECT initial = {0, 0, 1, 1};
     // Made under the window that passes its notifications on, then moved
     // here: freed fast once retired (views/win32/RetiredLists.h).
-    const HWND notified = ListNotificationWindow();
-    m_listView.reset(new CListView(notified != nullptr ? notified : hwnd, initial, LVS_REPORT, WS_EX_CLIENTEDGE));
-    if (m_listView->hwnd != nullptr && notified != nullptr)
-        ::SetParent(m_listView->hwnd, hwnd);
-    m_listView->SetExtendedListViewStyle(m_listView->GetExtendedListViewStyle() | LVS_EX_FULLROWSELECT);
-
+    : CListPage(kClassName, parent, 0, true)
+    , m_elf(elf)
+    , m_tableName(tableName)
+{
     try
     {
         m_table.reset(new CSymbolTableModel(*m_elf, m_tableName, document));
-        const int columns = static_cast<int>(m_table->GetColumnCount());
-        for (int i = 0; i < columns; ++i)
-        {
-            LVCOLUMNW column = LVCOLUMNW();
-            column.mask = LVCF_TEXT;
-            column.pszText = const_cast<wchar_t*>(m_table->GetColumnHeader(static_cast<unsigned>(i)));
-            m_listView->InsertColumn(i, &column);
-        }
-
+        Pane().SetColumns(*m_table);
         ArrangeToParent();
 
         // Set once from the first size; later resizes keep them.
-        const RECT client = m_listView->GetClientRect();
+        CListView& view = Pane().GetView();
+        const RECT client = view.GetClientRect();
         const int width = client.right - client.left;
-        m_listView->SetColumnWidth(0, width / 3);
+        const int columns = static_cast<int>(m_table->GetColumnCount());
+        view.SetColumnWidth(0, width / 3);
         for (int i = 1; i < columns; ++i)
-            m_listView->SetColumnWidth(i, width / 4);
+            view.SetColumnWidth(i, width / 4);
 
         if (names != nullptr)
             m_table->ShareDemangledNames(names->GetDemangledNames());
@@ -92,12 +71,12 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
         {
             m_shownRows.reset(new CFirstRowsTable(*m_table, shown));
             listed = m_shownRows.get();
-            const std::wstring line = ShownRowsLineForMemory(m_table->GetRowCount(), shown);
-            m_rowsLine.reset(new CStatic(hwnd, line.c_str(), SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS));
+            Pane().SetRowsLine(ShownRowsLineForMemory(m_table->GetRowCount(), shown));
             ArrangeToParent();
         }
-        m_commands.reset(new CListCommands(m_listView->hwnd, *listed, ListKind::Ordinary, names, L"Find Symbol",
-                                           document != nullptr ? document->GetSourceNamer() : nullptr));
+        Pane().SetCommands(std::unique_ptr<CListCommands>(
+            new CListCommands(GetList(), *listed, ListKind::Ordinary, names, L"Find Symbol",
+                              document != nullptr ? document->GetSourceNamer() : nullptr)));
     }
     catch (...)
     {
@@ -106,57 +85,14 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
         Destroy();
         throw;
     }
-    m_listView->Redraw();
+    Pane().GetView().Redraw();
 }
 
 CELFSymbolView::~CELFSymbolView()
 {
-    // Destroying the page retires the list (OnDestroy); a page whose window
-    // went before did that then.
+    // Destroying the page retires the list (OnDestroy) while the table is
+    // there; a page whose window went before did that then.
     Destroy();
-}
-
-int CELFSymbolView::OnSize(unsigned int, unsigned int, unsigned int)
-{
-    ArrangeToParent();
-    return 0;
-}
-
-int CELFSymbolView::OnNotify(WPARAM, NMHDR* header)
-{
-    // The list's rows' own notifications do not come here: the window the
-    // list is created under answers them (views/win32/RetiredLists.h).
-    // Non-zero for a handled right-click: no context menu message follows.
-    // Every other notification keeps the result it always had.
-    if (m_commands != nullptr && m_commands->OnNotify(header))
-        return 1;
-    return 0;
-}
-
-int CELFSymbolView::OnDestroy()
-{
-    // WM_DESTROY reaches the page while its children still exist. The
-    // commands let go of the list first: it outlives them.
-    m_commands.reset();
-    if (m_listView != nullptr && IsWindow(m_listView->hwnd) && ::GetParent(m_listView->hwnd) == hwnd)
-        RetireList(m_listView->hwnd);
-    return CWindow::OnDestroy();
-}
-
-void CELFSymbolView::ArrangeToParent()
-{
-    const RECT r = FitToParent(*this);
-    const int width = r.right - 2 * kMargin;
-    int top = kMargin;
-    if (m_rowsLine)
-    {
-        m_rowsLine->SetPosition(kMargin, top);
-        m_rowsLine->SetSize(width > 0 ? width : 0, kLineHeight);
-        top += kLineHeight + kMargin / 2;
-    }
-    const int height = r.bottom - top - kMargin;
-    m_listView->SetPosition(kMargin, top);
-    m_listView->SetSize(width > 0 ? width : 0, height > 0 ? height : 0);
 }
 
 unsigned CELFSymbolView::ListSymbols()
@@ -165,13 +101,13 @@ unsigned CELFSymbolView::ListSymbols()
     // The list updates its scroll state on every insertion while drawing is
     // on, hidden or not, which makes filling it quadratic: 200,000 symbols
     // took minutes. Drawing is switched back on before the caller redraws.
-    m_listView->Control().SetRedraw(false);
-    m_listView->DeleteAllItems();
+    CListView& view = Pane().GetView();
+    view.Control().SetRedraw(false);
+    view.DeleteAllItems();
     const unsigned count = table.GetRowCount();
     // Straight to the list's own procedure: the fill sends 1.4 million
     // messages for 200,000 rows, and SendMessageW adds its dispatch to each.
-    CListViewControl list(m_listView->hwnd,
-                          reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_listView->hwnd, GWLP_WNDPROC)));
+    CListViewControl list(view.hwnd, reinterpret_cast<WNDPROC>(GetWindowLongPtrW(view.hwnd, GWLP_WNDPROC)));
     const MemoryRoom before = MeasureMemoryRoom();
     // A list refuses a row or a text when memory runs out; it keeps the rows
     // before the first it could not hold whole.

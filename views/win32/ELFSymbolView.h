@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "framework/win32/Window.h"
 #include "elf/SymbolTable.h"
+#include "views/win32/ListPage.h"
 
 class CELF;
 class CListCommands;
@@ -17,14 +17,7 @@ class CElfDocument;
 class CSymbolTableModel;
 class CTableModel;
 
-namespace Framework {
-namespace Win32 {
-class CListView;
-class CStatic;
-} // namespace Win32
-} // namespace Framework
-
-class CELFSymbolView : public Framework::Win32::CWindow
+class CELFSymbolView : public CListPage
 {
 public:
     // Hidden and disabled, the list filled from the first section named
@@ -35,34 +28,22 @@ public:
     // page shown alone; it must outlive the page.
     CELFSymbolView(HWND parent, CELF* elf, const char* tableName = CSymbolTable::SymbolTableName,
                    CNameDisplay* names = nullptr, CElfDocument* document = nullptr);
-    virtual ~CELFSymbolView();
+    // The list's own row notifications never reach the page (the window
+    // it is made under answers them); its header clicks, keys and right
+    // clicks go to its commands. Its list is retired as the page goes.
+    ~CELFSymbolView() override;
 
-    // Handled here: no default processing.
-    int OnSize(unsigned int sizeType, unsigned int width, unsigned int height) override;
-    // The list's header clicks, keys and right-clicks go to its commands.
-    int OnNotify(WPARAM controlId, NMHDR* header) override;
-    // The page goes: its list is retired (views/win32/RetiredLists.h), since
-    // destroyed with the page it would free its rows one by one (seconds
-    // for 200,000 under Wine).
-    int OnDestroy() override;
-
-    CListCommands* GetCommands() const { return m_commands.get(); }
     const CSymbolTableModel& GetTable() const { return *m_table; }
-
-    void ArrangeToParent();
     // The rows the list holds whole, each with all its texts: fewer than
     // the table's when the list ran out of memory. Throws std::bad_alloc
     // when it could hold none of them.
     unsigned ListSymbols();
 
 private:
-    std::unique_ptr<Framework::Win32::CListView> m_listView;
     CELF* m_elf;
     const char* m_tableName;
     std::unique_ptr<CSymbolTableModel> m_table;
     // Only when the list holds fewer rows than the table: the rows it holds,
-    // which the commands see, and the line above the list.
+    // which the commands see.
     std::unique_ptr<CTableModel> m_shownRows;
-    std::unique_ptr<Framework::Win32::CStatic> m_rowsLine;
-    std::unique_ptr<CListCommands> m_commands;
 };

@@ -13,6 +13,7 @@
 #include "views/MemoryMapTables.h"
 #include "views/ElfTableModel.h"
 #include "views/win32/ListCommands.h"
+#include "views/win32/ListPane.h"
 #include "views/win32/MemoryMapCanvas.h"
 #include "views/win32/ShowDisassembly.h"
 #include "views/win32/NameDisplay.h"
@@ -30,26 +31,6 @@ const int kSplitterHeight = 6;
 const int kLeastListWidth = 60;
 // Lines of the totals box: the Berkeley line and four regions.
 const size_t kTotalsLines = 5;
-
-// Each column as wide as its header and its first rows' texts, as the
-// table pages fit theirs.
-void FitColumns(CListView& view, const CTableModel& table)
-{
-    const CListViewControl list = view.Control();
-    const unsigned rows = std::min(table.GetRowCount(), 100u);
-    std::wstring text;
-    for (unsigned column = 0; column < table.GetColumnCount(); ++column)
-    {
-        int width = list.GetStringWidth(table.GetColumnHeader(column)) + 24;
-        for (unsigned row = 0; row < rows; ++row)
-        {
-            text.clear();
-            table.AppendCellText(row, column, text);
-            width = std::max(width, list.GetStringWidth(text.c_str()) + 16);
-        }
-        view.SetColumnWidth(static_cast<int>(column), width);
-    }
-}
 
 } // namespace
 
@@ -81,39 +62,21 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
         m_unaccounted.reset(new CStatic(hwnd, L"", SS_LEFT));
 
         m_sectionTable = MakeSectionSizeTable(elf, m_map);
-        m_sectionList.reset(new CListView(hwnd, initial, LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | WS_TABSTOP,
-                                          WS_EX_CLIENTEDGE));
-        m_symbolList.reset(new CListView(hwnd, initial, LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | WS_TABSTOP,
-                                         WS_EX_CLIENTEDGE));
-        const CSectionSymbolTable empty(elf, 0);
-        for (const auto& pair :
-             {std::make_pair(m_sectionList.get(), static_cast<const CTableModel*>(m_sectionTable.get())),
-              std::make_pair(m_symbolList.get(), static_cast<const CTableModel*>(&empty))})
-        {
-            CListView& list = *pair.first;
-            list.SetExtendedListViewStyle(list.GetExtendedListViewStyle() | LVS_EX_FULLROWSELECT);
-            for (unsigned i = 0; i < pair.second->GetColumnCount(); ++i)
-            {
-                LVCOLUMNW column = LVCOLUMNW();
-                column.mask = LVCF_TEXT | LVCF_WIDTH;
-                column.cx = i == 0 ? 140 : 90;
-                column.pszText = const_cast<wchar_t*>(pair.second->GetColumnHeader(i));
-                list.InsertColumn(static_cast<int>(i), &column);
-            }
-        }
-        if (!m_sectionList->Control().SetItemCount(static_cast<int>(m_sectionTable->GetRowCount()),
-                                                   LVSICF_NOINVALIDATEALL))
-            throw std::bad_alloc();
-        FitColumns(*m_sectionList, *m_sectionTable);
-        m_sectionCommands.reset(
-            new CListCommands(m_sectionList->hwnd, *m_sectionTable, ListKind::OwnerData, nullptr, L"Find", m_sources));
-        AddShowDisassembly(*m_sectionCommands, *m_sectionTable);
+        const DWORD style = LVS_OWNERDATA | LVS_SHOWSELALWAYS | WS_TABSTOP;
+        m_sectionList.reset(new CListPane(hwnd, style));
+        m_symbolList.reset(new CListPane(hwnd, style));
+        m_sectionList->SetColumns(*m_sectionTable, 140, 90);
+        m_symbolList->SetColumns(CSectionSymbolTable(elf, 0), 140, 90);
+        m_sectionList->SetRowCount(m_sectionTable->GetRowCount(), LVSICF_NOINVALIDATEALL);
+        m_sectionList->FitColumns(*m_sectionTable);
+        m_sectionList->SetCommands(std::unique_ptr<CListCommands>(new CListCommands(
+            m_sectionList->GetList(), *m_sectionTable, ListKind::OwnerData, nullptr, L"Find", m_sources)));
+        AddShowDisassembly(*m_sectionList->GetCommands(), *m_sectionTable);
         ArrangeToParent();
     }
     catch (...)
     {
-        m_symbolCommands.reset();
-        m_sectionCommands.reset();
+        // The destructor does not run for a constructor that throws.
         Destroy();
         throw;
     }
@@ -131,15 +94,31 @@ void CMemoryMapPage::AddShowDisassembly(CListCommands& commands, const CTableMod
 CMemoryMapPage::~CMemoryMapPage()
 {
     Destroy();
-    m_symbolCommands.reset();
-    m_sectionCommands.reset();
+    ReleaseCommands();
 }
 
 int CMemoryMapPage::OnDestroy()
 {
-    m_symbolCommands.reset();
-    m_sectionCommands.reset();
+    ReleaseCommands();
     return CWindow::OnDestroy();
+}
+
+void CMemoryMapPage::ReleaseCommands()
+{
+    // The lists' commands go while the lists and the tables are there.
+    for (CListPane* pane : {m_symbolList.get(), m_sectionList.get()})
+        if (pane != nullptr)
+            pane->ReleaseCommands();
+}
+
+CListCommands* CMemoryMapPage::GetSectionCommands() const
+{
+    return m_sectionList ? m_sectionList->GetCommands() : nullptr;
+}
+
+CListCommands* CMemoryMapPage::GetSymbolCommands() const
+{
+    return m_symbolList ? m_symbolList->GetCommands() : nullptr;
 }
 
 HWND CMemoryMapPage::GetCanvas() const
@@ -149,12 +128,12 @@ HWND CMemoryMapPage::GetCanvas() const
 
 HWND CMemoryMapPage::GetSectionList() const
 {
-    return m_sectionList ? m_sectionList->hwnd : nullptr;
+    return m_sectionList ? m_sectionList->GetList() : nullptr;
 }
 
 HWND CMemoryMapPage::GetSymbolList() const
 {
-    return m_symbolList ? m_symbolList->hwnd : nullptr;
+    return m_symbolList ? m_symbolList->GetList() : nullptr;
 }
 
 HWND CMemoryMapPage::GetTotals() const
@@ -200,10 +179,8 @@ void CMemoryMapPage::ArrangeToParent()
     m_symbolCaption->SetSize(width - half - kMargin, line);
     y += line + 2;
     const int listHeight = height - kMargin - y;
-    m_sectionList->SetPosition(kMargin, y);
-    m_sectionList->SetSize(half, listHeight);
-    m_symbolList->SetPosition(kMargin + half + kMargin, y);
-    m_symbolList->SetSize(width - half - kMargin, listHeight - line - 2);
+    m_sectionList->Arrange(RECT{kMargin, y, kMargin + half, y + listHeight});
+    m_symbolList->Arrange(RECT{kMargin + half + kMargin, y, kMargin + width, y + listHeight - line - 2});
     m_unaccounted->SetPosition(kMargin + half + kMargin, y + listHeight - line);
     m_unaccounted->SetSize(width - half - kMargin, line);
 }
@@ -241,10 +218,10 @@ void CMemoryMapPage::SelectSection(unsigned section)
     const unsigned rows = m_sectionTable->GetRowCount();
     for (unsigned shown = 0; shown < rows; ++shown)
     {
-        if (SectionOfSizeRow(*m_sectionTable, m_sectionCommands->ModelRow(static_cast<int>(shown))) != section)
+        if (SectionOfSizeRow(*m_sectionTable, GetSectionCommands()->ModelRow(static_cast<int>(shown))) != section)
             continue;
         m_selecting = true;
-        CListViewControl list = m_sectionList->Control();
+        CListViewControl list = m_sectionList->GetView().Control();
         list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
         list.SetItemState(static_cast<int>(shown), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         list.EnsureVisible(static_cast<int>(shown), false);
@@ -274,17 +251,16 @@ void CMemoryMapPage::ShowSymbols(unsigned section)
     std::unique_ptr<CSectionSymbolTable> table(new CSectionSymbolTable(m_elf, entry.index));
     if (m_names != nullptr && m_names->IsDemangled())
         table->SetDemangled(true);
-    m_symbolCommands.reset();
-    m_symbolList->Control().SetItemCount(0, 0);
+    m_symbolList->ReleaseCommands();
+    m_symbolList->GetView().Control().SetItemCount(0, 0);
     m_symbolTable = std::move(table);
     m_selected = section;
-    if (!m_symbolList->Control().SetItemCount(static_cast<int>(m_symbolTable->GetRowCount()), 0))
-        throw std::bad_alloc();
-    FitColumns(*m_symbolList, *m_symbolTable);
-    m_symbolCommands.reset(
-        new CListCommands(m_symbolList->hwnd, *m_symbolTable, ListKind::OwnerData, m_names, L"Find", m_sources));
-    AddShowDisassembly(*m_symbolCommands, *m_symbolTable);
-    InvalidateRect(m_symbolList->hwnd, nullptr, TRUE);
+    m_symbolList->SetRowCount(m_symbolTable->GetRowCount(), 0);
+    m_symbolList->FitColumns(*m_symbolTable);
+    m_symbolList->SetCommands(std::unique_ptr<CListCommands>(
+        new CListCommands(GetSymbolList(), *m_symbolTable, ListKind::OwnerData, m_names, L"Find", m_sources)));
+    AddShowDisassembly(*m_symbolList->GetCommands(), *m_symbolTable);
+    InvalidateRect(GetSymbolList(), nullptr, TRUE);
 
     std::wstring name;
     AppendWide(name, m_elf.GetSectionName(entry.index));
@@ -309,44 +285,18 @@ int CMemoryMapPage::OnNotify(WPARAM, NMHDR* header)
 {
     if (header == nullptr)
         return 0;
-    const bool sections = m_sectionList && header->hwndFrom == m_sectionList->hwnd;
-    const bool symbols = m_symbolList && header->hwndFrom == m_symbolList->hwnd;
+    const bool sections = header->hwndFrom == GetSectionList();
+    const bool symbols = header->hwndFrom == GetSymbolList();
     if (!sections && !symbols)
         return 0;
-    CListCommands* commands = sections ? m_sectionCommands.get() : m_symbolCommands.get();
-    const CTableModel* table = sections ? m_sectionTable.get() : m_symbolTable.get();
     switch (header->code)
     {
-    case LVN_GETDISPINFOW: {
-        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
-        if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0)
-            return 0;
-        item.pszText[0] = L'\0';
-        if (table == nullptr || item.iItem < 0 || static_cast<unsigned>(item.iItem) >= table->GetRowCount() ||
-            item.iSubItem < 0)
-            return 0;
-        try
-        {
-            const unsigned row = commands ? commands->ModelRow(item.iItem) : static_cast<unsigned>(item.iItem);
-            const std::wstring text = table->GetCellText(row, static_cast<unsigned>(item.iSubItem));
-            const size_t length = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
-            std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), item.pszText);
-            item.pszText[length] = L'\0';
-        }
-        catch (...)
-        {
-            // A cell that does not fit is drawn empty.
-        }
-        return 0;
-    }
-    case LVN_ODFINDITEMW:
-        return -1;
     case LVN_ITEMCHANGED: {
         const NMLISTVIEW* change = reinterpret_cast<const NMLISTVIEW*>(header);
         if (sections && !m_selecting && change->iItem >= 0 && (change->uNewState & LVIS_SELECTED) != 0 &&
             (change->uOldState & LVIS_SELECTED) == 0)
         {
-            const unsigned section = SectionOfSizeRow(*m_sectionTable, m_sectionCommands->ModelRow(change->iItem));
+            const unsigned section = SectionOfSizeRow(*m_sectionTable, GetSectionCommands()->ModelRow(change->iItem));
             m_canvas->SelectSection(section);
             ShowSymbols(section);
         }
@@ -362,8 +312,10 @@ int CMemoryMapPage::OnNotify(WPARAM, NMHDR* header)
             ShowSelectedSection();
             return 0;
         }
-        return commands && commands->OnNotify(header) ? 1 : 0;
+        break;
     default:
-        return commands && commands->OnNotify(header) ? 1 : 0;
+        break;
     }
+    return sections ? m_sectionList->OnNotify(header, m_sectionTable.get())
+                    : m_symbolList->OnNotify(header, m_symbolTable.get());
 }

@@ -15,6 +15,7 @@
 
 class CELF;
 class CListCommands;
+class CListPane;
 class CNameDisplay;
 class CPageHost;
 class CSourceNamer;
@@ -24,7 +25,6 @@ class CSectionSymbolTable;
 namespace Framework {
 namespace Win32 {
 class CEdit;
-class CListView;
 class CStatic;
 } // namespace Win32
 } // namespace Framework
@@ -54,8 +54,8 @@ public:
     HWND GetSectionList() const;
     HWND GetSymbolList() const;
     HWND GetTotals() const;
-    CListCommands* GetSectionCommands() const { return m_sectionCommands.get(); }
-    CListCommands* GetSymbolCommands() const { return m_symbolCommands.get(); }
+    CListCommands* GetSectionCommands() const;
+    CListCommands* GetSymbolCommands() const;
     const CTableModel& GetSectionTable() const { return *m_sectionTable; }
     // Null before a section is selected.
     const CSectionSymbolTable* GetSymbolTable() const { return m_symbolTable.get(); }
@@ -75,6 +75,7 @@ private:
     // "Show Disassembly" in a list of a file with code, through the host.
     void AddShowDisassembly(CListCommands& commands, const CTableModel& table);
     void ShowSymbols(unsigned section);
+    void ReleaseCommands();
     // The picture's.
     void OnBlockChosen(unsigned section) override { SelectSection(section); }
     void OnBlockOpened() override { ShowSelectedSection(); }
@@ -91,11 +92,9 @@ private:
     std::unique_ptr<Framework::Win32::CStatic> m_symbolCaption;
     std::unique_ptr<Framework::Win32::CStatic> m_unaccounted;
     std::unique_ptr<CTableModel> m_sectionTable;
-    std::unique_ptr<Framework::Win32::CListView> m_sectionList;
-    std::unique_ptr<CListCommands> m_sectionCommands;
+    std::unique_ptr<CListPane> m_sectionList;
     std::unique_ptr<CSectionSymbolTable> m_symbolTable;
-    std::unique_ptr<Framework::Win32::CListView> m_symbolList;
-    std::unique_ptr<CListCommands> m_symbolCommands;
+    std::unique_ptr<CListPane> m_symbolList;
     unsigned m_selected = ~0u; // the map's section shown in the symbol list
     bool m_selecting = false;  // a selection made here, not by the user in the list
     // Between the picture and the totals.

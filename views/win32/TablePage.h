@@ -7,21 +7,13 @@
 
 #include <memory>
 
-#include "framework/win32/Window.h"
+#include "views/win32/ListPage.h"
 
-class CListCommands;
 class CNameDisplay;
 class CSourceNamer;
 class CTableModel;
 
-namespace Framework {
-namespace Win32 {
-class CListView;
-class CStatic;
-} // namespace Win32
-} // namespace Framework
-
-class CTablePage : public Framework::Win32::CWindow
+class CTablePage : public CListPage
 {
 public:
     // Hidden and disabled like every page. names: the document's "Show
@@ -32,32 +24,18 @@ public:
                CSourceNamer* sources = nullptr);
     ~CTablePage() override;
 
-    int OnSize(unsigned int sizeType, unsigned int width, unsigned int height) override;
-    // The texts the list draws, and the commands' notifications.
-    int OnNotify(WPARAM controlId, NMHDR* header) override;
-    // The commands let go of the list before it goes.
-    int OnDestroy() override;
-
-    CListCommands* GetCommands() const { return m_commands.get(); }
     const CTableModel& GetTable() const { return *m_table; }
-    HWND GetList() const;
-    // The table's rows, and the line above the list that says how many of
-    // them the list shows when it cannot show them all (views/ShownRows.h);
-    // empty when it shows them all.
+    // The table's rows, also past the 32 bits a list numbers its rows in;
+    // the line above the list (GetRowsLine) says how many of them it shows
+    // when it cannot show them all (views/ShownRows.h).
     unsigned long long GetTableRowCount() const;
-    std::wstring GetRowsLine() const;
-
-    void ArrangeToParent();
 
     // Rows whose texts decide the columns' widths.
-    static constexpr unsigned kFittedRows = 100;
+    static constexpr unsigned kFittedRows = CListPane::kFittedRows;
 
 private:
-    void FitColumns();
+    const CTableModel* GetShownTable() const override { return m_table.get(); }
 
     unsigned long long m_tableRows;
     std::unique_ptr<CTableModel> m_table;
-    std::unique_ptr<Framework::Win32::CStatic> m_rowsLine;
-    std::unique_ptr<Framework::Win32::CListView> m_listView;
-    std::unique_ptr<CListCommands> m_commands;
 };
