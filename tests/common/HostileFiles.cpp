@@ -682,6 +682,33 @@ std::vector<HostileCase> MakeDwarfCases(const std::string& baseName, const Bytes
         if (changed != 0)
             base.Add(cases, "abbreviations-all-with-children", image, HostileCase::Opens);
     }
+    // An object's relocations of .debug_info that lie: every entry's offset
+    // past the section, its symbol past the table, its type unknown.
+    int relocations = base.Find(".rela.debug_info");
+    if (relocations < 0)
+        relocations = base.Find(".rel.debug_info");
+    if (relocations >= 0 && base.Sections()[relocations].sh_size >= 8)
+    {
+        const ELFSECTIONHEADER& section = base.Sections()[relocations];
+        const std::size_t entry = section.sh_type == 4 ? 12 : 8; // SHT_RELA, SHT_REL
+        const struct
+        {
+            const char* what;
+            std::size_t field;  // 0: r_offset, 4: r_info
+            uint32_t keep, put; // the field's bits kept, and ORed in
+        } lies[] = {
+            {"relocation-offsets-past-section", 0, 0, 0xFFFFFFF0},
+            {"relocation-symbols-past-table", 4, 0xFF, 0xFFFFFF00},
+            {"relocation-types-unknown", 4, 0xFFFFFF00, 0xFE},
+        };
+        for (const auto& lie : lies)
+        {
+            CElfImage image = base.Copy();
+            for (std::size_t at = section.sh_offset; at + entry <= section.sh_offset + section.sh_size; at += entry)
+                image.Put32(at + lie.field, (Read32(bytes, at + lie.field) & lie.keep) | lie.put);
+            base.Add(cases, lie.what, image, HostileCase::Opens);
+        }
+    }
     if (info >= 0 && (base.Sections()[info].sh_flags & SectionCompressed) != 0 && base.Sections()[info].sh_size >= 12)
     {
         const std::size_t at = base.Sections()[info].sh_offset + 4; // ch_size of Elf32_Chdr

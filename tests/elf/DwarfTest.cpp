@@ -341,12 +341,23 @@ const HostileExpectation HostileExpectations[] = {
     {"compressed-i386.elf", "compressed-size-larger", true, true, "bytes, not the"},
     {"compressed-i386.elf", "compressed-size-smaller", true, true, "inflates to more than the"},
     {"compressed-i386.elf", "compressed-size-huge", true, true, "more than its"},
+    {"dwarf-riscv32.o", "line-header-length-past-section", true, true,
+     "The line program at 0x0 could not be read: its header length 0xffffff00 passes its end"},
+    {"dwarf-riscv32.o", "line-length-past-section", true, true,
+     "The line program at 0x0 could not be read: its length 0x"},
+    {"dwarf-riscv32.o", "unit-length-past-section", false, true, "The unit header at 0x0 could not be read"},
+    {"dwarf-riscv32.o", "abbreviations-all-with-children", false, false, ""},
+    // Each entry of .rela.debug_info, counted in the row.
+    {"dwarf-riscv32.o", "relocation-offsets-past-section", true, true, " relocations past its 0x"},
+    {"dwarf-riscv32.o", "relocation-symbols-past-table", true, true,
+     " relocations name a symbol its section's symbol table does not hold, not applied"},
+    {"dwarf-riscv32.o", "relocation-types-unknown", true, true, " relocations of type 254 not applied"},
 };
 
 TEST(DwarfHostile, FaultsShowWhereReadingStopped)
 {
     size_t checked = 0;
-    for (const char* fixture : {"dwarf5-i386.elf", "dwarf4-i386.elf", "compressed-i386.elf"})
+    for (const char* fixture : {"dwarf5-i386.elf", "dwarf4-i386.elf", "compressed-i386.elf", "dwarf-riscv32.o"})
     {
         const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath(fixture));
         const CELF original(bytes.data(), bytes.size());

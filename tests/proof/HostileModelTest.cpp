@@ -245,10 +245,11 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HostileModel, testing::ValuesIn(TestSupport::
                          });
 
 // The fixtures with DWARF: lengths past their sections, DIEs that nest to
-// the end of their unit, compressed sections whose sizes lie.
+// the end of their unit, compressed sections whose sizes lie, an object's
+// relocations that lie.
 TEST(HostileModelDwarf, BrokenDwarfStaysInsideItsSections)
 {
-    for (const char* name : {"dwarf5-i386.elf", "dwarf4-i386.elf", "compressed-i386.elf"})
+    for (const char* name : {"dwarf5-i386.elf", "dwarf4-i386.elf", "compressed-i386.elf", "dwarf-riscv32.o"})
     {
         const auto bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath(name));
         const std::vector<HostileCase> cases = Proof::MakeDwarfCases(name, bytes);
