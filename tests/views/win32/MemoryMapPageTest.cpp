@@ -64,6 +64,33 @@ protected:
     std::unique_ptr<CMemoryMapPage> page;
 };
 
+// The lists answer as every list does: a text longer than the buffer the
+// list asks with is cut there and ends with "...".
+TEST_F(MemoryMapPageTest, ACellCutToTheListsBufferEndsWithDots)
+{
+    const HWND list = page->GetSectionList();
+    int row = -1;
+    for (int r = 0; r < static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) && row < 0; ++r)
+        if (TestSupport::ListCellText(list, r, 0) == L".isr_vector")
+            row = r;
+    ASSERT_GE(row, 0);
+    const struct
+    {
+        int buffer;
+        const wchar_t* shown;
+    } cases[] = {{8, L".isr..."}, {12, L".isr_vector"}, {11, L".isr_ve..."}};
+    for (const auto& c : cases)
+    {
+        std::vector<wchar_t> buffer(static_cast<size_t>(c.buffer), L'\xFFFF');
+        LVITEMW item = {};
+        item.iSubItem = 0;
+        item.pszText = buffer.data();
+        item.cchTextMax = c.buffer;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(std::wstring(c.shown), std::wstring(buffer.data())) << c.buffer;
+    }
+}
+
 TEST_F(MemoryMapPageTest, ChoosingASectionListsItsSymbolsAndTheRest)
 {
     const unsigned data = SectionNamed(".data");
