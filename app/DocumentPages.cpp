@@ -20,8 +20,9 @@ namespace {
 
 std::unique_ptr<Framework::Win32::CWindow> MakeMemoryMapPage(HWND parent, const PageContext& context)
 {
-    return std::unique_ptr<Framework::Win32::CWindow>(new CMemoryMapPage(
-        parent, context.document.GetImage(), &context.names, &context.host, context.document.GetSourceNamer()));
+    return std::unique_ptr<Framework::Win32::CWindow>(
+        new CMemoryMapPage(parent, context.document.GetImage(), &context.names, &context.host,
+                           context.document.GetSourceNamer(), &context.document));
 }
 
 std::unique_ptr<Framework::Win32::CWindow> MakeDisassemblyPage(HWND parent, const PageContext& context)
@@ -51,14 +52,15 @@ std::vector<PageRow> GetPageRows(CElfDocument& document)
             rows.push_back({table->title, &MakeDisassemblyPage});
             continue;
         }
-        rows.push_back(
-            {table->title, [table](HWND parent, const PageContext& context) {
-                 std::unique_ptr<CTablePage> page(new CTablePage(parent, MakeTable(*table, context.document),
-                                                                 &context.names, context.document.GetSourceNamer()));
-                 if (LeadsToCode(table->id))
-                     AddShowDisassembly(context.document, page->GetCommands(), page->GetTable(), context.host);
-                 return std::unique_ptr<Framework::Win32::CWindow>(page.release());
-             }});
+        rows.push_back({table->title, [table](HWND parent, const PageContext& context) {
+                            std::unique_ptr<CTablePage> page(
+                                new CTablePage(parent, MakeTable(*table, context.document), &context.names,
+                                               context.document.GetSourceNamer(), &context.document));
+                            if (LeadsToCode(table->id))
+                                AddShowDisassembly(context.document, page->GetCommands(), page->GetTable(),
+                                                   context.host);
+                            return std::unique_ptr<Framework::Win32::CWindow>(page.release());
+                        }});
     }
     if (CMemoryMap::HasAllocatedBytes(document.GetImage()))
         rows.push_back({MemoryMapTitle, &MakeMemoryMapPage});

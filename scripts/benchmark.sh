@@ -255,6 +255,36 @@ echo "$compare_table"
 if [ "$write_doc" = 1 ]; then
   echo "$compare_table" >"$block"
   doc_block_write "$doc" compare "Comparing two builds" "$block" scripts/benchmark.sh
+fi
+
+# Resolve Addresses: 10,000 addresses of a backtrace pasted with Ctrl+V into
+# the real dialog, until its list holds every row (proof_resolve_bench: the
+# first paste, which reads the DWARF, and the same text again), beside
+# addr2line -f -i -C over the same addresses. The file is the Debian library
+# with debug sections the tests use.
+resolve_bench=$build/tests/bench/proof_resolve_bench.exe
+[ -x "$resolve_bench" ] || cmake --build "$build" --target proof_resolve_bench -j "$(nproc)"
+resolve_file=$(readlink -f /usr/lib32/libubsan.so.1 2>/dev/null || true)
+resolve_table="| file | addresses | rows | first paste (s) | pasted again (s) | addr2line -f -i -C (s) |
+|---|---|---|---|---|---|"
+if [ -n "$resolve_file" ] && [ -f "$resolve_file" ]; then
+  result=$(run "$resolve_bench" "$(winpath "$program")" "$(winpath "$resolve_file")" 10000 | grep '^RESULT' || true)
+  if [ -n "$result" ]; then
+    # The same addresses, from the log the benchmark pasted.
+    addresses=$(run "$resolve_bench" --print-addresses "$(winpath "$resolve_file")" 10000 2>/dev/null | tr -d '\r' || true)
+    a2l_start=$(date +%s.%N)
+    echo "$addresses" | addr2line -f -i -C -e "$resolve_file" >/dev/null
+    a2l_seconds=$(awk -v s="$a2l_start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f", e - s }')
+    resolve_table+=$'\n'"| $(basename "$resolve_file") | $(field addresses "$result") | $(field rows "$result") | $(field first "$result") | $(field again "$result") | $a2l_seconds |"
+  else
+    echo "benchmark: no figures for Resolve Addresses" >&2
+  fi
+fi
+echo
+echo "$resolve_table"
+if [ "$write_doc" = 1 ]; then
+  echo "$resolve_table" >"$block"
+  doc_block_write "$doc" resolve "Resolve Addresses" "$block" scripts/benchmark.sh
   echo
   echo "benchmark: written to docs/performance.md"
 fi

@@ -1,7 +1,5 @@
 #include "views/DwarfSourceNamer.h"
 
-#include <vector>
-
 #include "elf/Dwarf.h"
 #include "views/Demangle.h"
 #include "views/ElfTableModel.h"
@@ -24,25 +22,18 @@ public:
 
     void Prepare() override { m_dwarf.FindSource(0); }
 
-    std::wstring NameSource(uint32_t address) override
+    std::vector<SourceFrame> FindFrames(uint32_t address) override
     {
-        const std::vector<DwarfFrame> frames = m_dwarf.FindSource(address);
-        std::wstring text;
-        for (size_t i = 0; i < frames.size(); ++i)
+        const std::vector<DwarfFrame> found = m_dwarf.FindSource(address);
+        std::vector<SourceFrame> frames(found.size());
+        for (size_t i = 0; i < found.size(); ++i)
         {
-            if (i > 0)
-                text += L", inlined into ";
-            // One frame: the symbol before it names the function already.
-            if (frames.size() > 1)
-            {
-                AppendWide(text, frames[i].function.empty() ? std::string("??") : DemangleName(frames[i].function));
-                text += L" at ";
-            }
-            AppendWide(text, BaseName(frames[i].file));
-            text += L':';
-            AppendDecimal(text, frames[i].line);
+            AppendWide(frames[i].function,
+                       found[i].function.empty() ? std::string("??") : DemangleName(found[i].function));
+            AppendWide(frames[i].file, BaseName(found[i].file));
+            frames[i].line = found[i].line;
         }
-        return text;
+        return frames;
     }
 
 private:
@@ -50,6 +41,30 @@ private:
 };
 
 } // namespace
+
+std::wstring SourcePosition(const SourceFrame& frame)
+{
+    std::wstring text = frame.file;
+    text += L':';
+    AppendDecimal(text, frame.line);
+    return text;
+}
+
+std::wstring CSourceNamer::NameSource(uint32_t address)
+{
+    const std::vector<SourceFrame> frames = FindFrames(address);
+    std::wstring text;
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        if (i > 0)
+            text += L", inlined into ";
+        // One frame: the symbol before it names the function already.
+        if (frames.size() > 1)
+            text += frames[i].function + L" at ";
+        text += SourcePosition(frames[i]);
+    }
+    return text;
+}
 
 std::unique_ptr<CSourceNamer> MakeDwarfSourceNamer(CDwarf& dwarf)
 {

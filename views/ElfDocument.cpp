@@ -4,6 +4,7 @@
 #include "elf/ElfFile.h"
 #include "elf/SymbolIndex.h"
 #include "views/DwarfSourceNamer.h"
+#include "views/ResolvedAddresses.h"
 
 struct CElfDocument::SymbolIndex
 {
@@ -58,4 +59,11 @@ const CSymbolIndex& CElfDocument::GetSymbolIndex(const char* tableName)
 {
     CUnwatchedSteps steps;
     return GetSymbolIndex(tableName, steps);
+}
+
+CAddressResolver& CElfDocument::GetAddressResolver()
+{
+    if (m_resolver == nullptr)
+        m_resolver.reset(new CAddressResolver(*this));
+    return *m_resolver;
 }

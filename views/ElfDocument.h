@@ -15,6 +15,7 @@
 #include "framework/WorkSteps.h"
 #include "views/Demangle.h"
 
+class CAddressResolver;
 class CDwarf;
 class CELF;
 class CElfFile;
@@ -44,6 +45,12 @@ public:
     // line table. Nothing is read until a name is asked for.
     CSourceNamer* GetSourceNamer();
 
+    // What Resolve Addresses has found out of the document's addresses,
+    // kept for every time it opens; and the text it showed last, given
+    // back when it opens again.
+    CAddressResolver& GetAddressResolver();
+    std::wstring& GetPastedText() { return m_pastedText; }
+
     // "Show Demangled Names" and each distinct name of the file demangled
     // once, for every list of the document.
     CNameState& GetNames() { return m_names; }
@@ -63,5 +70,7 @@ private:
     std::vector<std::unique_ptr<SymbolIndex>> m_symbolIndexes;
     std::unique_ptr<CDwarf> m_dwarf;
     bool m_sourceNamerMade = false;
-    std::unique_ptr<CSourceNamer> m_sourceNamer; // after the DWARF it reads: goes first
+    std::unique_ptr<CSourceNamer> m_sourceNamer;  // after the DWARF it reads: goes first
+    std::unique_ptr<CAddressResolver> m_resolver; // reads all of the above: goes before them
+    std::wstring m_pastedText;
 };

@@ -29,7 +29,7 @@ INT_PTR CALLBACK CModalDialog::Procedure(HWND dialog, UINT message, WPARAM wPara
         return FALSE;
     try
     {
-        return self->Dispatch(message, wParam);
+        return self->Dispatch(message, wParam, lParam);
     }
     catch (...)
     {
@@ -41,8 +41,11 @@ INT_PTR CALLBACK CModalDialog::Procedure(HWND dialog, UINT message, WPARAM wPara
     }
 }
 
-INT_PTR CModalDialog::Dispatch(UINT message, WPARAM wParam)
+INT_PTR CModalDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    INT_PTR result = FALSE;
+    if (message != WM_INITDIALOG && OnMessage(message, wParam, lParam, result))
+        return result;
     switch (message)
     {
     case WM_INITDIALOG:

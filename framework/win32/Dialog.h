@@ -32,6 +32,18 @@ protected:
         (void)code;
         return false;
     }
+    // Any message before the handlers above see it (a resizable dialog's
+    // WM_SIZE, a list's WM_NOTIFY, a timer): true when handled, result then
+    // being the dialog procedure's answer (a notification's own result goes
+    // in DWLP_MSGRESULT).
+    virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result)
+    {
+        (void)message;
+        (void)wParam;
+        (void)lParam;
+        (void)result;
+        return false;
+    }
     // Enter (OK) and Esc (Cancel): end the dialog with IDOK and IDCANCEL.
     virtual void OnOk() { End(IDOK); }
     virtual void OnCancel() { End(IDCANCEL); }
@@ -44,7 +56,7 @@ protected:
 
 private:
     static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR Dispatch(UINT message, WPARAM wParam);
+    INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_dialog = nullptr;
 };

@@ -470,6 +470,7 @@ void CComparePage::ShowLists()
             throw std::bad_alloc();
         FitColumns(l.list->hwnd, *l.table);
         l.commands->reset(new CListCommands(l.list->hwnd, *l.table, ListKind::OwnerData, l.names, L"Find"));
+        (*l.commands)->OfferResolveAddresses(m_document);
         InvalidateRect(l.list->hwnd, nullptr, TRUE);
     }
 }

@@ -77,6 +77,8 @@ CELFSymbolView::CELFSymbolView(HWND parent, CELF* elf, const char* tableName, CN
         Pane().SetCommands(std::unique_ptr<CListCommands>(
             new CListCommands(GetList(), *listed, ListKind::Ordinary, names, L"Find Symbol",
                               document != nullptr ? document->GetSourceNamer() : nullptr)));
+        if (document != nullptr)
+            Pane().GetCommands()->OfferResolveAddresses(*document);
     }
     catch (...)
     {

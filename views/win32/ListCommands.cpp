@@ -12,6 +12,7 @@
 #include "views/win32/GoToAddressDialog.h"
 #include "views/win32/ListResource.h"
 #include "views/win32/NameDisplay.h"
+#include "views/win32/ResolveAddressesDialog.h"
 #include "views/win32/RowWork.h"
 
 using Framework::Win32::CListViewControl;
@@ -192,6 +193,28 @@ bool CListCommands::GoToAddress(uint32_t address)
         return false;
     m_selection.SelectOnly(row);
     return true;
+}
+
+void CListCommands::OfferResolveAddresses(CElfDocument& document)
+{
+    m_document = &document;
+    m_commands.Add({ID_LIST_RESOLVE_ADDRESSES, L"Resolve Addresses...", ListKey{'G', true, true}, nullptr, nullptr,
+                    nullptr, [this] { ResolveAddresses(); }});
+}
+
+void CListCommands::ResolveAddresses()
+{
+    if (m_document == nullptr)
+        return;
+    int row = -1;
+    bool found = false;
+    {
+        const CModalScope modal;
+        found = ShowResolveAddressesDialog(m_list.Handle(), *m_document, m_table, m_order.GetOrder(), row);
+    }
+    SetFocus(m_list.Handle());
+    if (found && row >= 0 && row < m_list.GetItemCount())
+        m_selection.SelectOnly(row);
 }
 
 void CListCommands::ApplyDemangled(bool demangled, CRowWork& work)

@@ -25,6 +25,7 @@
 #include "views/win32/ListOrder.h"
 #include "views/win32/ListSelection.h"
 
+class CElfDocument;
 class CNameDisplay;
 class CRowWork;
 class CSourceNamer;
@@ -49,6 +50,10 @@ public:
     // A command of the page's own, after the list's: its menu item (when it
     // has a text) and its key. Its id must differ from the others'.
     void AddCommand(ListCommand command) { m_commands.Add(std::move(command)); }
+    // "Resolve Addresses..." (Ctrl+Shift+G) over the document's addresses,
+    // the row it goes to one of this list's: a list of a document's page
+    // offers it (document must outlive the object).
+    void OfferResolveAddresses(CElfDocument& document);
     const CListCommandTable& GetCommandTable() const { return m_commands; }
 
     // A notification from the list; true when it was one of the commands.
@@ -76,6 +81,8 @@ public:
     int GetFocusedRow() const { return m_list.GetFocusedItem(); }
     // Selects alone the row shown and scrolls to it.
     void SelectOnly(int row) { m_selection.SelectOnly(row); }
+    // The Resolve Addresses dialog; the row it goes to is selected alone.
+    void ResolveAddresses();
     // Show Demangled Names for every list sharing the state; false when the
     // names could not be switched (the user is told) or Esc stopped it:
     // nothing changed.
@@ -115,7 +122,8 @@ private:
     ListKind m_kind;
     CNameDisplay* m_names;
     CSourceNamer* m_sources;
-    bool m_ownDemangled = false; // without a shared state
+    CElfDocument* m_document = nullptr; // with Resolve Addresses
+    bool m_ownDemangled = false;        // without a shared state
     CListSelection m_selection;
     CListOrder m_order;
     CListClipboard m_clipboard;

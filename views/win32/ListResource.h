@@ -1,4 +1,4 @@
-// Resource identifiers of the lists' find and Go to Address dialogs, shared
+// Resource identifiers of the lists' Find, Go to Address and Resolve Addresses dialogs, shared
 // by the program's resource script and the views.
 #pragma once
 
@@ -10,6 +10,12 @@
 #define IDC_GOTO_ADDRESS 1003
 #define IDC_GOTO_RESULT 1004
 
+#define IDD_RESOLVE_ADDRESSES 203
+#define IDC_RESOLVE_TEXT 1005
+#define IDC_RESOLVE_SUMMARY 1006
+#define IDC_RESOLVE_LIST 1007
+#define IDC_RESOLVE_LABEL 1008
+
 // Commands of a list (views/win32/ListCommandTable.h): its context menu's
 // items and its keys.
 #define ID_LIST_COPY 40101
@@ -20,6 +26,7 @@
 #define ID_LIST_FIND 40106
 #define ID_LIST_FIND_NEXT 40107
 #define ID_LIST_FIND_PREVIOUS 40108
+#define ID_LIST_RESOLVE_ADDRESSES 40109
 // A page's own commands from here on.
 #define ID_LIST_FIRST_PAGE_COMMAND 40200
 // Show Disassembly at a row's address (the lists with addresses of a file

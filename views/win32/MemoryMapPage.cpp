@@ -35,11 +35,12 @@ const size_t kTotalsLines = 5;
 } // namespace
 
 CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names, CPageHost* host,
-                               CSourceNamer* sources)
+                               CSourceNamer* sources, CElfDocument* document)
     : m_elf(elf)
     , m_map(elf)
     , m_names(names)
     , m_sources(sources)
+    , m_document(document)
     , m_host(host)
     , m_splitter(kSplitterHeight, 9, 20)
 {
@@ -71,6 +72,8 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
         m_sectionList->FitColumns(*m_sectionTable);
         m_sectionList->SetCommands(std::unique_ptr<CListCommands>(new CListCommands(
             m_sectionList->GetList(), *m_sectionTable, ListKind::OwnerData, nullptr, L"Find", m_sources)));
+        if (m_document != nullptr)
+            m_sectionList->GetCommands()->OfferResolveAddresses(*m_document);
         AddShowDisassembly(*m_sectionList->GetCommands(), *m_sectionTable);
         ArrangeToParent();
     }
@@ -259,6 +262,8 @@ void CMemoryMapPage::ShowSymbols(unsigned section)
     m_symbolList->FitColumns(*m_symbolTable);
     m_symbolList->SetCommands(std::unique_ptr<CListCommands>(
         new CListCommands(GetSymbolList(), *m_symbolTable, ListKind::OwnerData, m_names, L"Find", m_sources)));
+    if (m_document != nullptr)
+        m_symbolList->GetCommands()->OfferResolveAddresses(*m_document);
     AddShowDisassembly(*m_symbolList->GetCommands(), *m_symbolTable);
     InvalidateRect(GetSymbolList(), nullptr, TRUE);
 

@@ -18,6 +18,7 @@ class CListCommands;
 class CListPane;
 class CNameDisplay;
 class CPageHost;
+class CElfDocument;
 class CSourceNamer;
 class CTableModel;
 class CSectionSymbolTable;
@@ -36,8 +37,10 @@ public:
     // section header index (Enter or a double click on a block or a row),
     // or null; it must outlive the page.
     // sources: the document's source positions for Go to Address, or null;
-    // it must outlive the page.
-    CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names, CPageHost* host, CSourceNamer* sources = nullptr);
+    // document: whose addresses Resolve Addresses reads in both lists, or
+    // null (no such command). Both must outlive the page.
+    CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names, CPageHost* host, CSourceNamer* sources = nullptr,
+                   CElfDocument* document = nullptr);
     ~CMemoryMapPage() override;
 
     int OnSize(unsigned int sizeType, unsigned int width, unsigned int height) override;
@@ -85,6 +88,7 @@ private:
     CMemoryMap m_map;
     CNameDisplay* m_names;
     CSourceNamer* m_sources;
+    CElfDocument* m_document;
     CPageHost* m_host;
     std::unique_ptr<CMemoryMapCanvas> m_canvas;
     std::unique_ptr<Framework::Win32::CEdit> m_totals;

@@ -14,7 +14,8 @@ const wchar_t kClassName[] = L"CTablePage";
 
 } // namespace
 
-CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDisplay* names, CSourceNamer* sources)
+CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDisplay* names, CSourceNamer* sources,
+                       CElfDocument* document)
     : CListPage(kClassName, parent, LVS_OWNERDATA, false)
     , m_tableRows(table->GetTotalRowCount())
     , m_table(ShownRowsOf(std::move(table)))
@@ -34,6 +35,8 @@ CTablePage::CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDis
         ArrangeToParent();
         Pane().SetCommands(std::unique_ptr<CListCommands>(
             new CListCommands(GetList(), *m_table, ListKind::OwnerData, names, L"Find", sources)));
+        if (document != nullptr)
+            Pane().GetCommands()->OfferResolveAddresses(*document);
     }
     catch (...)
     {

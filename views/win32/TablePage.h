@@ -10,6 +10,7 @@
 #include "views/win32/ListPage.h"
 
 class CNameDisplay;
+class CElfDocument;
 class CSourceNamer;
 class CTableModel;
 
@@ -19,9 +20,11 @@ public:
     // Hidden and disabled like every page. names: the document's "Show
     // Demangled Names" state for a table with names, or null for one of the
     // page's own. sources: the document's source positions for Go to
-    // Address, or null; it must outlive the page.
+    // Address, or null; it must outlive the page. document: the document
+    // whose addresses Resolve Addresses reads, or null for a table shown
+    // alone (no such command); it must outlive the page.
     CTablePage(HWND parent, std::unique_ptr<CTableModel> table, CNameDisplay* names = nullptr,
-               CSourceNamer* sources = nullptr);
+               CSourceNamer* sources = nullptr, CElfDocument* document = nullptr);
     ~CTablePage() override;
 
     const CTableModel& GetTable() const { return *m_table; }
