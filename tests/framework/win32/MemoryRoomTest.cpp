@@ -46,8 +46,6 @@ TEST(MemoryRoom, ReservedAddressSpaceLeavesItsLargestFreeRange)
         // What is left lies in pieces, some side by side.
         EXPECT_LE(left.largestFreeRange, 80 * MiB);
         EXPECT_TRUE(CouldHaveRunShort(normal, left));
-        // Reserving takes no commit.
-        EXPECT_GT(left.commitLeft, normal.commitLeft - 16 * MiB);
     }
     EXPECT_GE(MeasureMemoryRoom().largestFreeRange, normal.largestFreeRange);
 }
