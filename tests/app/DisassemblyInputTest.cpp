@@ -1,7 +1,7 @@
 // The Disassembly page reached as a user reaches it: Zentrel.exe in its own
 // process, a right click on a row of "Symbols", "Show Disassembly" from the
 // menu, the page at the symbol's address; Enter on a call goes to its
-// target, Backspace back. Real mouse and key input, the result read back
+// target, Backspace and Alt+Left back. Real mouse and key input, the result read back
 // from the program's controls.
 #include <memory>
 #include <string>
@@ -147,6 +147,12 @@ TEST_F(DisassemblyInputTest, RightClickOnASymbolShowsItsCodeAndEnterFollowsACall
     Press({VK_BACK});
     EXPECT_TRUE(WaitUntil([&] { return SelectedAddress(code) == callAddress; }, kAnswerMs))
         << "at " << Narrow(SelectedAddress(code)) << ", the call was at " << Narrow(callAddress);
+    // Enter again, and Alt+Left back.
+    Press({VK_RETURN});
+    ASSERT_TRUE(WaitUntil([&] { return SelectedAddress(code) == target; }, kAnswerMs));
+    Press({VK_MENU, VK_LEFT});
+    EXPECT_TRUE(WaitUntil([&] { return SelectedAddress(code) == callAddress; }, kAnswerMs))
+        << "Alt+Left: at " << Narrow(SelectedAddress(code)) << ", the call was at " << Narrow(callAddress);
 }
 
 } // namespace

@@ -211,32 +211,47 @@ TEST(Disassembly, FileWithoutCodeHasNone)
 }
 
 // Data in code as llvm-objdump shows it: .word while four bytes are left
-// before the next mapping symbol, then .short, then .byte.
+// before the next mapping symbol, then .short, then .byte; for ARM's $d and
+// RISC-V's alike, code again after $t or $x.
 TEST(Disassembly, DataRowsByTheBytesLeft)
 {
-    HostileCase c{"Data",
-                  ElfMachineArm,
-                  0x05000400,
-                  Bytes{0x70, 0x47, 1, 2, 3, 4, 5, 6, 7, 0x70, 0x47},
-                  [] {
-                      return std::vector<SymbolSpec>{{"$t", CodeAddress, ElfSymbolTypeNone, 0},
-                                                     {"$d", CodeAddress + 2, ElfSymbolTypeNone, 0},
-                                                     {"$t.1", CodeAddress + 9, ElfSymbolTypeNone, 0}};
-                  },
-                  nullptr,
-                  ""};
-    const CElfImage image = Build(c);
-    CELF elf(image.bytes.data(), image.bytes.size());
-    CDisassembly code(elf);
-    std::vector<std::string> texts;
-    for (uint32_t i = 0; i < code.GetRowCount(); ++i)
+    struct
     {
-        DisassembledText text;
-        code.Decode(i, text);
-        texts.push_back(text.mnemonic + " " + text.operands);
+        uint16_t machine;
+        uint32_t flags;
+        Bytes ret;
+        const char* code;
+        const char* returns;
+    } machines[] = {{ElfMachineArm, 0x05000400, Bytes{0x70, 0x47}, "$t", "bx lr"},
+                    {ElfMachineRiscV, 0x1, Bytes{0x82, 0x80}, "$x", "ret "}};
+    for (const auto& m : machines)
+    {
+        const std::string code = m.code;
+        HostileCase c{"Data",
+                      m.machine,
+                      m.flags,
+                      Join({m.ret, Bytes{1, 2, 3, 4, 5, 6, 7}, m.ret}),
+                      [code] {
+                          return std::vector<SymbolSpec>{{code, CodeAddress, ElfSymbolTypeNone, 0},
+                                                         {"$d", CodeAddress + 2, ElfSymbolTypeNone, 0},
+                                                         {code + ".1", CodeAddress + 9, ElfSymbolTypeNone, 0}};
+                      },
+                      nullptr,
+                      ""};
+        const CElfImage image = Build(c);
+        CELF elf(image.bytes.data(), image.bytes.size());
+        CDisassembly disassembly(elf);
+        std::vector<std::string> texts;
+        for (uint32_t i = 0; i < disassembly.GetRowCount(); ++i)
+        {
+            DisassembledText text;
+            disassembly.Decode(i, text);
+            texts.push_back(text.mnemonic + " " + text.operands);
+        }
+        const std::vector<std::string> expected = {m.returns, ".word 0x04030201", ".short 0x0605", ".byte 0x07",
+                                                   m.returns};
+        EXPECT_EQ(texts, expected) << m.code;
     }
-    const std::vector<std::string> expected = {"bx lr", ".word 0x04030201", ".short 0x0605", ".byte 0x07", "bx lr"};
-    EXPECT_EQ(texts, expected);
 }
 
 } // namespace

@@ -40,6 +40,10 @@ CDisassemblyPage::CDisassemblyPage(HWND parent, Parts parts, CNameDisplay* names
     back.id = ID_DISASSEMBLY_BACK;
     back.key = ListKey{VK_BACK, false, false};
     back.run = [this] { Back(); };
+    GetCommands()->AddCommand(back);
+    // Alt+Left too, as browsers go back.
+    back.id = ID_DISASSEMBLY_BACK_ALT;
+    back.key = ListKey{VK_LEFT, false, false, true};
     GetCommands()->AddCommand(std::move(back));
 }
 

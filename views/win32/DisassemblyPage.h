@@ -1,6 +1,7 @@
 // The Disassembly page: the table page over the instructions of the code
 // (views/DisassemblyTable.h), where Enter on a row with a Target goes to the
-// row that holds it and Backspace goes back, one step for each Enter.
+// row that holds it and Backspace (or Alt+Left) goes back, one step for each
+// Enter.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
     bool ShowAddress(uint32_t address);
     // Enter: to the focused row's Target, remembering the row left.
     void Follow();
-    // Backspace: to the row the last Enter left.
+    // Backspace, Alt+Left: to the row the last Enter left.
     void Back();
 
 private:

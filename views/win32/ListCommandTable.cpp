@@ -1,12 +1,12 @@
 #include "views/win32/ListCommandTable.h"
 
-const ListCommand* CListCommandTable::ForKey(WORD key, bool control, bool shift) const
+const ListCommand* CListCommandTable::ForKey(WORD key, bool control, bool shift, bool alt) const
 {
     for (const ListCommand& command : m_commands)
     {
         const ListKey& wanted = command.key;
         if (wanted.key != 0 && wanted.key == key && wanted.control == control && wanted.shift == shift &&
-            Offered(command))
+            wanted.alt == alt && Offered(command))
             return &command;
     }
     return nullptr;

@@ -10,13 +10,14 @@
 
 #include <windows.h>
 
-// The key that gives a command: a virtual key, with Ctrl and Shift held
-// exactly so.
+// The key that gives a command: a virtual key, with Ctrl, Shift and Alt
+// held exactly so.
 struct ListKey
 {
     WORD key = 0; // 0: the command has no key
     bool control = false;
     bool shift = false;
+    bool alt = false;
 };
 
 struct ListCommand
@@ -44,7 +45,7 @@ public:
 
     // The command offered for a key pressed with Ctrl and Shift so; null
     // when there is none.
-    const ListCommand* ForKey(WORD key, bool control, bool shift) const;
+    const ListCommand* ForKey(WORD key, bool control, bool shift, bool alt = false) const;
     // The command offered with this menu item; null when there is none.
     const ListCommand* ForId(UINT id) const;
     // A popup menu of the offered commands that have a text, in order, each

@@ -117,6 +117,15 @@ LRESULT CALLBACK CListCommands::ListProcedure(HWND window, UINT message, WPARAM 
             commands->ShowContextMenuAtFocus();
             return 0;
         }
+        // A key with Alt comes as a system key, which the list view tells
+        // nobody of: a command of such a key is run here.
+        if (message == WM_SYSKEYDOWN)
+            if (const ListCommand* command = commands->m_commands.ForKey(
+                    static_cast<WORD>(wParam), IsKeyDown(VK_CONTROL), IsKeyDown(VK_SHIFT), true))
+            {
+                command->run();
+                return 0;
+            }
         commands->m_selection.BeforeInput(message, wParam);
     }
     catch (...)
