@@ -66,7 +66,7 @@ std::vector<PageRow> GetPageRows(CElfDocument& document)
         rows.push_back({MemoryMapTitle, &MakeMemoryMapPage});
     rows.push_back({CompareTitle, [](HWND parent, const PageContext& context) {
                         return std::unique_ptr<Framework::Win32::CWindow>(
-                            new CComparePage(parent, context.document, &context.names, context.host));
+                            new CComparePage(parent, context.document, &context.names, context.host, &context.host));
                     }});
     return rows;
 }

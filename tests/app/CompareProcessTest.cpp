@@ -206,6 +206,33 @@ TEST_F(CompareProcess, ChooseTheOldBuildSwapAndShowUnchanged)
     EXPECT_EQ(0u, filesText.find(L"Old: " + oldPath + L", ")) << Narrow(filesText);
     EXPECT_NE(std::wstring::npos, filesText.find(L"\r\nNew: " + newPath + L", ")) << Narrow(filesText);
 
+    // Ctrl+D on the added function's row: its code in the Disassembly page,
+    // at its new address (a Thumb function: bit 0 cleared).
+    const std::vector<std::wstring> names = RemoteListColumn(program->Process(), lists[1], 0);
+    const auto added = std::find(names.begin(), names.end(), L"added_function");
+    ASSERT_NE(added, names.end());
+    const int addedRow = static_cast<int>(added - names.begin());
+    const unsigned long value = std::stoul(RemoteListCellText(program->Process(), lists[1], addedRow, 4), nullptr, 16);
+    wchar_t address[16];
+    swprintf(address, 16, L"0x%08X", static_cast<unsigned>(value & ~1ul));
+    const RECT row = RemoteListRowRect(program->Process(), lists[1], addedRow);
+    ClickAt({row.left + 20, (row.top + row.bottom) / 2});
+    Press({VK_CONTROL, 'D'});
+    HWND code = nullptr;
+    int selected = -1;
+    ASSERT_TRUE(WaitUntil([&] {
+        HWND disassembly = VisibleDescendant(frame, L"CTablePage");
+        code = disassembly ? VisibleDescendant(disassembly, WC_LISTVIEWW) : nullptr;
+        selected =
+            code ? static_cast<int>(SendMessageW(code, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) : -1;
+        return selected >= 0;
+    })) << "no Disassembly page with a row selected";
+    EXPECT_EQ(address, RemoteListCellText(program->Process(), code, selected, 0));
+    // Back to the comparison, as it was.
+    HTREEITEM compare = RemoteTopLevelItem(program->Process(), tree, L"Compare");
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(compare));
+    ASSERT_TRUE(WaitUntil([&] { return VisibleDescendant(frame, L"CComparePage") == page; }));
+
     // Swap: the open file is the old build now.
     ClickAt(CenterOf(Button(L"Swap Old and New")));
     EXPECT_TRUE(WaitUntil([&] { return TextOf(files).rfind(L"Old: " + newPath, 0) == 0; })) << Narrow(TextOf(files));

@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include "elf/BuildComparison.h"
+#include "elf/Disassembly.h"
 #include "elf/Elf.h"
 #include "framework/Text.h"
 #include "framework/win32/Controls.h"
@@ -21,8 +22,11 @@
 #include "views/MemoryMapTables.h"
 #include "views/RegionTexts.h"
 #include "views/win32/ListCommands.h"
+#include "views/win32/ListPane.h"
+#include "views/win32/PageHost.h"
 #include "views/win32/NameDisplay.h"
 #include "views/win32/PageSupport.h"
+#include "views/win32/ShowDisassembly.h"
 
 using namespace Framework::Win32;
 
@@ -37,10 +41,6 @@ constexpr int kMargin = 10;
 constexpr int kLineHeight = 16;
 constexpr int kButtonHeight = 24;
 constexpr int kGap = 6;
-// Room around a text in a header item and in a cell, beyond its width.
-constexpr int kHeaderPadding = 24;
-constexpr int kCellPadding = 16;
-constexpr unsigned kFittedRows = 100;
 
 int TextHeight(HWND window)
 {
@@ -96,24 +96,6 @@ std::wstring RegionChangeLine(const CBuildComparison& comparison, const RegionCh
     else if (!inNew)
         line += L", gone";
     return line;
-}
-
-void FitColumns(HWND list, const CTableModel& table)
-{
-    const CListViewControl control(list);
-    const unsigned rows = std::min(table.GetRowCount(), kFittedRows);
-    std::wstring text;
-    for (unsigned column = 0; column < table.GetColumnCount(); ++column)
-    {
-        int width = control.GetStringWidth(table.GetColumnHeader(column)) + kHeaderPadding;
-        for (unsigned row = 0; row < rows; ++row)
-        {
-            text.clear();
-            table.AppendCellText(row, column, text);
-            width = std::max(width, control.GetStringWidth(text.c_str()) + kCellPadding);
-        }
-        ListView_SetColumnWidth(list, static_cast<int>(column), width);
-    }
 }
 
 } // namespace
@@ -209,10 +191,12 @@ private:
     int m_lineHeight = 16;
 };
 
-CComparePage::CComparePage(HWND parent, CElfDocument& document, CNameDisplay* names, CCompareHost& host)
+CComparePage::CComparePage(HWND parent, CElfDocument& document, CNameDisplay* names, CCompareHost& host,
+                           CPageHost* pages)
     : m_document(document)
     , m_names(names)
     , m_host(host)
+    , m_pages(pages)
 {
     RegisterPageClass(kClassName);
     CreatePageWindow(*this, kClassName, parent);
@@ -230,11 +214,8 @@ CComparePage::CComparePage(HWND parent, CElfDocument& document, CNameDisplay* na
         m_bars.reset(new CCompareBars(hwnd));
         m_sectionCaption.reset(new CStatic(hwnd, SectionChangesTitle, SS_LEFT | SS_NOPREFIX));
         m_symbolCaption.reset(new CStatic(hwnd, SymbolChangesTitle, SS_LEFT | SS_NOPREFIX));
-        for (auto* list : {&m_sectionList, &m_symbolList})
-        {
-            list->reset(new CListView(hwnd, initial, LVS_REPORT | LVS_OWNERDATA | WS_TABSTOP, WS_EX_CLIENTEDGE));
-            (*list)->SetExtendedListViewStyle((*list)->GetExtendedListViewStyle() | LVS_EX_FULLROWSELECT);
-        }
+        m_sectionList.reset(new CListPane(hwnd, LVS_OWNERDATA | LVS_SHOWSELALWAYS | WS_TABSTOP));
+        m_symbolList.reset(new CListPane(hwnd, LVS_OWNERDATA | LVS_SHOWSELALWAYS | WS_TABSTOP));
         // Files dropped here are the other build, not a file to open.
         DragAcceptFiles(hwnd, TRUE);
         ArrangeToParent();
@@ -254,8 +235,20 @@ CComparePage::~CComparePage()
 
 void CComparePage::ReleaseLists()
 {
-    m_sectionCommands.reset();
-    m_symbolCommands.reset();
+    if (m_sectionList)
+        m_sectionList->ReleaseCommands();
+    if (m_symbolList)
+        m_symbolList->ReleaseCommands();
+}
+
+CListCommands* CComparePage::GetSectionCommands() const
+{
+    return m_sectionList ? m_sectionList->GetCommands() : nullptr;
+}
+
+CListCommands* CComparePage::GetSymbolCommands() const
+{
+    return m_symbolList ? m_symbolList->GetCommands() : nullptr;
 }
 
 int CComparePage::OnDestroy()
@@ -278,11 +271,11 @@ HWND CComparePage::GetUnchangedBox() const
 }
 HWND CComparePage::GetSectionList() const
 {
-    return m_sectionList ? m_sectionList->hwnd : nullptr;
+    return m_sectionList ? m_sectionList->GetList() : nullptr;
 }
 HWND CComparePage::GetSymbolList() const
 {
-    return m_symbolList ? m_symbolList->hwnd : nullptr;
+    return m_symbolList ? m_symbolList->GetList() : nullptr;
 }
 
 std::wstring CComparePage::GetFilesText() const
@@ -444,34 +437,37 @@ void CComparePage::ShowLists()
     ReleaseLists();
     m_sectionTable = std::move(sections);
     m_symbolTable = std::move(symbols);
+    if (!m_columnsSet)
+    {
+        m_sectionList->SetColumns(*m_sectionTable);
+        m_symbolList->SetColumns(*m_symbolTable);
+        m_columnsSet = true;
+    }
     const struct
     {
-        CListView* list;
+        CListPane* pane;
         CTableModel* table;
-        std::unique_ptr<CListCommands>* commands;
         CNameDisplay* names;
-    } lists[] = {{m_sectionList.get(), m_sectionTable.get(), &m_sectionCommands, nullptr},
-                 {m_symbolList.get(), m_symbolTable.get(), &m_symbolCommands, m_names}};
+    } lists[] = {{m_sectionList.get(), m_sectionTable.get(), nullptr},
+                 {m_symbolList.get(), m_symbolTable.get(), m_names}};
     for (const auto& l : lists)
     {
-        CListViewControl control = l.list->Control();
-        control.SetItemCount(0, 0);
-        while (ListView_DeleteColumn(l.list->hwnd, 0))
-        {
-        }
-        for (unsigned i = 0; i < l.table->GetColumnCount(); ++i)
-        {
-            LVCOLUMNW column = LVCOLUMNW();
-            column.mask = LVCF_TEXT;
-            column.pszText = const_cast<wchar_t*>(l.table->GetColumnHeader(i));
-            l.list->InsertColumn(static_cast<int>(i), &column);
-        }
-        if (!control.SetItemCount(static_cast<int>(l.table->GetRowCount()), LVSICF_NOINVALIDATEALL))
-            throw std::bad_alloc();
-        FitColumns(l.list->hwnd, *l.table);
-        l.commands->reset(new CListCommands(l.list->hwnd, *l.table, ListKind::OwnerData, l.names, L"Find"));
-        (*l.commands)->OfferResolveAddresses(m_document);
-        InvalidateRect(l.list->hwnd, nullptr, TRUE);
+        l.pane->SetRowCount(0, 0);
+        l.pane->SetRowCount(l.table->GetRowCount(), LVSICF_NOINVALIDATEALL);
+        l.pane->FitColumns(*l.table);
+        l.pane->SetCommands(std::unique_ptr<CListCommands>(
+            new CListCommands(l.pane->GetList(), *l.table, ListKind::OwnerData, l.names, L"Find")));
+        l.pane->GetCommands()->OfferResolveAddresses(m_document);
+        InvalidateRect(l.pane->GetList(), nullptr, TRUE);
+    }
+    // The symbols' new addresses are the open file's while it is the new
+    // build: Show Disassembly takes one to its code there.
+    if (m_pages != nullptr && !m_swapped && CDisassembly::HasCode(m_document.GetImage()))
+    {
+        CPageHost* pages = m_pages;
+        CListCommands& commands = *m_symbolList->GetCommands();
+        commands.AddCommand(ShowDisassemblyCommand(commands, *m_symbolTable,
+                                                   [pages](uint32_t address) { pages->ShowDisassembly(address); }));
     }
 }
 
@@ -502,7 +498,7 @@ void CComparePage::ArrangeToParent()
     m_swap->Enable(compared);
     for (CWindow* window :
          std::initializer_list<CWindow*>{m_files.get(), m_totals.get(), m_bars.get(), m_sectionCaption.get(),
-                                         m_symbolCaption.get(), m_sectionList.get(), m_symbolList.get()})
+                                         m_symbolCaption.get(), &m_sectionList->GetView(), &m_symbolList->GetView()})
         window->Show(show);
     if (!compared)
         return;
@@ -531,14 +527,12 @@ void CComparePage::ArrangeToParent()
     m_sectionCaption->SetPosition(kMargin, top);
     m_sectionCaption->SetSize(width, kLineHeight);
     top += kLineHeight + 2;
-    m_sectionList->SetPosition(kMargin, top);
-    m_sectionList->SetSize(width, sectionHeight);
+    m_sectionList->Arrange({kMargin, top, kMargin + width, top + sectionHeight});
     top += sectionHeight + kGap;
     m_symbolCaption->SetPosition(kMargin, top);
     m_symbolCaption->SetSize(width, kLineHeight);
     top += kLineHeight + 2;
-    m_symbolList->SetPosition(kMargin, top);
-    m_symbolList->SetSize(width, std::max<int>(r.bottom - top - kMargin, 0));
+    m_symbolList->Arrange({kMargin, top, kMargin + width, std::max<int>(r.bottom - kMargin, top)});
 }
 
 int CComparePage::OnCommand(WPARAM, unsigned int notificationCode, HWND control)
@@ -558,52 +552,11 @@ int CComparePage::OnNotify(WPARAM, NMHDR* header)
 {
     if (header == nullptr)
         return 0;
-    CTableModel* table = nullptr;
-    CListCommands* commands = nullptr;
-    if (m_sectionList && header->hwndFrom == m_sectionList->hwnd)
-    {
-        table = m_sectionTable.get();
-        commands = m_sectionCommands.get();
-    }
-    else if (m_symbolList && header->hwndFrom == m_symbolList->hwnd)
-    {
-        table = m_symbolTable.get();
-        commands = m_symbolCommands.get();
-    }
-    if (table == nullptr)
-        return 0;
-    switch (header->code)
-    {
-    case LVN_GETDISPINFOW: {
-        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
-        if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0)
-            return 0;
-        item.pszText[0] = L'\0';
-        if (item.iItem < 0 || static_cast<unsigned>(item.iItem) >= table->GetRowCount() || item.iSubItem < 0)
-            return 0;
-        try
-        {
-            const unsigned row = commands ? commands->ModelRow(item.iItem) : static_cast<unsigned>(item.iItem);
-            const std::wstring text = table->GetCellText(row, static_cast<unsigned>(item.iSubItem));
-            const size_t room = static_cast<size_t>(item.cchTextMax - 1);
-            const bool cut = text.size() > room && room >= 3;
-            const size_t length = std::min(text.size(), cut ? room - 3 : room);
-            wchar_t* end = std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), item.pszText);
-            if (cut)
-                end = std::copy_n(L"...", 3, end);
-            *end = L'\0';
-        }
-        catch (...)
-        {
-            // A cell that does not fit is drawn empty.
-        }
-        return 0;
-    }
-    case LVN_ODFINDITEMW:
-        return -1;
-    default:
-        return commands && commands->OnNotify(header) ? 1 : 0;
-    }
+    if (m_sectionList && header->hwndFrom == m_sectionList->GetList())
+        return m_sectionList->OnNotify(header, m_sectionTable.get());
+    if (m_symbolList && header->hwndFrom == m_symbolList->GetList())
+        return m_symbolList->OnNotify(header, m_symbolTable.get());
+    return 0;
 }
 
 int CComparePage::OnWndProc(UINT message, WPARAM wParam, LPARAM lParam)

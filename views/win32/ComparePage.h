@@ -17,14 +17,15 @@ class CBuildComparison;
 class CCompareBars;
 class CElfDocument;
 class CListCommands;
+class CListPane;
 class CNameDisplay;
+class CPageHost;
 class CTableModel;
 
 namespace Framework {
 namespace Win32 {
 class CButton;
 class CEdit;
-class CListView;
 class CStatic;
 } // namespace Win32
 } // namespace Framework
@@ -48,9 +49,11 @@ extern const wchar_t* const CompareIntroText; // "Compare this file with another
 class CComparePage : public Framework::Win32::CWindow
 {
 public:
-    // Hidden and disabled like every page. document, names and host outlive
-    // the page.
-    CComparePage(HWND parent, CElfDocument& document, CNameDisplay* names, CCompareHost& host);
+    // Hidden and disabled like every page. document, names and the hosts
+    // outlive the page; pages, when given, shows the Disassembly page at a
+    // symbol's new address (while the open file is the new build).
+    CComparePage(HWND parent, CElfDocument& document, CNameDisplay* names, CCompareHost& host,
+                 CPageHost* pages = nullptr);
     ~CComparePage() override;
 
     int OnSize(unsigned int sizeType, unsigned int width, unsigned int height) override;
@@ -81,8 +84,8 @@ public:
     std::wstring GetTotalsText() const;
     const CTableModel* GetSectionTable() const { return m_sectionTable.get(); }
     const CTableModel* GetSymbolTable() const { return m_symbolTable.get(); }
-    CListCommands* GetSectionCommands() const { return m_sectionCommands.get(); }
-    CListCommands* GetSymbolCommands() const { return m_symbolCommands.get(); }
+    CListCommands* GetSectionCommands() const;
+    CListCommands* GetSymbolCommands() const;
 
     void ArrangeToParent();
 
@@ -101,6 +104,7 @@ private:
     CElfDocument& m_document;
     CNameDisplay* m_names;
     CCompareHost& m_host;
+    CPageHost* m_pages;
     std::unique_ptr<CElfDocument> m_other;
     std::wstring m_otherPath;
     bool m_swapped = false; // the open file is the old build
@@ -117,8 +121,7 @@ private:
     std::unique_ptr<Framework::Win32::CStatic> m_symbolCaption;
     std::unique_ptr<CTableModel> m_sectionTable;
     std::unique_ptr<CTableModel> m_symbolTable;
-    std::unique_ptr<Framework::Win32::CListView> m_sectionList;
-    std::unique_ptr<Framework::Win32::CListView> m_symbolList;
-    std::unique_ptr<CListCommands> m_sectionCommands;
-    std::unique_ptr<CListCommands> m_symbolCommands;
+    std::unique_ptr<CListPane> m_sectionList;
+    std::unique_ptr<CListPane> m_symbolList;
+    bool m_columnsSet = false;
 };
