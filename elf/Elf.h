@@ -7,19 +7,8 @@
 
 #include <boost/core/noncopyable.hpp>
 
+#include "elf/ByteReader.h"
 #include "elf/ElfTypes.h"
-
-// A run of bytes inside the image; empty (null, 0) when there are none.
-struct CByteRange
-{
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-    // The run stops at a bound on its length (CELF::MaxStringLength), not
-    // where its data ends: whoever shows it marks the cut with "...".
-    bool cut = false;
-
-    bool empty() const { return size == 0; }
-};
 
 // Copies the file header and both header tables out of the image and answers
 // questions about it; section contents and names are read in place. Nothing

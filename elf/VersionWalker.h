@@ -12,8 +12,6 @@
 
 #include "elf/ByteReader.h"
 
-struct CByteRange;
-
 enum class VersionSection
 {
     Definitions, // Elf32_Verdef, then Elf32_Verdaux records
