@@ -1,5 +1,6 @@
 #include "elf/DwarfSections.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -196,6 +197,7 @@ struct DwarfSectionsAccess
             {
                 section.loaded = true;
                 section.copy.assign(section.bytes.data, section.bytes.data + section.bytes.size);
+                RelocateUnasked(self, index);
             }
             *data = section.copy.data();
             return DW_DLV_OK;
@@ -209,6 +211,7 @@ struct DwarfSectionsAccess
                 section.inflated = std::vector<uint8_t>();
                 self.m_problems.push_back(section.name + ": " + problem);
             }
+            RelocateUnasked(self, index);
         }
         if (section.inflated.empty())
         {
@@ -296,6 +299,17 @@ struct DwarfSectionsAccess
             *error = DW_DLE_ALLOC_FAIL;
             return DW_DLV_ERROR;
         }
+    }
+
+    // libdwarf asks to relocate a section only when a relocation section
+    // follows it in the header table (it meets them in index order); when
+    // all of them come before it, they are applied as it is loaded.
+    static void RelocateUnasked(CDwarfSections& self, Dwarf_Unsigned index)
+    {
+        const std::vector<unsigned>& relocations = self.m_sections[index].relocations;
+        if (!relocations.empty() &&
+            std::none_of(relocations.begin(), relocations.end(), [&](unsigned source) { return source > index; }))
+            Relocate(self, index);
     }
 
     static void Relocate(CDwarfSections& self, Dwarf_Unsigned index)

@@ -37,8 +37,10 @@ struct Built
     unsigned relocations = 0;
 };
 
-// copies: more relocation sections for .debug_line, over the same bytes.
-Built Build(uint16_t type, uint16_t machine, bool rela, const std::vector<Relocation>& entries, unsigned copies = 0)
+// copies: more relocation sections for .debug_line, over the same bytes;
+// before: the relocation section comes before .debug_line in the table.
+Built Build(uint16_t type, uint16_t machine, bool rela, const std::vector<Relocation>& entries, unsigned copies = 0,
+            bool before = false)
 {
     CElfBuilder builder;
     builder.Header().e_type = type;
@@ -46,7 +48,21 @@ Built Build(uint16_t type, uint16_t machine, bool rela, const std::vector<Reloca
     const unsigned text = builder.AddSection(".text", ElfSectionProgBits, Bytes(0x200, 0x90));
     builder.Section(text).sh_addr = TextAddress;
     builder.Section(text).sh_flags = ElfSectionFlagAlloc | ElfSectionFlagExecute;
+    Bytes records;
+    for (const Relocation& entry : entries)
+    {
+        const Bytes record =
+            rela ? Words({entry.offset, entry.symbol << 8 | entry.type, static_cast<uint32_t>(entry.addend)})
+                 : Words({entry.offset, entry.symbol << 8 | entry.type});
+        records.insert(records.end(), record.begin(), record.end());
+    }
+    const auto addRelocations = [&] {
+        return builder.AddSection(rela ? ".rela.debug_line" : ".rel.debug_line", rela ? ElfSectionRela : ElfSectionRel,
+                                  records);
+    };
     Built built;
+    if (before)
+        built.relocations = addRelocations();
     built.debug =
         builder.AddSection(".debug_line", ElfSectionProgBits, Words({0x11111111, 0x22222222, 0x33333333, 0x44444444}));
     ELFSYMBOL symbols[3] = {};
@@ -59,16 +75,8 @@ Built Build(uint16_t type, uint16_t machine, bool rela, const std::vector<Reloca
         builder.AddSection(".symtab", ElfSectionSymbolTable, ToBytes(std::vector<ELFSYMBOL>(symbols, symbols + 3)));
     const unsigned strtab = builder.AddSection(".strtab", ElfSectionStringTable, Bytes(1, 0));
     builder.Section(symtab).sh_link = strtab;
-    Bytes records;
-    for (const Relocation& entry : entries)
-    {
-        const Bytes record =
-            rela ? Words({entry.offset, entry.symbol << 8 | entry.type, static_cast<uint32_t>(entry.addend)})
-                 : Words({entry.offset, entry.symbol << 8 | entry.type});
-        records.insert(records.end(), record.begin(), record.end());
-    }
-    built.relocations = builder.AddSection(rela ? ".rela.debug_line" : ".rel.debug_line",
-                                           rela ? ElfSectionRela : ElfSectionRel, records);
+    if (!before)
+        built.relocations = addRelocations();
     builder.Section(built.relocations).sh_link = symtab;
     builder.Section(built.relocations).sh_info = built.debug;
     std::vector<unsigned> copied;
@@ -272,6 +280,33 @@ TEST(DwarfRelocations, AppliedAsTheirTypeSays)
             EXPECT_TRUE(problems.empty()) << problems.front();
         else
             EXPECT_EQ(problems, std::vector<std::string>{c.problem});
+    }
+}
+
+// libdwarf asks for relocations only where a relocation section follows its
+// section in the table: those that all come before it are applied as the
+// section is loaded, the others when libdwarf asks.
+TEST(DwarfRelocations, AppliedWhereverTheRelocationSectionLies)
+{
+    for (const bool before : {false, true})
+    {
+        SCOPED_TRACE(before ? "before" : "after");
+        const Built built = Build(Relocatable, ElfMachine386, false, {{0, 1, 1, 0}}, 0, before);
+        ASSERT_EQ(built.relocations < built.debug, before);
+        const CELF elf(built.image.bytes.data(), built.image.bytes.size());
+        CDwarfSections sections(elf);
+        Dwarf_Obj_Access_Interface_a_s* access = sections.GetInterface();
+        Dwarf_Small* data = nullptr;
+        int error = 0;
+        ASSERT_EQ(access->ai_methods->om_load_section(access->ai_object, built.debug, &data, &error), DW_DLV_OK);
+        const auto first = [&] {
+            return uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+        };
+        EXPECT_EQ(first(), before ? 0x11112211u : 0x11111111u);
+        ASSERT_EQ(access->ai_methods->om_relocate_a_section(access->ai_object, built.debug, nullptr, &error),
+                  DW_DLV_OK);
+        // Once, whoever asks.
+        EXPECT_EQ(first(), 0x11112211u);
     }
 }
 
