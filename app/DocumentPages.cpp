@@ -14,6 +14,7 @@
 #include "views/win32/ShowDisassembly.h"
 #include "views/win32/MemoryMapPage.h"
 #include "views/win32/NameDisplay.h"
+#include "views/win32/RowWork.h"
 #include "views/win32/TablePage.h"
 
 namespace {
@@ -28,8 +29,17 @@ std::unique_ptr<Framework::Win32::CWindow> MakeMemoryMapPage(HWND parent, const 
 std::unique_ptr<Framework::Win32::CWindow> MakeDisassemblyPage(HWND parent, const PageContext& context)
 {
     const CELF& image = context.document.GetImage();
+    // Finding the rows of much code takes seconds: past 2 s the work shows
+    // how far it is, and Esc stops it (CWorkStopped: no page is made).
+    CRowWork work(parent, L"Disassembling", CDisassembly::CodeBytes(image));
+    uint64_t stepped = 0;
+    const CDisassembly::Progress progress = [&work, &stepped](uint64_t done, uint64_t) {
+        for (; stepped < done; ++stepped)
+            work.Step();
+    };
     std::unique_ptr<CDisassemblyTable> table(
-        new CDisassemblyTable(image, CDwarf::HasLines(image) ? &context.document.GetDwarf() : nullptr));
+        new CDisassemblyTable(image, CDwarf::HasLines(image) ? &context.document.GetDwarf() : nullptr, progress));
+    work.Close();
     return std::unique_ptr<Framework::Win32::CWindow>(
         new CDisassemblyPage(parent, std::move(table), &context.names, context.document.GetSourceNamer()));
 }

@@ -20,6 +20,7 @@
 #include "views/win32/ELFSectionView.h"
 #include "views/win32/ELFSymbolView.h"
 #include "views/win32/NameDisplay.h"
+#include "views/win32/RowWork.h"
 
 namespace {
 
@@ -246,6 +247,11 @@ void CZentrel::MakePage(HTREEITEM item)
         if (!SetItemPage(item, window->hwnd))
             throw std::bad_alloc();
         page->window = std::move(window);
+    }
+    catch (const CWorkStopped&)
+    {
+        // Esc stopped the page's work: the item stays without a page, and
+        // selecting it again starts again.
     }
     catch (const std::bad_alloc&)
     {

@@ -220,6 +220,16 @@ bool CDisassembly::HasCode(const CELF& elf)
     return false;
 }
 
+uint64_t CDisassembly::CodeBytes(const CELF& elf)
+{
+    uint64_t total = 0;
+    const unsigned count = elf.GetSectionCount();
+    for (unsigned i = 0; i < count; ++i)
+        if (IsCodeSection(*elf.GetSectionHeader(i)))
+            total += elf.GetSectionFileSize(i);
+    return total;
+}
+
 bool CDisassembly::HasDecoder(uint16_t machine)
 {
     return machine == ElfMachineArm || machine == ElfMachineRiscV || machine == ElfMachineMips ||

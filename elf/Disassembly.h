@@ -91,6 +91,9 @@ public:
 
     // The file has an executable section with bytes.
     static bool HasCode(const CELF& elf);
+    // The bytes the rows are found in: every code section's in the file
+    // (the total Progress is given).
+    static uint64_t CodeBytes(const CELF& elf);
     // The file's machine has a decoder here (ARM, RISC-V, MIPS, i386,
     // x86-64).
     static bool HasDecoder(uint16_t machine);

@@ -4,6 +4,7 @@
 // target, Backspace and Alt+Left back. Real mouse and key input, the result read back
 // from the program's controls.
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@
 
 #include <commctrl.h>
 
+#include "elf/ElfConstants.h"
+#include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Program.h"
+#include "tests/common/TempFile.h"
 #include "tests/common/WindowProbe.h"
 
 using namespace TestSupport;
@@ -153,6 +157,44 @@ TEST_F(DisassemblyInputTest, RightClickOnASymbolShowsItsCodeAndEnterFollowsACall
     Press({VK_MENU, VK_LEFT});
     EXPECT_TRUE(WaitUntil([&] { return SelectedAddress(code) == callAddress; }, kAnswerMs))
         << "Alt+Left: at " << Narrow(SelectedAddress(code)) << ", the call was at " << Narrow(callAddress);
+}
+
+// 64 MiB of x86 code: finding its rows takes seconds, past 2 s it shows how
+// far it is, and a real Esc stops it; the program answers, and no page is
+// left half made.
+TEST_F(DisassemblyInputTest, EscStopsFindingTheRowsOfMuchCode)
+{
+    CElfBuilder builder;
+    builder.Header().e_type = 2;
+    Bytes code(64u << 20);
+    std::mt19937 random(7);
+    for (uint8_t& byte : code)
+        byte = static_cast<uint8_t>(random());
+    const unsigned text = builder.AddSection(".text", ElfSectionProgBits, code);
+    builder.Section(text).sh_flags = ElfSectionFlagAlloc | ElfSectionFlagExecute;
+    builder.Section(text).sh_addr = 0x08048000;
+    CTempFolder folder(L"zentrel-disassembly-input");
+    const std::wstring path = folder.Write("code-64MiB.elf", builder.Build().bytes);
+    Open(path);
+    HTREEITEM item = RemoteTopLevelItem(program->Process(), tree, L"Disassembly");
+    ASSERT_NE(nullptr, item);
+    // Posted: the selection makes the page, and its work runs for seconds.
+    PostMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    HWND progress = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (HWND window : TopLevelWindows(program->Id(), L"Static"))
+                if (IsWindowVisible(window) && TextOf(window).find(L"Disassembling") == 0)
+                    progress = window;
+            return progress != nullptr;
+        },
+        kAnswerMs));
+    EXPECT_NE(TextOf(progress).find(L"(Esc stops)"), std::wstring::npos) << Narrow(TextOf(progress));
+    Press({VK_ESCAPE});
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(progress) || !IsWindowVisible(progress); }, kAnswerMs));
+    DWORD_PTR answer = 0;
+    EXPECT_NE(0, SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &answer));
+    EXPECT_EQ(nullptr, VisibleList(L"CTablePage"));
 }
 
 } // namespace
