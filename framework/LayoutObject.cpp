@@ -23,6 +23,11 @@ void CLayoutObject::SetVerticalStretch(uint32_t stretch)
     m_verticalStretch = stretch;
 }
 
+void CLayoutObject::SetHorizontalStretch(uint32_t stretch)
+{
+    m_horizontalStretch = stretch;
+}
+
 CLayoutStretch::CLayoutStretch(uint32_t horizontalStretch, uint32_t verticalStretch)
     : CLayoutObject(horizontalStretch, verticalStretch)
 {

@@ -49,6 +49,7 @@ public:
     // Layouts read the factor when the item is added to them, so a change
     // after that is not seen by them.
     void SetVerticalStretch(uint32_t stretch);
+    void SetHorizontalStretch(uint32_t stretch);
 
     int32_t GetLeft() const { return m_left; }
     int32_t GetTop() const { return m_top; }

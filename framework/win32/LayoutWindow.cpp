@@ -65,5 +65,29 @@ void CLayoutWindow::RefreshGeometry()
                  LayoutMath::Subtract(m_bottom, m_top), flags);
 }
 
+CLayoutHandle::CLayoutHandle(HWND window, uint32_t preferredWidth, uint32_t preferredHeight, uint32_t horizontalStretch,
+                             uint32_t verticalStretch)
+    : CLayoutObject(horizontalStretch, verticalStretch)
+    , m_window(window)
+    , m_preferredWidth(preferredWidth)
+    , m_preferredHeight(preferredHeight)
+{
+}
+
+std::shared_ptr<CLayoutHandle> CLayoutHandle::Create(HWND window, uint32_t preferredWidth, uint32_t preferredHeight,
+                                                     uint32_t horizontalStretch, uint32_t verticalStretch)
+{
+    return std::shared_ptr<CLayoutHandle>(
+        new CLayoutHandle(window, preferredWidth, preferredHeight, horizontalStretch, verticalStretch));
+}
+
+void CLayoutHandle::RefreshGeometry()
+{
+    if (m_window == nullptr)
+        return;
+    SetWindowPos(m_window, nullptr, m_left, m_top, LayoutMath::Subtract(m_right, m_left),
+                 LayoutMath::Subtract(m_bottom, m_top), SWP_NOZORDER);
+}
+
 } // namespace Win32
 } // namespace Framework

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <windows.h>
+
 #include "framework/LayoutObject.h"
 
 namespace Framework {
@@ -43,6 +45,30 @@ private:
     uint32_t m_preferredWidth;
     uint32_t m_preferredHeight;
     bool m_discardBitsOnMove;
+};
+
+// Layout item that moves a window another object owns (a list a pane keeps,
+// a control a page keeps): it holds the handle alone.
+class CLayoutHandle : public CLayoutObject
+{
+public:
+    static std::shared_ptr<CLayoutHandle> Create(HWND window, uint32_t preferredWidth, uint32_t preferredHeight,
+                                                 uint32_t horizontalStretch, uint32_t verticalStretch);
+
+    uint32_t GetPreferredWidth() const override { return m_preferredWidth; }
+    uint32_t GetPreferredHeight() const override { return m_preferredHeight; }
+    // One SetWindowPos to the stored rectangle (SWP_NOZORDER), on every call.
+    void RefreshGeometry() override;
+
+    HWND GetHandle() const { return m_window; }
+
+private:
+    CLayoutHandle(HWND window, uint32_t preferredWidth, uint32_t preferredHeight, uint32_t horizontalStretch,
+                  uint32_t verticalStretch);
+
+    HWND m_window;
+    uint32_t m_preferredWidth;
+    uint32_t m_preferredHeight;
 };
 
 } // namespace Win32

@@ -9,7 +9,9 @@
 #include "elf/Disassembly.h"
 #include "elf/Elf.h"
 #include "framework/win32/Controls.h"
+#include "framework/FlatLayout.h"
 #include "framework/win32/Drawing.h"
+#include "framework/win32/LayoutWindow.h"
 #include "views/MemoryMapTables.h"
 #include "views/ElfTableModel.h"
 #include "views/win32/ListCommands.h"
@@ -20,6 +22,7 @@
 #include "views/win32/PageHost.h"
 #include "views/win32/PageSupport.h"
 
+using namespace Framework;
 using namespace Framework::Win32;
 
 namespace {
@@ -49,6 +52,7 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
     try
     {
         // The picture first: Tab from the tree lands on it.
+        m_lineHeight = DefaultFontLineHeight(hwnd);
         m_canvas.reset(new CMemoryMapCanvas(hwnd, *this, elf, m_map));
         std::wstring totals = L"size -B:  " + BerkeleyLine(m_map);
         for (unsigned r = 0; r < m_map.GetRegions().size(); ++r)
@@ -70,6 +74,7 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
         m_symbolList->SetColumns(CSectionSymbolTable(elf, 0), 140, 90);
         m_sectionList->SetRowCount(m_sectionTable->GetRowCount(), LVSICF_NOINVALIDATEALL);
         m_sectionList->FitColumns(*m_sectionTable);
+        BuildLayout();
         m_sectionList->SetCommands(std::unique_ptr<CListCommands>(new CListCommands(
             m_sectionList->GetList(), *m_sectionTable, ListKind::OwnerData, nullptr, L"Find", m_sources)));
         if (m_document != nullptr)
@@ -150,15 +155,46 @@ int CMemoryMapPage::OnSize(unsigned int, unsigned int, unsigned int)
     return 0;
 }
 
+void CMemoryMapPage::BuildLayout()
+{
+    const uint32_t line = static_cast<uint32_t>(m_lineHeight);
+    // A caption over each list.
+    std::shared_ptr<CHorizontalLayout> captions = CHorizontalLayout::Create(kMargin);
+    captions->AppendItem(CLayoutHandle::Create(m_sectionCaption->hwnd, 0, line, 1, 0));
+    captions->AppendItem(CLayoutHandle::Create(m_symbolCaption->hwnd, 0, line, 1, 0));
+    // The symbols over the line that says what no symbol covers.
+    std::shared_ptr<CVerticalLayout> symbols = CVerticalLayout::Create(2);
+    symbols->AppendItem(CLayoutHandle::Create(GetSymbolList(), 0, 0, 1, 1));
+    symbols->AppendItem(CLayoutHandle::Create(m_unaccounted->hwnd, 0, line, 1, 0));
+    symbols->SetHorizontalStretch(1);
+    // The lists share the width, the sections on the left.
+    std::shared_ptr<CHorizontalLayout> lists = CHorizontalLayout::Create(kMargin);
+    lists->AppendItem(CLayoutHandle::Create(GetSectionList(), 0, 0, 1, 1));
+    lists->AppendItem(symbols);
+    lists->SetVerticalStretch(1);
+    // Below the bar: the totals, then (twice the spacing on) the captions,
+    // then the lists with the rest.
+    std::shared_ptr<CVerticalLayout> lower = CVerticalLayout::Create(2);
+    lower->AppendItem(CLayoutHandle::Create(m_totals->hwnd, 0, static_cast<uint32_t>(TotalsHeight()), 1, 0));
+    lower->AppendItem(CLayoutStretch::Create(0, 0));
+    lower->AppendItem(captions);
+    lower->AppendItem(lists);
+    m_lower = lower;
+}
+
+int CMemoryMapPage::TotalsHeight() const
+{
+    const int lines = static_cast<int>(std::min<size_t>(m_map.GetRegions().size() + 1, kTotalsLines));
+    return lines * m_lineHeight + 8;
+}
+
 void CMemoryMapPage::ArrangeToParent()
 {
     const RECT page = FitToParent(*this);
-    const int line = DefaultFontLineHeight(hwnd);
-    const int totalsLines = static_cast<int>(std::min<size_t>(m_map.GetRegions().size() + 1, kTotalsLines));
-    const int totalsHeight = totalsLines * line + 8;
+    const int line = m_lineHeight;
     // Below the splitter: the totals, a caption line, the lists (four lines
     // at least, below their column headers) and the line under the symbols.
-    const int lower = kSplitterHeight + totalsHeight + 4 + line + 2 + 4 * line + line + 2 * kMargin;
+    const int lower = kSplitterHeight + TotalsHeight() + 4 + line + 2 + 4 * line + line + 2 * kMargin;
     const int fewest = kMargin + 3 * line;
     // A page smaller than the least room of its parts cuts them off at its
     // edges rather than squeezing them: a squeezed list can lose its header,
@@ -171,21 +207,8 @@ void CMemoryMapPage::ArrangeToParent()
 
     m_canvas->SetPosition(kMargin, kMargin);
     m_canvas->SetSize(width, split - kMargin);
-    int y = split + kSplitterHeight;
-    m_totals->SetPosition(kMargin, y);
-    m_totals->SetSize(width, totalsHeight);
-    y += totalsHeight + 4;
-    const int half = (width - kMargin) / 2;
-    m_sectionCaption->SetPosition(kMargin, y);
-    m_sectionCaption->SetSize(half, line);
-    m_symbolCaption->SetPosition(kMargin + half + kMargin, y);
-    m_symbolCaption->SetSize(width - half - kMargin, line);
-    y += line + 2;
-    const int listHeight = height - kMargin - y;
-    m_sectionList->Arrange(RECT{kMargin, y, kMargin + half, y + listHeight});
-    m_symbolList->Arrange(RECT{kMargin + half + kMargin, y, kMargin + width, y + listHeight - line - 2});
-    m_unaccounted->SetPosition(kMargin + half + kMargin, y + listHeight - line);
-    m_unaccounted->SetSize(width - half - kMargin, line);
+    m_lower->SetRect(kMargin, split + kSplitterHeight, kMargin + width, height - kMargin);
+    m_lower->RefreshGeometry();
 }
 
 int CMemoryMapPage::OnLeftButtonDown(int, int y)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "elf/MemoryMap.h"
+#include "framework/LayoutObject.h"
 #include "framework/win32/Splitter.h"
 #include "framework/win32/Window.h"
 #include "views/win32/MemoryMapCanvas.h"
@@ -79,6 +80,9 @@ private:
     void AddShowDisassembly(CListCommands& commands, const CTableModel& table);
     void ShowSymbols(unsigned section);
     void ReleaseCommands();
+    // What lies below the bar, laid out by the layout engine.
+    void BuildLayout();
+    int TotalsHeight() const;
     // The picture's.
     void OnBlockChosen(unsigned section) override { SelectSection(section); }
     void OnBlockOpened() override { ShowSelectedSection(); }
@@ -103,6 +107,8 @@ private:
     bool m_selecting = false;  // a selection made here, not by the user in the list
     // Between the picture and the totals.
     Framework::Win32::CSplitter m_splitter;
+    int m_lineHeight = 1;
+    Framework::LayoutObjectPtr m_lower;
 };
 
 // The picture of a page, for the tests.

@@ -293,6 +293,36 @@ TEST_F(LayoutWindowTest, RowMovesWindowsWithTheirFlags)
     EXPECT_EQ(2u, pageLog.changing.size());
 }
 
+// A handle item moves a window another object keeps, and leaves the object
+// alone when it goes; a column given a stretch across it after it was made
+// shares a row's width.
+TEST_F(LayoutWindowTest, HandleItemMovesAWindowItDoesNotOwn)
+{
+    MoveLog log;
+    bool deleted = false;
+    std::unique_ptr<CProbeWindow> kept(MakeChild(&log, &deleted));
+    MoveLog otherLog;
+    std::unique_ptr<CProbeWindow> other(MakeChild(&otherLog));
+    {
+        const auto handle = Framework::Win32::CLayoutHandle::Create(kept->hwnd, 0, 40, 1, 0);
+        EXPECT_EQ(0u, handle->GetPreferredWidth());
+        EXPECT_EQ(40u, handle->GetPreferredHeight());
+        const auto column = Framework::CVerticalLayout::Create(0);
+        column->AppendItem(Framework::Win32::CLayoutHandle::Create(other->hwnd, 0, 0, 1, 1));
+        column->SetHorizontalStretch(1);
+        const auto row = Framework::CHorizontalLayout::Create(10);
+        row->AppendItem(handle);
+        row->AppendItem(column);
+        row->SetRect(0, 0, 211, 100);
+        row->RefreshGeometry();
+        EXPECT_EQ((Placement{0, 0, 100, 100}), PlacementOf(kept.get()));
+        EXPECT_EQ((Placement{110, 0, 101, 100}), PlacementOf(other.get()));
+        ASSERT_EQ(1u, log.changing.size());
+        EXPECT_TRUE(log.changing[0].flags & SWP_NOZORDER);
+    }
+    EXPECT_FALSE(deleted);
+}
+
 TEST_F(LayoutWindowTest, DefaultItemDiscardsBits)
 {
     MoveLog log;
