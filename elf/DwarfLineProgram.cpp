@@ -25,7 +25,9 @@ struct CCursor
 
     bool Has(uint64_t count)
     {
-        if (!failed && count <= end - at)
+        // at may lie past end: a header whose length ends it before its
+        // fixed fields.
+        if (!failed && at <= end && count <= end - at)
             return true;
         failed = true;
         return false;
@@ -86,7 +88,7 @@ struct CCursor
     std::string String()
     {
         const uint8_t* start = data + at;
-        const void* nul = failed ? nullptr : memchr(start, 0, static_cast<size_t>(end - at));
+        const void* nul = failed || at > end ? nullptr : memchr(start, 0, static_cast<size_t>(end - at));
         if (nul == nullptr)
         {
             failed = true;
@@ -226,6 +228,11 @@ bool CDwarfLineProgram::Read(const DwarfLineSections& sections, uint64_t offset,
     if (cursor.failed)
     {
         m_problem = where + "its header passes its end";
+        return false;
+    }
+    if (cursor.at > m_programStart)
+    {
+        m_problem = where + "its header length " + Hex(headerLength) + " ends it before its fields";
         return false;
     }
     if (m_lineRange == 0)

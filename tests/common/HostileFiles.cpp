@@ -1411,6 +1411,13 @@ std::vector<HostileCase> MakeDwarfPageCases(bool huge)
                  With(small, {".debug_line", Compressed(Join({lines, LineProgram(spec, ops.bytes)})), true})));
     }
 
+    {
+        // A header length of 0: the header ends before its own fields.
+        Bytes cut = lines;
+        cut.at(6) = 0;
+        cases.push_back(Case("line-header-length-0", With(small, {".debug_line", cut})));
+    }
+
     // The program of a.c, then 64 MiB of zeros: a program of length 0 at
     // every fourth byte, were the zeros read on.
     cases.push_back(Case("line-program-then-zeros", With(small, {".debug_line", Compressed(lines, 64u << 20), true})));
