@@ -111,8 +111,8 @@ public:
     // Most rows read (256 MiB of them): the programs past it are left out,
     // and a row says where reading stopped.
     static constexpr uint64_t MaxLineRows = 1u << 24;
-    const std::string& GetFileName(uint32_t file) const { return m_files[file]; }
-    const std::string& GetProblem(uint32_t problem) const { return m_problems[problem]; }
+    const std::string& GetFileName(uint32_t file) const;
+    const std::string& GetProblem(uint32_t problem) const;
     // Index into GetUnits() of the (first) unit naming the row's program,
     // or NoUnit.
     static constexpr uint32_t NoUnit = 0xFFFFFFFF;
@@ -133,23 +133,6 @@ public:
     struct Impl;
 
 private:
-    struct Program
-    {
-        uint32_t firstRow;
-        uint32_t unit;
-    };
-    struct WideRow
-    {
-        uint32_t row;
-        uint64_t address;
-        uint64_t column;
-    };
-
     std::vector<DwarfUnit> m_units;
-    std::vector<DwarfLineRow> m_rows;
-    std::vector<Program> m_programs; // by first row
-    std::vector<WideRow> m_wide;     // by row
-    std::vector<std::string> m_files;
-    std::vector<std::string> m_problems;
     std::unique_ptr<Impl> m_impl; // last: its libdwarf handle goes first
 };
