@@ -472,8 +472,9 @@ TEST_P(DisassemblyOracle, RowsAreLlvmObjdumps)
         const ObjdumpLine* line = used.Find(code.GetSection(row).name, code.GetAddress(row));
         if (line != nullptr)
             result.oddSymbol = false;
-        else if (used.Find(code.GetSection(row).name, code.GetAddress(row) + 1) != nullptr ||
-                 used.Find(code.GetSection(row).name, code.GetAddress(row) - 1) != nullptr)
+        else if (elf.GetHeader()->e_machine == ElfMachineArm &&
+                 (used.Find(code.GetSection(row).name, code.GetAddress(row) + 1) != nullptr ||
+                  used.Find(code.GetSection(row).name, code.GetAddress(row) - 1) != nullptr))
             result.oddSymbol = true;
         CompareRow(elf.GetHeader()->e_machine, code.GetAddress(row), BytesText(code.GetBytes(row)), text, line, result);
     }

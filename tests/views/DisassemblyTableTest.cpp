@@ -128,7 +128,8 @@ TEST_P(DisassemblyNames, FunctionsAndTargetsAreLlvmObjdumps)
         const ObjdumpLine* line = used.Find(code.GetSection(record).name, address);
         if (line == nullptr || line->function.empty())
             continue;
-        if ((line->functionAddress & 1) != 0)
+        const bool arm = file.elf->GetHeader()->e_machine == ElfMachineArm;
+        if (arm && (line->functionAddress & 1) != 0)
         {
             // A Thumb IFUNC's block, which llvm-objdump starts at the odd
             // address; the rows there are out of step with its listing.
@@ -145,7 +146,7 @@ TEST_P(DisassemblyNames, FunctionsAndTargetsAreLlvmObjdumps)
             theirs += offset;
         }
         const ObjdumpLine* next = used.Find(code.GetSection(record).name, address + 1);
-        if (next != nullptr && next->functionAddress == address + 1)
+        if (arm && next != nullptr && next->functionAddress == address + 1)
         {
             ++functions.differences["Function: llvm-objdump starts a Thumb IFUNC's block a byte later"];
             continue;
