@@ -157,6 +157,30 @@ TEST_F(DisassemblyInputTest, RightClickOnASymbolShowsItsCodeAndEnterFollowsACall
     Press({VK_MENU, VK_LEFT});
     EXPECT_TRUE(WaitUntil([&] { return SelectedAddress(code) == callAddress; }, kAnswerMs))
         << "Alt+Left: at " << Narrow(SelectedAddress(code)) << ", the call was at " << Narrow(callAddress);
+
+    // Ctrl+D on the Section Table's row of .text: its first instruction.
+    HTREEITEM sections = RemoteTopLevelItem(program->Process(), tree, L"Section Table");
+    ASSERT_NE(nullptr, sections);
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(sections));
+    HWND table = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            table = VisibleList(L"CTablePage");
+            return table != nullptr && table != code;
+        },
+        kAnswerMs));
+    const std::vector<std::wstring> sectionNames = RemoteListColumn(program->Process(), table, 1);
+    int textRow = -1;
+    for (size_t i = 0; i < sectionNames.size(); ++i)
+        if (sectionNames[i] == L".text")
+            textRow = static_cast<int>(i);
+    ASSERT_GE(textRow, 0);
+    const std::wstring textAddress = Cell(table, textRow, 3);
+    ClickRow(table, textRow, false);
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(thread) == table && Selected(table) == textRow; }, kAnswerMs));
+    Press({VK_CONTROL, 'D'});
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(thread) == code && SelectedAddress(code) == textAddress; }, kAnswerMs))
+        << "Ctrl+D: at " << Narrow(SelectedAddress(code)) << ", .text starts at " << Narrow(textAddress);
 }
 
 // 64 MiB of x86 code: finding its rows takes seconds, past 2 s it shows how
