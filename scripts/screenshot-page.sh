@@ -13,6 +13,9 @@
 #   scripts/screenshot-page.sh compare [FILE]
 #       "Compare" of the new build of the comparison's test firmware with
 #       its old build chosen through "Choose File..." (docs/compare.png)
+#   scripts/screenshot-page.sh disassembly [FILE]
+#       "Disassembly" of the Cortex-M4 test firmware, the page reached from
+#       main's row of "Symbols" with Ctrl+D (docs/disassembly.png)
 #   scripts/screenshot-page.sh go-to-address [FILE]
 #       Go to Address on "Symbols" of the C++ test program with inlined
 #       calls, an address in inlined code typed (docs/go-to-address.png)
@@ -42,6 +45,14 @@ if [ "${1:-}" = --drive ]; then
     compare)
       xdotool key End; sleep 1; xdotool key Tab; sleep 0.3; xdotool key space; sleep 2
       xdotool type --delay 20 "Z:${ZENTREL_SHOT_OTHER//\//\\}"; sleep 0.5; xdotool key Return; sleep 2 ;;
+    # "Symbols" found by typing its name, main found with Ctrl+F, Ctrl+D.
+    disassembly)
+      xdotool type --delay 100 Sym; sleep 1
+      xdotool mousemove --window "$frame" 400 90 click 1; sleep 0.5
+      xdotool key ctrl+f; sleep 1
+      xdotool type --delay 100 main; xdotool key Return; sleep 1
+      xdotool key Escape; sleep 0.5
+      xdotool key ctrl+d; sleep 2 ;;
     # "Symbols" found by typing its name; a row clicked, Ctrl+G, an address.
     go-to-address)
       xdotool type --delay 100 Sym; sleep 1
@@ -63,10 +74,10 @@ if [ "${1:-}" = --drive ]; then
   exit 0
 fi
 
-page=${1:?usage: scripts/screenshot-page.sh dynamic-symbols|dynamic-section|memory-map|compare|go-to-address [FILE]}
+page=${1:?usage: scripts/screenshot-page.sh dynamic-symbols|dynamic-section|memory-map|compare|disassembly|go-to-address [FILE]}
 case $page in
   dynamic-symbols | dynamic-section) library=${2:-/usr/lib/i386-linux-gnu/libc.so.6} ;;
-  memory-map) library=${2:-$root/build/windows/fixtures/cortex-m4.elf} ;;
+  memory-map | disassembly) library=${2:-$root/build/windows/fixtures/cortex-m4.elf} ;;
   go-to-address) library=${2:-$root/build/windows/fixtures/inline-i386.elf} ;;
   compare)
     library=${2:-$root/build/windows/fixtures/compare-new.elf}
