@@ -19,6 +19,9 @@
 #   scripts/screenshot-page.sh go-to-address [FILE]
 #       Go to Address on "Symbols" of the C++ test program with inlined
 #       calls, an address in inlined code typed (docs/go-to-address.png)
+#   scripts/screenshot-page.sh resolve-addresses [FILE]
+#       Resolve Addresses on "Symbols" of the same program, a backtrace
+#       typed into its box (docs/resolve-addresses.png)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -63,6 +66,14 @@ if [ "${1:-}" = --drive ]; then
       # frame lies, before run.sh takes the frame alone.
       eval "$(xdotool getwindowgeometry --shell "$frame")"
       import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$root/build/go-to-address.png" ;;
+    resolve-addresses)
+      xdotool type --delay 100 Sym; sleep 1
+      xdotool mousemove --window "$frame" 400 90 click 1; sleep 0.5
+      xdotool key ctrl+shift+g; sleep 1
+      xdotool type --delay 20 'Backtrace: 0x0804903b:0x3ffb1230 0x08049069:0x3ffb1250'; xdotool key Return
+      xdotool type --delay 20 '#2  main+0x25 in libfoo.so+0x1234'; sleep 1.5
+      # The screen round the frame and the dialog, which reaches past it.
+      import -window root png:- | convert - -trim +repage "$root/build/resolve-addresses.png" ;;
   esac
   sleep 1
   if [ "$page" = dynamic-symbols ]; then
@@ -74,11 +85,11 @@ if [ "${1:-}" = --drive ]; then
   exit 0
 fi
 
-page=${1:?usage: scripts/screenshot-page.sh dynamic-symbols|dynamic-section|memory-map|compare|disassembly|go-to-address [FILE]}
+page=${1:?usage: scripts/screenshot-page.sh dynamic-symbols|dynamic-section|memory-map|compare|disassembly|go-to-address|resolve-addresses [FILE]}
 case $page in
   dynamic-symbols | dynamic-section) library=${2:-/usr/lib/i386-linux-gnu/libc.so.6} ;;
   memory-map | disassembly) library=${2:-$root/build/windows/fixtures/cortex-m4.elf} ;;
-  go-to-address) library=${2:-$root/build/windows/fixtures/inline-i386.elf} ;;
+  go-to-address | resolve-addresses) library=${2:-$root/build/windows/fixtures/inline-i386.elf} ;;
   compare)
     library=${2:-$root/build/windows/fixtures/compare-new.elf}
     export ZENTREL_SHOT_OTHER=${3:-$root/build/windows/fixtures/compare-old.elf} ;;
@@ -86,8 +97,8 @@ case $page in
 esac
 [ -n "${DISPLAY:-}" ] && unset DISPLAY # the virtual display: run.sh saves the screenshot
 ZENTREL_BEFORE_SCREENSHOT="$root/scripts/screenshot-page.sh --drive $page" "$root/run.sh" "$library"
-if [ "$page" = go-to-address ]; then
-  cp "$root/build/go-to-address.png" "$root/docs/$page.png"
+if [ "$page" = go-to-address ] || [ "$page" = resolve-addresses ]; then
+  cp "$root/build/$page.png" "$root/docs/$page.png"
 else
   cp "$root/build/screenshot.png" "$root/docs/$page.png"
 fi

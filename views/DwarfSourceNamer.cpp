@@ -50,6 +50,14 @@ std::wstring SourcePosition(const SourceFrame& frame)
     return text;
 }
 
+std::vector<std::wstring> SourceFrameLines(const std::vector<SourceFrame>& frames)
+{
+    std::vector<std::wstring> lines;
+    for (size_t i = 0; i < frames.size(); ++i)
+        lines.push_back((i > 0 ? L"inlined into " : L"") + frames[i].function + L" at " + SourcePosition(frames[i]));
+    return lines;
+}
+
 std::wstring CSourceNamer::NameSource(uint32_t address)
 {
     const std::vector<SourceFrame> frames = FindFrames(address);

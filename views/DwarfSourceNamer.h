@@ -23,6 +23,9 @@ struct SourceFrame
 
 // "file:line" of a frame.
 std::wstring SourcePosition(const SourceFrame& frame);
+// A line per frame, as Go to Address shows them: "scale at util.h:5", then
+// "inlined into twice at inline.cpp:7" for each frame it was inlined into.
+std::vector<std::wstring> SourceFrameLines(const std::vector<SourceFrame>& frames);
 
 class CSourceNamer
 {

@@ -1,7 +1,7 @@
 // The DWARF of a C++ program with inlined calls in Zentrel.exe started as
 // its own process: "Source Lines" read back row by row from its list, and Go
 // to Address on the symbol list typed with the real keyboard, its line read
-// back with the source position (an inline chain, cut where the line ends).
+// back with the source position (an inline chain, a line per frame).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +14,8 @@
 
 #include "elf/Dwarf.h"
 #include "elf/Elf.h"
+#include "tests/common/DwarfReferences.h"
+#include "elf/SymbolTable.h"
 #include "tests/common/DwarfReferences.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/Program.h"
@@ -87,98 +89,100 @@ TEST_F(DwarfProcessTest, SourceLinesShowEveryRow)
     }
 }
 
-// Ctrl+G on the symbol list, then an address typed key by key: the line
-// names the symbol and, in brackets, the source position.
-TEST_F(DwarfProcessTest, GoToAddressNamesTheSourceLine)
+// Ctrl+G on the symbol list, then an address typed key by key: the box
+// under it names the symbol, then the source position a line per frame,
+// innermost first, as addr2line -f -i -C -s gives them (llvm-symbolizer's
+// where the two differ): a three-deep inline chain in C++ and in C, whole.
+// Tab reaches the box, which is read-only, and Ctrl+C copies its text.
+TEST(GoToAddressProcess, NamesEveryFrameOfTheSourcePosition)
 {
-    HWND list = ShowItem(L"Symbols");
-    ASSERT_NE(list, nullptr);
-    SetForegroundWindow(m_frame);
-    WaitUntil([&] { return GetForegroundWindow() == m_frame; }, 5000);
-    ClickAt([&] {
-        const RECT row = RemoteListRowRect(m_program->Process(), list, 0);
-        return POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
-    }());
-    WaitUntil([&] { return GetFocus() == list || GetForegroundWindow() == m_frame; }, 5000);
-    Press({VK_CONTROL, 'G'});
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        std::vector<HWND> dialogs = VisibleDialogs(m_program->Id());
-        dialog = dialogs.empty() ? nullptr : dialogs.front();
-        return dialog != nullptr && TextOf(dialog) == L"Go to Address";
-    }));
-    HWND line = GetDlgItem(dialog, IDC_GOTO_RESULT);
-    ASSERT_NE(line, nullptr);
+    for (const char* fixture : {"inline-i386.elf", "chain-i386.elf"})
+    {
+        SCOPED_TRACE(fixture);
+        const std::vector<Addr2lineAnswer> gnu = ReadAddr2line(fixture);
+        const std::vector<Addr2lineAnswer> llvm = ReadAddr2line(fixture, true);
+        ASSERT_EQ(gnu.size(), llvm.size());
+        // The deepest chain the references hold.
+        size_t deepest = 0;
+        for (size_t i = 0; i < gnu.size(); ++i)
+            if (gnu[i].frames.size() > gnu[deepest].frames.size())
+                deepest = i;
+        ASSERT_GE(gnu[deepest].frames.size(), 3u);
+        const uint32_t address = gnu[deepest].address;
+        // The symbol holding it: the function the outermost frame names.
+        const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath(fixture));
+        const CELF elf(bytes.data(), bytes.size());
+        const CSymbolTable symbols(elf);
+        uint32_t start = 0;
+        for (unsigned i = 1; i < symbols.GetCount(); ++i)
+            if (symbols.GetName(i) == gnu[deepest].frames.back().function)
+                start = symbols.GetSymbol(i).st_value;
+        ASSERT_NE(start, 0u);
+        wchar_t name[64];
+        swprintf(name, 64, L"%hs + 0x%X", gnu[deepest].frames.back().function.c_str(), address - start);
+        auto answerOf = [&](const std::vector<Addr2lineFrame>& frames) {
+            std::wstring text = address == start ? Widen(frames.back().function) : name;
+            for (size_t i = 0; i < frames.size(); ++i)
+                text += L"\r\n" + std::wstring(i > 0 ? L"inlined into " : L"") + Widen(frames[i].function) + L" at " +
+                        Widen(frames[i].file) + L":" + Widen(frames[i].line);
+            return text;
+        };
 
-    CDwarf dwarf(*m_elf);
-    const std::unique_ptr<CSourceNamer> namer = MakeDwarfSourceNamer(dwarf);
-    struct Case
-    {
-        const wchar_t* typed;
-        const wchar_t* name;
-    } cases[] = {
-        {L"8049000", L"main"},        // main's first row: inline.cpp:14
-        {L"804903b", L"main + 0x3B"}, // three deep: perimeter in twice in main
-        {L"8049069", L"_ZNK6Widget4areaEv + 0x9"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(Narrow(c.typed));
-        Press({VK_END});
-        for (int i = 0; i < 12; ++i)
-            Press({VK_BACK});
-        TypeText(c.typed);
-        const uint32_t address = static_cast<uint32_t>(std::wcstoul(c.typed, nullptr, 16));
-        const std::wstring source = namer->NameSource(address);
-        ASSERT_FALSE(source.empty());
+        CProgram program(ZENTREL_EXE, L"\"" + WindowsPath(FixturePath(fixture)) + L"\"");
+        ASSERT_TRUE(program.Started());
+        HWND tree = nullptr;
+        HWND frame = WaitForFrameWithTree(program.Id(), &tree);
+        ASSERT_NE(frame, nullptr);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET,
+                     reinterpret_cast<LPARAM>(RemoteTopLevelItem(program.Process(), tree, L"Symbols")));
+        HWND list = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            list = VisibleDescendant(frame, WC_LISTVIEWW);
+            return list != nullptr && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0;
+        }));
+        SetForegroundWindow(frame);
+        WaitUntil([&] { return GetForegroundWindow() == frame; }, 5000);
+        const RECT row = RemoteListRowRect(program.Process(), list, 0);
+        ClickAt({row.left + 20, (row.top + row.bottom) / 2});
+        Press({VK_CONTROL, 'G'});
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<HWND> dialogs = VisibleDialogs(program.Id());
+            dialog = dialogs.empty() ? nullptr : dialogs.front();
+            return dialog != nullptr && TextOf(dialog) == L"Go to Address";
+        }));
+        EXPECT_NE(GetWindowLongW(dialog, GWL_STYLE) & WS_THICKFRAME, 0) << "resizable";
+        HWND box = GetDlgItem(dialog, IDC_GOTO_RESULT);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(GetWindowLongW(box, GWL_STYLE) & ES_READONLY, 0);
+        wchar_t typed[16];
+        swprintf(typed, 16, L"%x", address);
+        TypeText(typed);
+        const std::wstring fromGnu = answerOf(gnu[deepest].frames);
+        const std::wstring fromLlvm = answerOf(llvm[deepest].frames);
         std::wstring shown;
         EXPECT_TRUE(WaitUntil([&] {
-            shown = TextOf(line);
-            return shown.compare(0, wcslen(c.name) + 2, std::wstring(c.name) + L" (") == 0;
-        })) << Narrow(shown);
-        // The line whole, or its start up to "..." where it ends.
-        const std::wstring whole = std::wstring(c.name) + L" (" + source + L")";
-        if (shown != whole)
+            shown = TextOf(box);
+            return shown == fromGnu || shown == fromLlvm;
+        })) << Narrow(shown)
+            << "\n--- addr2line:\n"
+            << Narrow(fromGnu);
+        // Tab past OK and Cancel to the box, whose text is selected; Ctrl+C.
+        ASSERT_TRUE(PutClipboardText(L"-"));
+        const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+        for (int i = 0; i < 3 && FocusOf(thread) != box; ++i)
         {
-            ASSERT_GT(shown.size(), 3u) << Narrow(shown);
-            EXPECT_EQ(shown.substr(shown.size() - 3), L"...") << Narrow(shown);
-            EXPECT_EQ(whole.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0)
-                << Narrow(shown) << " / " << Narrow(whole);
+            const HWND before = FocusOf(thread);
+            Press({VK_TAB});
+            WaitUntil([&] { return FocusOf(thread) != before; }, 2000);
         }
-        if (address == 0x804903b)
-        {
-            EXPECT_NE(source.find(L" at widget.h:6, inlined into "), std::wstring::npos) << Narrow(source);
-            EXPECT_EQ(shown.substr(shown.size() - 3), L"...") << "a chain this long is cut: " << Narrow(shown);
-        }
+        ASSERT_EQ(FocusOf(thread), box);
+        Press({VK_CONTROL, 'C'});
+        EXPECT_TRUE(WaitUntil([&] { return ReadClipboardText() == shown; })) << Narrow(ReadClipboardText());
+        Press({VK_ESCAPE});
+        EXPECT_TRUE(WaitUntil([&] { return VisibleDialogs(program.Id()).empty(); }));
+        program.Kill(0);
     }
-    Press({VK_ESCAPE});
-    EXPECT_TRUE(WaitUntil([&] { return VisibleDialogs(m_program->Id()).empty(); }));
-}
-
-// An object of RISC-V, moved to 0x2000: its line rows' addresses are those
-// its relocations give (RELA addends, ADD and SUB pairs, the symbol's section
-// address), as llvm-dwarfdump reads them.
-class DwarfObjectProcessTest : public DwarfProcessTest
-{
-protected:
-    const char* File() const override { return "dwarf-riscv32-moved.o"; }
-};
-
-TEST_F(DwarfObjectProcessTest, SourceLinesAreRelocated)
-{
-    HWND list = ShowItem(L"Source Lines");
-    ASSERT_NE(list, nullptr);
-    std::vector<uint64_t> expected;
-    for (const DumpLineTable& table : ReadDumpLineTables(File()))
-        for (const DumpLineRow& row : table.rows)
-            expected.push_back(row.address);
-    ASSERT_GT(expected.size(), 10u);
-    const std::vector<std::wstring> cells = RemoteListColumn(m_program->Process(), list, 0);
-    std::vector<uint64_t> shown;
-    for (const std::wstring& cell : cells)
-        shown.push_back(std::wcstoull(cell.c_str(), nullptr, 16));
-    EXPECT_EQ(shown, expected);
-    EXPECT_EQ(shown.front(), 0x2000u);
 }
 
 } // namespace

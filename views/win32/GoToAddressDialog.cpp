@@ -1,5 +1,6 @@
 #include "views/win32/GoToAddressDialog.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -14,8 +15,9 @@ namespace {
 // A text that reaches the limit may have been cut: ParseHexAddress refuses it.
 constexpr int kAddressTextLimit = static_cast<int>(kMaxAddressText);
 
-// "NAME + 0xOFF (demo.cpp:6)": the source position after the row's name
-// (ShowLine cuts the whole line to its room).
+// "NAME + 0xOFF", then a line per frame of the source position, innermost
+// first ("scale at util.h:5", "inlined into main at inline.cpp:16"), as the
+// read-only box under the address shows them, wrapped to its width.
 std::wstring WithSource(const std::wstring& line, CSourceNamer& sources, const std::wstring& text)
 {
     uint32_t address = 0;
@@ -23,36 +25,15 @@ std::wstring WithSource(const std::wstring& line, CSourceNamer& sources, const s
         return line;
     try
     {
-        const std::wstring source = sources.NameSource(address);
-        return source.empty() ? line : line + L" (" + source + L")";
+        std::wstring answer = line;
+        for (const std::wstring& frame : SourceFrameLines(sources.FindFrames(address)))
+            answer += L"\r\n" + frame;
+        return answer;
     }
     catch (const std::exception&)
     {
         return line; // out of memory: the row's name alone
     }
-}
-
-// line as the control shows it in its font: whole, or cut with "..." past
-// its width.
-void ShowLine(HWND control, const std::wstring& line)
-{
-    RECT room = {};
-    GetClientRect(control, &room);
-    HDC dc = GetDC(control);
-    std::wstring shown = line;
-    if (dc != nullptr)
-    {
-        const HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
-        shown = FitToWidth(line, room.right - room.left, [dc](const std::wstring& text) {
-            SIZE size = {};
-            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-            return static_cast<long>(size.cx);
-        });
-        if (font != nullptr)
-            SelectObject(dc, font);
-        ReleaseDC(control, dc);
-    }
-    SetWindowTextW(control, shown.c_str());
 }
 
 class CGoToAddressDialog final : public Framework::Win32::CModalDialog
@@ -71,10 +52,55 @@ public:
 private:
     void OnInit() override
     {
+        // What the box and the buttons keep of the dialog's edges as it is
+        // resized: the box its left and top, the buttons their right.
+        RECT window = {};
+        GetWindowRect(Handle(), &window);
+        m_minimum = {window.right - window.left, window.bottom - window.top};
+        RECT client = {};
+        GetClientRect(Handle(), &client);
+        m_box = PlaceOf(IDC_GOTO_RESULT);
+        m_ok = PlaceOf(IDOK);
+        m_cancel = PlaceOf(IDCANCEL);
+        m_rightMargin = client.right - m_box.right;
+        m_bottomMargin = client.bottom - m_box.bottom;
         HWND edit = Item(IDC_GOTO_ADDRESS);
         SendMessageW(edit, EM_LIMITTEXT, kAddressTextLimit, 0);
         Describe();
         SetFocus(edit);
+    }
+
+    RECT PlaceOf(int id) const
+    {
+        RECT place = {};
+        GetWindowRect(Item(id), &place);
+        MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&place), 2);
+        return place;
+    }
+
+    bool OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result) override
+    {
+        if (message == WM_GETMINMAXINFO)
+        {
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = m_minimum;
+            result = TRUE;
+            return true;
+        }
+        if (message != WM_SIZE || m_minimum.x == 0)
+            return false;
+        RECT client = {};
+        GetClientRect(Handle(), &client);
+        const LONG right = client.right - m_rightMargin;
+        MoveWindow(Item(IDC_GOTO_RESULT), m_box.left, m_box.top, std::max(right - m_box.left, 0L),
+                   std::max(client.bottom - m_bottomMargin - m_box.top, 0L), TRUE);
+        for (const auto& button : {std::make_pair(IDOK, m_ok), std::make_pair(IDCANCEL, m_cancel)})
+        {
+            const RECT& at = button.second;
+            MoveWindow(Item(button.first), right - (m_box.right - at.left), at.top, at.right - at.left,
+                       at.bottom - at.top, TRUE);
+        }
+        result = TRUE;
+        return true;
     }
 
     bool OnCommand(WORD id, WORD code) override
@@ -111,7 +137,7 @@ private:
         if (row >= 0 && m_sources != nullptr)
             line = WithSource(line, *m_sources, text);
         m_row = row;
-        ShowLine(Item(IDC_GOTO_RESULT), line);
+        SetWindowTextW(Item(IDC_GOTO_RESULT), line.c_str());
         EnableWindow(Item(IDOK), row >= 0);
     }
 
@@ -119,6 +145,9 @@ private:
     const std::vector<unsigned>& m_order;
     CSourceNamer* m_sources; // the document's, or null
     int m_row = -1;
+    POINT m_minimum = {};
+    RECT m_box = {}, m_ok = {}, m_cancel = {};
+    LONG m_rightMargin = 0, m_bottomMargin = 0;
 };
 
 } // namespace

@@ -48,16 +48,18 @@ private:
         ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
         RECT room = {};
         GetClientRect(list, &room);
-        const int width = room.right - room.left;
-        // Address, Function, Source, Inlined Into, Line.
-        const int shares[CResolvedAddressTable::ColumnCount] = {12, 26, 16, 20, 26};
+        // The address as wide as its text; the others share the rest:
+        // Function, Source, Inlined Into, Line.
+        const int addressWidth = ListView_GetStringWidth(list, L"0x00000000") + 16;
+        const int width = std::max<int>(room.right - room.left - addressWidth, 0);
+        const int shares[CResolvedAddressTable::ColumnCount] = {0, 32, 16, 24, 28};
         for (int column = 0; column < CResolvedAddressTable::ColumnCount; ++column)
         {
             LVCOLUMNW entry = LVCOLUMNW();
             entry.mask = LVCF_TEXT | LVCF_WIDTH;
             static const wchar_t* const headers[] = {L"Address", L"Function", L"Source", L"Inlined Into", L"Line"};
             entry.pszText = const_cast<wchar_t*>(headers[column]);
-            entry.cx = width * shares[column] / 100;
+            entry.cx = column == CResolvedAddressTable::AddressColumn ? addressWidth : width * shares[column] / 100;
             ListView_InsertColumn(list, column, &entry);
         }
         EnableWindow(Item(IDOK), m_target.HasAddresses());

@@ -3,6 +3,7 @@
 // Enter on an address that a row holds and on one that none holds, and Esc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,39 +72,28 @@ void Type(WORD key)
     SendInput(2, inputs, sizeof(INPUT));
 }
 
-// Keys typed in one go (or a text pasted with Ctrl+V), then the line they
-// must leave under the edit box. Letters are typed as their key codes and
-// come out in lower case. A line cut to its room is the start of `line`
-// followed by "...".
+// Keys typed in one go (or a text pasted with Ctrl+V), then the answer they
+// must leave in the box under the edit box, whole. Letters are typed as
+// their key codes and come out in lower case. A line longer than the box is
+// wide is wrapped onto more lines of it.
 struct Step
 {
     std::vector<WORD> keys;
     std::wstring line;
     const wchar_t* paste = nullptr;
-    bool cut = false;
+    bool wrapped = false;
 };
 
-// The line as shown: whole, or cut as the step says.
 bool Shows(const std::wstring& shown, const Step& step)
 {
-    if (!step.cut)
-        return shown == step.line;
-    const size_t dots = shown.size() - 3;
-    return shown.size() > 3 && shown.size() < step.line.size() && shown.compare(dots, 3, L"...") == 0 &&
-           step.line.compare(0, dots, shown, 0, dots) == 0;
+    return shown == step.line;
 }
 
-// Whether text fits the control's client width in its font.
-bool FitsItsControl(HWND control, const std::wstring& text)
+// Whether the box shows its text on more lines than the text has.
+bool Wraps(HWND box, const std::wstring& text)
 {
-    RECT room = {};
-    GetClientRect(control, &room);
-    HDC dc = GetDC(control);
-    SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    SIZE size = {};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    ReleaseDC(control, dc);
-    return size.cx <= room.right - room.left;
+    const LRESULT lines = SendMessageW(box, EM_GETLINECOUNT, 0, 0);
+    return lines > static_cast<LRESULT>(std::count(text.begin(), text.end(), L'\n') + 1);
 }
 
 std::vector<WORD> Keys(const char* text)
@@ -213,7 +203,7 @@ struct Seen
     std::wstring initialLine;
     bool editFocused = false;
     std::vector<std::wstring> lines;
-    bool allFit = true;
+    std::vector<bool> wrapped;
     bool closed = false;
 };
 
@@ -251,7 +241,7 @@ TEST(GoToAddressDialog, LineFollowsTheTypingAndEnterGoesOnlyToAFoundRow)
                         5000);
                     const std::wstring shown = TestSupport::TextOf(line);
                     seen.lines.push_back(Shows(shown, step) ? step.line : shown);
-                    seen.allFit = seen.allFit && FitsItsControl(line, shown);
+                    seen.wrapped.push_back(Wraps(line, shown));
                 }
                 Type(session.last);
                 seen.closed = TestSupport::WaitUntil([&] { return !IsWindow(dialog); }, 5000);
@@ -263,13 +253,17 @@ TEST(GoToAddressDialog, LineFollowsTheTypingAndEnterGoesOnlyToAFoundRow)
             EXPECT_TRUE(watcher.Seen());
         }
         std::vector<std::wstring> expected;
+        std::vector<bool> wrapped;
         for (const Step& step : session.steps)
+        {
             expected.push_back(step.line);
+            wrapped.push_back(step.wrapped);
+        }
         EXPECT_EQ(seen.caption, L"Go to Address");
         EXPECT_EQ(seen.initialLine, L"");
         EXPECT_TRUE(seen.editFocused);
         EXPECT_EQ(seen.lines, expected);
-        EXPECT_TRUE(seen.allFit);
+        EXPECT_EQ(seen.wrapped, wrapped);
         EXPECT_TRUE(seen.closed);
         EXPECT_EQ(accepted, session.accepted);
         EXPECT_EQ(row, session.row);
