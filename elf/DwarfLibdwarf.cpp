@@ -42,8 +42,8 @@ std::string CDwarfDieReader::NoString(Dwarf_Attribute attribute)
     CDwarfError error(m_dbg);
     Dwarf_Half form = 0;
     const char* name = nullptr;
-    if (dwarf_whatform(attribute, &form, error.Out()) != DW_DLV_OK ||
-        dwarf_get_FORM_name(form, &name) != DW_DLV_OK || name == nullptr)
+    if (dwarf_whatform(attribute, &form, error.Out()) != DW_DLV_OK || dwarf_get_FORM_name(form, &name) != DW_DLV_OK ||
+        name == nullptr)
         return "libdwarf finds no string for it";
     std::string text = std::string("libdwarf finds no string for its ") + name;
     const bool indexed = form == DW_FORM_strx || form == DW_FORM_strx1 || form == DW_FORM_strx2 ||
@@ -86,7 +86,7 @@ bool CDwarfDieReader::Offset(Dwarf_Die die, Dwarf_Half name, Dwarf_Off& offset)
 }
 
 void CDwarfDieReader::Ranges(Dwarf_Die die, unsigned version, uint64_t base, std::vector<DwarfRange>& ranges,
-                std::string* problem)
+                             std::string* problem)
 {
     CDwarfError error(m_dbg);
     Dwarf_Addr low = 0;
@@ -157,9 +157,8 @@ bool CDwarfDieReader::HighPc(Dwarf_Die die, Dwarf_Addr& high, bool& offset)
     int result = dwarf_whatform(attribute.Get(), &form, error.Out());
     if (result == DW_DLV_OK)
     {
-        offset = form != DW_FORM_addr && form != DW_FORM_addrx && form != DW_FORM_addrx1 &&
-                 form != DW_FORM_addrx2 && form != DW_FORM_addrx3 && form != DW_FORM_addrx4 &&
-                 form != DW_FORM_GNU_addr_index;
+        offset = form != DW_FORM_addr && form != DW_FORM_addrx && form != DW_FORM_addrx1 && form != DW_FORM_addrx2 &&
+                 form != DW_FORM_addrx3 && form != DW_FORM_addrx4 && form != DW_FORM_GNU_addr_index;
         Dwarf_Unsigned value = 0;
         result = offset ? dwarf_formudata(attribute.Get(), &value, error.Out())
                         : dwarf_formaddr(attribute.Get(), &high, error.Out());
@@ -169,8 +168,8 @@ bool CDwarfDieReader::HighPc(Dwarf_Die die, Dwarf_Addr& high, bool& offset)
     return result == DW_DLV_OK;
 }
 
-int CDwarfDieReader::RangeList(Dwarf_Attribute attribute, Dwarf_Half form, Dwarf_Unsigned value, std::vector<DwarfRange>& ranges,
-                  CDwarfError& error)
+int CDwarfDieReader::RangeList(Dwarf_Attribute attribute, Dwarf_Half form, Dwarf_Unsigned value,
+                               std::vector<DwarfRange>& ranges, CDwarfError& error)
 {
     Dwarf_Rnglists_Head head = nullptr;
     Dwarf_Unsigned count = 0;
@@ -211,7 +210,7 @@ int CDwarfDieReader::RangeList(Dwarf_Attribute attribute, Dwarf_Half form, Dwarf
 }
 
 int CDwarfDieReader::OldRanges(Dwarf_Die die, Dwarf_Unsigned offset, uint64_t base, std::vector<DwarfRange>& ranges,
-                  CDwarfError& error)
+                               CDwarfError& error)
 {
     Dwarf_Ranges* list = nullptr;
     Dwarf_Signed count = 0;

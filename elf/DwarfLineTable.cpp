@@ -47,7 +47,8 @@ const CDwarfLineTable::Count& CDwarfLineTable::CountUnitProgram(const DwarfLineS
 }
 
 void CDwarfLineTable::Read(const DwarfLineSections& sections, bool loaded,
-                           const std::unordered_map<uint64_t, uint32_t>& unitOf, const std::vector<std::string>& general)
+                           const std::unordered_map<uint64_t, uint32_t>& unitOf,
+                           const std::vector<std::string>& general)
 {
     m_sections = sections;
     m_loaded = loaded;
@@ -155,7 +156,6 @@ CDwarfLineTable::Count CDwarfLineTable::CountProgram(uint64_t offset)
     return count;
 }
 
-
 // Every program: those one after the other from the start of the
 // section (as readelf reads it) up to one whose header cannot be read,
 // and those units name elsewhere, in the order of their offsets, each
@@ -197,9 +197,8 @@ void CDwarfLineTable::ReadPrograms(const std::unordered_map<uint64_t, uint32_t>&
         std::sort(elsewhere.begin(), elsewhere.end());
         const size_t walked = plan.size();
         for (uint64_t offset : elsewhere)
-            if (!stopped &&
-                !std::binary_search(plan.begin(), plan.begin() + walked, Planned{offset, 0},
-                                    [](const Planned& a, const Planned& b) { return a.offset < b.offset; }))
+            if (!stopped && !std::binary_search(plan.begin(), plan.begin() + walked, Planned{offset, 0},
+                                                [](const Planned& a, const Planned& b) { return a.offset < b.offset; }))
                 add(offset);
         std::sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) { return a.offset < b.offset; });
     }
@@ -212,9 +211,8 @@ void CDwarfLineTable::ReadPrograms(const std::unordered_map<uint64_t, uint32_t>&
         if (planned.rows + 1 > rowsLeft)
         {
             const uint32_t first = static_cast<uint32_t>(m_rows.size());
-            AddProblemRow("Reading stopped at the line program at " + Hex(offset) + ": its " +
-                          Grouped(planned.rows) + " rows would pass the " + Grouped(CDwarf::MaxLineRows) +
-                          " rows this program reads");
+            AddProblemRow("Reading stopped at the line program at " + Hex(offset) + ": its " + Grouped(planned.rows) +
+                          " rows would pass the " + Grouped(CDwarf::MaxLineRows) + " rows this program reads");
             m_programs.push_back({first, CDwarf::NoUnit});
             break;
         }
@@ -251,7 +249,6 @@ void CDwarfLineTable::ReadPrograms(const std::unordered_map<uint64_t, uint32_t>&
         m_programs.push_back({first, CDwarf::NoUnit});
 }
 
-
 void CDwarfLineTable::Fail()
 {
     const size_t read = m_rows.size();
@@ -271,7 +268,6 @@ void CDwarfLineTable::Release()
     std::unordered_map<std::string, uint32_t>().swap(m_fileIndex);
     std::map<uint64_t, ProgramFiles>().swap(m_programFiles);
 }
-
 
 // A row whose code runs to the next row's address.
 bool CDwarfLineTable::IsSpan(size_t row) const
@@ -296,8 +292,7 @@ void CDwarfLineTable::BuildSpans()
     for (size_t i = 0; i + 1 < all.size(); ++i)
         if (IsSpan(i))
             rows.push_back(static_cast<uint32_t>(i));
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](uint32_t a, uint32_t b) { return all[a].address < all[b].address; });
+    std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) { return all[a].address < all[b].address; });
     std::vector<uint32_t> ends((rows.size() + SpanBlock - 1) / SpanBlock, 0);
     for (size_t i = 0; i < rows.size(); ++i)
         ends[i / SpanBlock] = std::max(ends[i / SpanBlock], all[rows[i] + 1].address);
@@ -327,7 +322,6 @@ int CDwarfLineTable::FindRow(uint32_t address)
     }
     return -1;
 }
-
 
 uint32_t CDwarfLineTable::GetRowUnit(size_t row) const
 {

@@ -42,17 +42,6 @@ constexpr int kLineHeight = 16;
 constexpr int kButtonHeight = 24;
 constexpr int kGap = 6;
 
-int TextHeight(HWND window)
-{
-    HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, DefaultFont.GetHandle());
-    TEXTMETRICW metrics = {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
-    return std::max<int>(metrics.tmHeight, 1);
-}
-
 // "Old: C:\builds\app.elf, 12345 bytes, modified 2027-01-04 06:10:31".
 std::wstring FileLine(const wchar_t* role, const std::wstring& path)
 {
@@ -115,7 +104,7 @@ public:
         if (hwnd == nullptr)
             throw std::bad_alloc();
         AttachHandle();
-        m_lineHeight = TextHeight(hwnd);
+        m_lineHeight = DefaultFontLineHeight(hwnd);
     }
 
     void SetComparison(const CBuildComparison* comparison)
@@ -503,7 +492,7 @@ void CComparePage::ArrangeToParent()
     if (!compared)
         return;
 
-    const int lineHeight = TextHeight(m_files->hwnd);
+    const int lineHeight = DefaultFontLineHeight(m_files->hwnd);
     m_files->SetPosition(kMargin, top);
     m_files->SetSize(width, 2 * lineHeight + 4);
     top += 2 * lineHeight + 4 + kGap;
