@@ -1437,3 +1437,121 @@ std::vector<HostileCase> MakeDwarfPageCases(bool huge)
 }
 
 } // namespace Proof
+
+namespace Proof {
+
+namespace {
+
+struct CodeSymbol
+{
+    std::string name;
+    uint32_t value;
+    uint8_t type;
+    uint16_t section; // 0: the code section
+};
+
+const uint32_t CodeAddress = 0x1000;
+
+TestSupport::Bytes RandomCode(size_t size, unsigned seed)
+{
+    // A linear congruential generator: the same bytes on every platform.
+    TestSupport::Bytes bytes(size);
+    uint32_t state = seed * 2654435761u + 1;
+    for (uint8_t& byte : bytes)
+    {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    return bytes;
+}
+
+// An executable of one code section at CodeAddress with these symbols.
+TestSupport::CElfImage CodeFile(uint16_t machine, uint32_t flags, const TestSupport::Bytes& code,
+                                const std::vector<CodeSymbol>& specs)
+{
+    TestSupport::CElfBuilder builder;
+    builder.Header().e_type = 2;
+    builder.Header().e_machine = machine;
+    builder.Header().e_flags = flags;
+    const unsigned text = builder.AddSection(".text", ElfSectionProgBits, code);
+    builder.Section(text).sh_flags = ElfSectionFlagAlloc | ElfSectionFlagExecute;
+    builder.Section(text).sh_addr = CodeAddress;
+    if (!specs.empty())
+    {
+        TestSupport::CStringTable names;
+        std::vector<ELFSYMBOL> symbols(1);
+        for (const CodeSymbol& spec : specs)
+        {
+            ELFSYMBOL symbol = ELFSYMBOL();
+            symbol.st_name = names.Add(spec.name);
+            symbol.st_value = spec.value;
+            symbol.st_info = spec.type;
+            symbol.st_shndx = spec.section == 0 ? static_cast<uint16_t>(text) : spec.section;
+            symbols.push_back(symbol);
+        }
+        const unsigned strtab = builder.AddSection(".strtab", ElfSectionStringTable, names.GetBytes());
+        const unsigned symtab = builder.AddSection(".symtab", ElfSectionSymbolTable, TestSupport::ToBytes(symbols));
+        builder.Section(symtab).sh_link = strtab;
+        builder.Section(symtab).sh_entsize = ElfSymbolEntrySize;
+    }
+    return builder.Build();
+}
+
+} // namespace
+
+std::vector<HostileCase> MakeDisassemblyCases()
+{
+    std::vector<HostileCase> cases;
+    const uint32_t armFlags = 0x05000400;
+    // $t, $d and $a in turn at every second byte.
+    std::vector<CodeSymbol> million;
+    static const char* const Mapping[] = {"$t", "$d", "$a"};
+    for (uint32_t i = 0; i < 1000000; ++i)
+        million.push_back({Mapping[i % 3], CodeAddress + 2 * i, ElfSymbolTypeNone, 0});
+    cases.push_back({"disassembly-million-mapping-symbols",
+                     CodeFile(ElfMachineArm, armFlags, RandomCode(2000000, 1), million).bytes, HostileCase::Opens, ""});
+    // Mapping symbols before, past and far past their section, in no
+    // section and a special one, a function in a data section.
+    const std::vector<CodeSymbol> outside = {{"$d", CodeAddress - 1, ElfSymbolTypeNone, 0},
+                                             {"$d", CodeAddress + 4096, ElfSymbolTypeNone, 0},
+                                             {"$t", 0xFFFFFFFF, ElfSymbolTypeNone, 0},
+                                             {"f", CodeAddress + 3, ElfSymbolTypeFunction, 0xFFF1},
+                                             {"$d", CodeAddress + 16, ElfSymbolTypeNone, 0x7FFF},
+                                             {"g", CodeAddress + 17, ElfSymbolTypeFunction, 2}};
+    cases.push_back({"disassembly-symbols-outside-their-section",
+                     CodeFile(ElfMachineArm, armFlags, RandomCode(4096, 2), outside).bytes, HostileCase::Opens, ""});
+    // A code section that claims 2 GiB of a file of some kilobytes, and one
+    // whose addresses pass 0xFFFFFFFF.
+    TestSupport::CElfImage past = CodeFile(ElfMachine386, 0, RandomCode(4096, 3), {});
+    ELFSECTIONHEADER text = past.Section(1);
+    text.sh_size = 0x7FFFFFFF;
+    past.SetSection(1, text);
+    cases.push_back({"disassembly-section-past-the-file", past.bytes, HostileCase::Opens, ""});
+    TestSupport::CElfImage wraps = CodeFile(ElfMachine386, 0, RandomCode(4096, 4), {});
+    text = wraps.Section(1);
+    text.sh_addr = 0xFFFFFF00;
+    wraps.SetSection(1, text);
+    cases.push_back({"disassembly-addresses-past-4-GiB", wraps.bytes, HostileCase::Opens, ""});
+    // Random bytes for every decoder, and a machine without one.
+    const struct
+    {
+        const char* name;
+        uint16_t machine;
+        uint32_t flags;
+    } machines[] = {{"arm", ElfMachineArm, armFlags},
+                    {"riscv-rvc", ElfMachineRiscV, 1},
+                    {"mips32", ElfMachineMips, 0x70001007},
+                    {"mips32r6", ElfMachineMips, 0x90000400},
+                    {"micromips", ElfMachineMips, 0x72000000},
+                    {"i386", ElfMachine386, 0},
+                    {"x32", ElfMachineX8664, 0},
+                    {"avr", ElfMachineAvr, 0}};
+    unsigned seed = 10;
+    for (const auto& machine : machines)
+        cases.push_back({std::string("disassembly-random-") + machine.name,
+                         CodeFile(machine.machine, machine.flags, RandomCode(65536, seed++), {}).bytes,
+                         HostileCase::Opens, ""});
+    return cases;
+}
+
+} // namespace Proof

@@ -69,6 +69,12 @@ std::vector<HostileCase> MakeAttributeCases();
 // line program of 10,000 rows, 8-byte addresses in the 32-bit file, one
 // range listed 1,000 times, a long line span over 100 short ones.
 std::vector<HostileCase> MakeDwarfPageCases(bool huge = false);
+// Code for the Disassembly page: a million mapping symbols over 2 MB of
+// ARM code, mapping symbols outside their section, a code section that
+// claims 2 GiB of a small file, one whose addresses pass 0xFFFFFFFF, and
+// random bytes for every decoder (ARM, RISC-V with RVC, MIPS32, r6,
+// microMIPS, i386, x32) and for AVR, which has none.
+std::vector<HostileCase> MakeDisassemblyCases();
 // Each magic byte wrong, and the class and encoding bytes set to every value
 // 0 to 255.
 std::vector<HostileCase> MakeIdentCases(const std::string& baseName, const TestSupport::Bytes& base);

@@ -206,6 +206,43 @@ TEST(HostileAppAttributes, CorruptAttributeSectionsOpen)
     ExpectGoodFileOpens();
 }
 
+// Code that no decoder reads as it claims, in the real frame: the
+// Disassembly page shows the model's rows. The million mapping symbols are
+// the model's alone: the inspection reads each of their rows in "Symbols"
+// across processes, a minute's work.
+TEST(HostileAppDisassembly, CodePagesShowTheirRows)
+{
+    const std::vector<HostileCase> cases = Proof::MakeDisassemblyCases();
+    ASSERT_FALSE(cases.empty());
+    for (const HostileCase& hostile : cases)
+    {
+        if (hostile.name == "disassembly-million-mapping-symbols")
+            continue;
+        SCOPED_TRACE(hostile.name);
+        const Inspection shown = RunCase(hostile);
+        ASSERT_TRUE(shown.opened);
+        Framework::CPtrStream stream(hostile.bytes.data(), hostile.bytes.size());
+        const CElfFile file(stream);
+        const std::wstring title = GetTableTitle(ElfTable::Disassembly);
+        const auto item = std::find_if(shown.items.begin(), shown.items.end(), [&](const Proof::ItemView& view) {
+            return view.depth == 0 && view.text == title;
+        });
+        ASSERT_NE(item, shown.items.end());
+        const std::unique_ptr<CTableModel> table = MakeTable(file, ElfTable::Disassembly);
+        EXPECT_EQ(static_cast<unsigned>(item->listRows), table->GetRowCount());
+        ASSERT_EQ(item->rows.size(), item->rowIndices.size());
+        ASSERT_FALSE(item->rows.empty());
+        for (std::size_t r = 0; r < item->rows.size(); ++r)
+        {
+            const unsigned row = static_cast<unsigned>(item->rowIndices[r]);
+            ASSERT_EQ(item->rows[r].size(), table->GetColumnCount());
+            for (unsigned column = 0; column < table->GetColumnCount(); ++column)
+                EXPECT_EQ(item->rows[r][column], table->GetCellText(row, column)) << row << " " << column;
+        }
+    }
+    ExpectGoodFileOpens();
+}
+
 // DWARF that stops the pages part way, in the real frame: "Source Lines"
 // and "Compilation Units" show what the model reads, the row that says
 // where reading stopped among them.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "elf/BuildComparison.h"
+#include "elf/Disassembly.h"
 #include "elf/ElfFile.h"
 #include "elf/SymbolVersions.h"
 #include "elf/VersionTables.h"
@@ -76,6 +77,9 @@ void ShowTables(const CELF& elf)
         {ElfTable::CompilationUnits, uint64_t(elf.GetFileLength()) * 1032 / 8 + 16},
         // A row takes a byte of an attribute section at least.
         {ElfTable::Attributes, uint64_t(elf.GetFileLength()) + 16},
+        // A row takes a byte of code at least; a section adds two notes at
+        // most, the file one.
+        {ElfTable::Disassembly, CDisassembly::CodeBytes(elf) + 2 * uint64_t(elf.GetSectionCount()) + 1},
     };
     for (const auto& entry : tables)
     {
@@ -309,6 +313,45 @@ TEST(HostileModelAttributes, CorruptSectionsSaySo)
             if (problems.count(table->GetCellText(row, 2)) != 0 && !table->GetCellText(row, 3).empty())
                 ++said;
         EXPECT_GE(said, 1u);
+    }
+}
+
+// Code that no decoder reads as it claims: rows that cover the code's bytes
+// in the file one after the other, every row's text made, or a note that
+// says what is wrong.
+TEST(HostileModelDisassembly, RowsOrALine)
+{
+    const std::vector<HostileCase> cases = Proof::MakeDisassemblyCases();
+    ASSERT_FALSE(cases.empty());
+    for (const HostileCase& hostile : cases)
+    {
+        RunCase(hostile);
+        SCOPED_TRACE(hostile.name);
+        Framework::CPtrStream stream(hostile.bytes.data(), hostile.bytes.size());
+        const CElfFile file(stream);
+        ASSERT_TRUE(HasTable(file, ElfTable::Disassembly));
+        const CDisassembly code(file);
+        unsigned notes = 0;
+        for (const CDisassembly::Section& section : code.GetSections())
+        {
+            uint32_t next = 0;
+            for (uint32_t row = section.firstRow; row < section.firstRow + section.rowCount; ++row)
+            {
+                const DisassemblyRow record = code.GetRow(row);
+                DisassembledText text;
+                code.Decode(row, text);
+                EXPECT_FALSE(text.mnemonic.empty());
+                if (record.kind == RowNote)
+                {
+                    ++notes;
+                    continue;
+                }
+                ASSERT_EQ(record.offset, next);
+                next += record.length;
+            }
+            EXPECT_TRUE(next == section.size || notes != 0) << section.name;
+        }
+        EXPECT_GT(code.GetRowCount(), 0u);
     }
 }
 
