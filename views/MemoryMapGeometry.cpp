@@ -46,7 +46,8 @@ LabelFit FitLabel(int width, int height, int lineHeight, int nameWidth, int size
     return LabelFit::Name;
 }
 
-CMemoryMapGeometry::CMemoryMapGeometry(const CMemoryMap& map, const MemoryMapMetrics& metrics)
+CMemoryMapGeometry::CMemoryMapGeometry(const CMemoryMap& map, const MemoryMapMetrics& metrics,
+                                       const std::vector<RegionCapacity>& capacities)
     : m_map(map)
     , m_metrics(metrics)
 {
@@ -68,19 +69,31 @@ CMemoryMapGeometry::CMemoryMapGeometry(const CMemoryMap& map, const MemoryMapMet
         band.bottom = band.top + barHeight;
         band.left = left;
         band.right = right;
-        m_bands.push_back(band);
         y = band.bottom + metrics.margin;
 
         // Spans below 2^33 times widths below 2^31 fit in 64 bits.
-        const uint64_t length = std::max<uint64_t>(region.end - region.start, 1);
+        uint64_t origin = region.start;
+        uint64_t end = region.end;
         const uint64_t width = static_cast<uint64_t>(right - left);
+        if (r < capacities.size() && capacities[r].length != 0)
+        {
+            const RegionCapacity& capacity = capacities[r];
+            if (capacity.origin <= region.start && !capacity.typed)
+                origin = capacity.origin;
+            const uint64_t capacityEnd = std::min<uint64_t>(origin + capacity.length, uint64_t(1) << 33);
+            end = std::max(end, capacityEnd);
+            band.capacityRight = left + static_cast<int>((capacityEnd - origin) * width / (end - origin));
+            band.over = IsOverCapacity(region, capacity);
+        }
+        m_bands.push_back(band);
+        const uint64_t length = std::max<uint64_t>(end - origin, 1);
         std::vector<BlockSpan>& spans = m_spans[r];
         spans.reserve(region.blocks.size());
         for (const MemoryBlock& block : region.blocks)
         {
             BlockSpan span;
-            span.left = left + static_cast<int>((block.start - region.start) * width / length);
-            span.right = left + static_cast<int>((block.end - region.start) * width / length);
+            span.left = left + static_cast<int>((block.start - origin) * width / length);
+            span.right = left + static_cast<int>((block.end - origin) * width / length);
             span.right = std::max(span.right, span.left + metrics.minBlockWidth);
             if (span.right > right)
             {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "elf/MemoryMap.h"
+#include "views/RegionTexts.h"
 
 struct MemoryMapMetrics
 {
@@ -27,6 +28,10 @@ struct MemoryBand
     int bottom = 0;
     int left = 0;
     int right = 0;
+    // Where the region's capacity ends, when it has one: the bar is drawn to
+    // its capacity, the unused part of it empty; -1 for none.
+    int capacityRight = -1;
+    bool over = false; // more bytes used than the capacity holds
 };
 
 // A block's edges in its band: left <= x < right.
@@ -67,8 +72,12 @@ LabelFit FitLabel(int width, int height, int lineHeight, int nameWidth, int size
 class CMemoryMapGeometry
 {
 public:
-    // map must outlive the object.
-    CMemoryMapGeometry(const CMemoryMap& map, const MemoryMapMetrics& metrics);
+    // map must outlive the object. capacities: one per region (or none);
+    // a region with one is scaled from its origin (or its start, when that
+    // lies before the origin) to the end of its capacity or of its blocks,
+    // whichever is further.
+    CMemoryMapGeometry(const CMemoryMap& map, const MemoryMapMetrics& metrics,
+                       const std::vector<RegionCapacity>& capacities = std::vector<RegionCapacity>());
 
     const MemoryMapMetrics& GetMetrics() const { return m_metrics; }
     int GetLegendTop() const { return m_metrics.margin; }

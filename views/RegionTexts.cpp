@@ -2,8 +2,11 @@
 
 #include <vector>
 
+#include "elf/DeclaredRegions.h"
 #include "elf/Elf.h"
 #include "elf/MemoryMap.h"
+#include "views/ElfTableModel.h"
+#include "views/MemoryMapTables.h"
 
 namespace {
 
@@ -77,4 +80,52 @@ std::wstring RegionUsageText(uint64_t used, uint64_t capacity)
     if (used > capacity)
         text += L", over capacity";
     return text + L")";
+}
+
+std::vector<RegionCapacity> DeclaredCapacities(const CELF& elf, const CMemoryMap& map)
+{
+    const std::vector<DeclaredRegion> declared = FindDeclaredRegions(elf);
+    std::vector<RegionCapacity> capacities(map.GetRegions().size());
+    for (size_t r = 0; r < capacities.size(); ++r)
+    {
+        const DeclaredRegion* region = FindDeclaredRegion(declared, map.GetRegions()[r].start);
+        if (region == nullptr)
+            continue;
+        capacities[r].origin = region->origin;
+        capacities[r].length = region->length;
+    }
+    return capacities;
+}
+
+bool IsOverCapacity(const MemoryRegion& region, const RegionCapacity& capacity)
+{
+    return capacity.length != 0 && RegionUsedBytes(region) > capacity.length;
+}
+
+std::wstring RegionTitle(const CELF& elf, const CMemoryMap& map, unsigned region)
+{
+    if (region >= map.GetRegions().size())
+        return std::wstring();
+    const MemoryRegion& r = map.GetRegions()[region];
+    std::wstring text = RegionName(region) + L": " + RegionContents(elf, map, region) + L", ";
+    AppendHex8(text, static_cast<uint32_t>(r.start));
+    text += L" - ";
+    AppendHex8(text, static_cast<uint32_t>(r.end - 1));
+    return text;
+}
+
+std::wstring RegionTotalsLine(const CELF& elf, const CMemoryMap& map, unsigned region, const RegionCapacity& capacity)
+{
+    if (region >= map.GetRegions().size())
+        return std::wstring();
+    // RegionLine with what the region holds after its name.
+    const std::wstring name = RegionName(region);
+    std::wstring text =
+        name + L" (" + RegionContents(elf, map, region) + L")" + RegionLine(map, region).substr(name.size());
+    if (capacity.length == 0)
+        return text + L"; capacity unknown";
+    text += L"; " + RegionUsageText(RegionUsedBytes(map.GetRegions()[region]), capacity.length);
+    if (capacity.typed)
+        text += L" (typed)";
+    return text;
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "tests/common/WindowProbe.h"
 #include "views/MemoryMapGeometry.h"
 #include "views/MemoryMapTables.h"
+#include "views/win32/ListResource.h"
 
 using namespace TestSupport;
 
@@ -73,6 +76,7 @@ struct CShownMemoryMap
         place.width = client.right;
         place.lineHeight = metrics.tmHeight;
         geometry.reset(new CMemoryMapGeometry(map, place));
+        this->metrics = place;
     }
     bool Shown() const { return geometry != nullptr; }
     // The map's section of that name.
@@ -115,6 +119,7 @@ struct CShownMemoryMap
     HWND page = nullptr;
     HWND canvas = nullptr;
     HWND sectionList = nullptr;
+    MemoryMapMetrics metrics;
     std::unique_ptr<CMemoryMapGeometry> geometry;
 };
 
@@ -414,3 +419,99 @@ TEST(MemoryMapProcess, SectionsPastTheHeadersCountAllShow)
 }
 
 } // namespace
+
+// A capacity typed for each region of the firmware, through the picture's
+// menu from a right click and from Shift+F10: the totals give used /
+// capacity as the linker's --print-memory-usage does for the capacities its
+// script gives (512 KB of FLASH, 128 KB of RAM), and a capacity below the
+// bytes used is said to be over.
+TEST(MemoryMapProcess, ACapacityTypedShowsInTheTotals)
+{
+    CShownMemoryMap shown;
+    ASSERT_TRUE(shown.Shown());
+    std::vector<std::pair<std::string, std::string>> linker; // used, percent
+    {
+        std::ifstream in(FixturePath("cortex-m4.elf.memory-usage"));
+        std::string line;
+        while (std::getline(in, line))
+        {
+            std::istringstream words(line);
+            std::string region, used, usedUnit, size, unit, percent;
+            if (words >> region >> used >> usedUnit >> size >> unit >> percent && region.back() == ':')
+                linker.push_back({used, percent.substr(0, percent.size() - 1)});
+        }
+    }
+    ASSERT_EQ(linker.size(), 2u);
+    HWND totals = nullptr;
+    for (HWND edit : ChildrenOf(shown.page, L"Edit"))
+        if (TextOf(edit).find(L"size -B:") == 0)
+            totals = edit;
+    ASSERT_NE(totals, nullptr);
+    const auto regionLine = [&](unsigned region) {
+        std::wistringstream lines(TextOf(totals));
+        std::wstring line;
+        for (unsigned i = 0; i <= region + 1 && std::getline(lines, line);)
+            ++i;
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        return line;
+    };
+    // Before: the file says nothing of its capacities.
+    EXPECT_NE(regionLine(0).find(L"; capacity unknown"), std::wstring::npos) << Narrow(regionLine(0));
+
+    const struct
+    {
+        const char* section; // whose block is picked
+        bool keyboard;       // Shift+F10 rather than a right click
+        const wchar_t* typed;
+        uint64_t capacity;
+        const char* usage; // after "N of CAPACITY bytes (", with the linker's N; null: the linker's percentage
+    } cases[] = {
+        {".text", false, L"512K", 524288, nullptr},
+        {".bss", true, L"0x20000", 131072, nullptr},
+        {".bss", true, L"8 KiB", 8192, "130.66 %, over capacity)"},
+    };
+    SetForegroundWindow(shown.frame);
+    WaitUntil([&] { return GetForegroundWindow() == shown.frame; }, 5000);
+    std::vector<RegionCapacity> capacities(shown.map.GetRegions().size());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.section);
+        const unsigned section = shown.Section(c.section);
+        const unsigned region = shown.map.GetSections()[section].region;
+        const POINT where = shown.BlockCentre(section);
+        if (c.keyboard)
+        {
+            ClickAt(where);
+            Press({VK_SHIFT, VK_F10});
+        }
+        else
+            ClickAt(where, true);
+        ASSERT_NE(WaitForModalOf(shown.program.Id(), L"#32768", 10000), nullptr);
+        Press({'C'});
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<HWND> dialogs = VisibleDialogs(shown.program.Id());
+            dialog = dialogs.empty() ? nullptr : dialogs.front();
+            return dialog != nullptr && TextOf(dialog) == L"Set Capacity";
+        }));
+        EXPECT_EQ(
+            TextOf(GetDlgItem(dialog, IDC_CAPACITY_REGION)).find(L"Region " + std::to_wstring(region + 1) + L": "), 0u);
+        TypeText(c.typed);
+        Press({VK_RETURN});
+        EXPECT_TRUE(WaitUntil([&] { return VisibleDialogs(shown.program.Id()).empty(); }));
+        const std::string used = linker[region].first;
+        const std::string expected = "; " + used + " of " + std::to_string(c.capacity) + " bytes (" +
+                                     (c.usage != nullptr ? c.usage : linker[region].second + " %)") + " (typed)";
+        std::wstring line;
+        EXPECT_TRUE(WaitUntil([&] {
+            line = regionLine(region);
+            return line.size() >= expected.size() && Narrow(line.substr(line.size() - expected.size())) == expected;
+        })) << Narrow(line)
+            << " / " << expected;
+        // The bands are drawn to their capacities now.
+        capacities[region] = {shown.map.GetRegions()[region].start, c.capacity, true};
+        shown.geometry.reset(new CMemoryMapGeometry(shown.map, shown.metrics, capacities));
+    }
+    shown.program.Kill(0);
+}

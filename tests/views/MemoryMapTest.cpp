@@ -268,6 +268,11 @@ struct GeometryCase
     std::vector<BlockSpan> spans;
     // Points and the block index they hit (-1: none), y in the first bar.
     std::vector<std::pair<int, int>> hits;
+    // The region's capacity (none: length 0), where the band shows its end
+    // and whether it is over.
+    RegionCapacity capacity = {};
+    int capacityRight = -1;
+    bool over = false;
 };
 
 const GeometryCase GeometryCases[] = {
@@ -292,6 +297,36 @@ const GeometryCase GeometryCases[] = {
      116,
      {{8, 107}, {103, 108}},
      {{104, 1}, {102, 0}}},
+    // A quarter of its capacity used: the band reaches the capacity's end,
+    // the block a quarter of it.
+    {"BandDrawnToItsCapacity",
+     {{".a", ProgBits, Alloc | Exec, 0x0, 0x1000}},
+     116,
+     {{8, 33}},
+     {{20, 0}, {40, -1}, {107, -1}},
+     {0, 0x4000, true},
+     108,
+     false},
+    // A declared region from 0: a region starting past it is drawn where it
+    // lies in the capacity.
+    {"CapacityFromTheDeclaredOrigin",
+     {{".a", ProgBits, Alloc, 0x1000, 0x1000}},
+     116,
+     {{33, 58}},
+     {{20, -1}, {40, 0}},
+     {0, 0x4000, false},
+     108,
+     false},
+    // A capacity typed for a region starts at the region, however it was
+    // declared; four times the capacity used: over, its end a quarter in.
+    {"OverItsCapacity",
+     {{".a", ProgBits, Alloc, 0x1000, 0x4000}},
+     116,
+     {{8, 108}},
+     {{20, 0}, {100, 0}},
+     {0, 0x1000, true},
+     33,
+     true},
 };
 
 class MemoryMapGeometryCases : public testing::TestWithParam<GeometryCase>
@@ -306,8 +341,13 @@ TEST_P(MemoryMapGeometryCases, SpansAndHits)
     MemoryMapMetrics metrics;
     metrics.width = c.width;
     metrics.lineHeight = 10;
-    const CMemoryMapGeometry geometry(map, metrics);
+    std::vector<RegionCapacity> capacities;
+    if (c.capacity.length != 0)
+        capacities.push_back(c.capacity);
+    const CMemoryMapGeometry geometry(map, metrics, capacities);
     ASSERT_EQ(geometry.GetBands().size(), 1u);
+    EXPECT_EQ(geometry.GetBands()[0].capacityRight, c.capacityRight);
+    EXPECT_EQ(geometry.GetBands()[0].over, c.over);
     ASSERT_EQ(map.GetRegions()[0].blocks.size(), c.spans.size());
     for (unsigned b = 0; b < c.spans.size(); ++b)
     {

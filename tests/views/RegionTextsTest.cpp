@@ -9,6 +9,7 @@
 #include "elf/Elf.h"
 #include "elf/MemoryMap.h"
 #include "tests/common/Fixtures.h"
+#include "views/MemoryMapTables.h"
 #include "views/RegionTexts.h"
 
 using namespace TestSupport;
@@ -91,6 +92,53 @@ TEST(RegionTexts, FirmwareAsTheLinkerFillsIt)
             EXPECT_EQ(Narrow(RegionContents(elf, map, unsigned(r))), f.contents[r]);
         }
     }
+}
+
+// The capacities the page starts with, from the file alone, and the totals'
+// lines they give: the linker's figures where the file declares its regions
+// (the AVR's note), "capacity unknown" where it does not.
+TEST(RegionTexts, TotalsLinesWithTheFilesCapacities)
+{
+    const struct
+    {
+        const char* file;
+        bool declared;
+    } firmware[] = {{"avr.elf", true}, {"cortex-m4.elf", false}, {"riscv32.elf", false}};
+    for (const auto& f : firmware)
+    {
+        SCOPED_TRACE(f.file);
+        const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath(f.file));
+        const CELF elf(bytes.data(), bytes.size());
+        const CMemoryMap map(elf);
+        const std::vector<RegionCapacity> capacities = DeclaredCapacities(elf, map);
+        const std::vector<LinkerRegion> linker = LinkerRegions(FixturePath(std::string(f.file) + ".memory-usage"));
+        ASSERT_EQ(capacities.size(), map.GetRegions().size());
+        ASSERT_EQ(linker.size(), map.GetRegions().size());
+        for (unsigned r = 0; r < capacities.size(); ++r)
+        {
+            SCOPED_TRACE(r);
+            const std::string line = Narrow(RegionTotalsLine(elf, map, r, capacities[r]));
+            const std::string head = "Region " + std::to_string(r + 1) + " (" + Narrow(RegionContents(elf, map, r)) +
+                                     ")" + Narrow(RegionLine(map, r)).substr(8);
+            EXPECT_EQ(line.substr(0, head.size()), head);
+            EXPECT_FALSE(capacities[r].typed);
+            if (!f.declared)
+            {
+                EXPECT_EQ(capacities[r].length, 0u);
+                EXPECT_EQ(line.substr(head.size()), "; capacity unknown");
+                continue;
+            }
+            ASSERT_NE(capacities[r].length, 0u);
+            EXPECT_EQ(line.substr(head.size()), "; " + linker[r].used + " of " + std::to_string(capacities[r].length) +
+                                                    " bytes (" + linker[r].percent + " %)");
+            EXPECT_FALSE(IsOverCapacity(map.GetRegions()[r], capacities[r]));
+        }
+    }
+    // The title names the region by what it holds and its range.
+    const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("avr.elf"));
+    const CELF elf(bytes.data(), bytes.size());
+    const CMemoryMap map(elf);
+    EXPECT_EQ(Narrow(RegionTitle(elf, map, 2)).substr(0, 19), "Region 3: EEPROM, 0");
 }
 
 TEST(RegionTexts, UsageAtTheEdges)

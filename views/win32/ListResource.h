@@ -1,4 +1,5 @@
-// Resource identifiers of the lists' Find, Go to Address and Resolve Addresses dialogs, shared
+// Resource identifiers of the lists' Find, Go to Address and Resolve Addresses dialogs and the
+// memory map's Set Capacity, shared
 // by the program's resource script and the views.
 #pragma once
 
@@ -15,6 +16,12 @@
 #define IDC_RESOLVE_SUMMARY 1006
 #define IDC_RESOLVE_LIST 1007
 #define IDC_RESOLVE_LABEL 1008
+
+// The memory map's Set Capacity.
+#define IDD_REGION_CAPACITY 204
+#define IDC_CAPACITY_REGION 1009
+#define IDC_CAPACITY_TEXT 1010
+#define IDC_CAPACITY_RESULT 1011
 
 // Commands of a list (views/win32/ListCommandTable.h): its context menu's
 // items and its keys.

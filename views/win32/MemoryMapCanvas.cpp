@@ -13,6 +13,7 @@
 #include "framework/win32/Drawing.h"
 #include "views/ElfTableModel.h"
 #include "views/MemoryMapTables.h"
+#include "views/RegionTexts.h"
 
 using namespace Framework::Win32;
 
@@ -20,6 +21,9 @@ namespace {
 
 const wchar_t kCanvasClass[] = L"CMemoryMapCanvas";
 const int kLabelPadding = 3;
+// A region over its capacity: its caption, and its bar past the capacity.
+const COLORREF kOverColour = RGB(192, 0, 0);
+const COLORREF kOverFill = RGB(244, 176, 176);
 
 COLORREF FromRgb(uint32_t rgb)
 {
@@ -50,10 +54,12 @@ std::wstring Hex8(uint64_t value)
 
 } // namespace
 
-CMemoryMapCanvas::CMemoryMapCanvas(HWND parent, CMemoryMapCanvasOwner& owner, const CELF& elf, const CMemoryMap& map)
+CMemoryMapCanvas::CMemoryMapCanvas(HWND parent, CMemoryMapCanvasOwner& owner, const CELF& elf, const CMemoryMap& map,
+                                   const std::vector<RegionCapacity>& capacities)
     : m_owner(owner)
     , m_elf(elf)
     , m_map(map)
+    , m_capacities(capacities)
 {
     RegisterCanvasClass();
     const RECT initial = {0, 0, 1, 1};
@@ -97,7 +103,7 @@ void CMemoryMapCanvas::Layout()
     MemoryMapMetrics metrics;
     metrics.width = std::max<int>(client.right, 2 * metrics.margin + metrics.minBlockWidth);
     metrics.lineHeight = m_lineHeight;
-    m_geometry.reset(new CMemoryMapGeometry(m_map, metrics));
+    m_geometry.reset(new CMemoryMapGeometry(m_map, metrics, m_capacities));
     SCROLLINFO info = {};
     info.cbSize = sizeof(info);
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -107,6 +113,63 @@ void CMemoryMapCanvas::Layout()
     m_scroll = std::max(0, std::min(m_scroll, m_geometry->GetContentHeight() - static_cast<int>(client.bottom)));
     info.nPos = m_scroll;
     SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+}
+
+void CMemoryMapCanvas::CapacitiesChanged()
+{
+    Layout();
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+int CMemoryMapCanvas::OnSysKeyDown(WPARAM key)
+{
+    if (key == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000) != 0)
+    {
+        ShowMenu(-1, -1);
+        return 0;
+    }
+    return 1;
+}
+
+int CMemoryMapCanvas::OnWndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_CONTEXTMENU)
+        return CWindow::OnWndProc(message, wParam, lParam);
+    ShowMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    return 0;
+}
+
+void CMemoryMapCanvas::ShowMenu(int x, int y)
+{
+    if (m_map.GetRegions().empty())
+        return;
+    HideTip();
+    unsigned region = m_hasSelection ? m_selection.region : 0;
+    POINT screen = {x, y};
+    if (x == -1 && y == -1)
+    {
+        const MemoryBand& band = m_geometry->GetBands()[region];
+        screen = {band.left, band.top - m_scroll};
+        ClientToScreen(hwnd, &screen);
+    }
+    else
+    {
+        POINT client = screen;
+        ScreenToClient(hwnd, &client);
+        unsigned under = 0;
+        if (MemoryMapRegionAt(*this, client.x, client.y, under))
+            region = under;
+    }
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr)
+        return;
+    const std::wstring item = L"Set &Capacity of " + RegionName(region) + L"...";
+    AppendMenuW(menu, MF_STRING, 1, item.c_str());
+    const int chosen =
+        static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, hwnd, nullptr));
+    DestroyMenu(menu);
+    if (chosen == 1)
+        m_owner.OnSetCapacity(region);
 }
 
 void CMemoryMapCanvas::Choose(const BlockRef& block)
@@ -393,6 +456,19 @@ RECT MemoryMapBlockRect(const CMemoryMapCanvas& canvas, const BlockRef& block)
     return RECT{span.left, band.top - scroll, span.right, band.bottom - scroll};
 }
 
+bool MemoryMapRegionAt(const CMemoryMapCanvas& canvas, int x, int y, unsigned& region)
+{
+    const std::vector<MemoryBand>& bands = canvas.Geometry().GetBands();
+    y += canvas.Scroll();
+    for (unsigned r = 0; r < bands.size(); ++r)
+        if (y >= bands[r].captionTop && y < bands[r].bottom && x >= bands[r].left && x < bands[r].right)
+        {
+            region = r;
+            return true;
+        }
+    return false;
+}
+
 bool MemoryMapSelectedBlock(const CMemoryMapCanvas& canvas, BlockRef& block)
 {
     if (!canvas.HasSelection())
@@ -416,6 +492,7 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client)
         kindBrushes[k] = CreateSolidBrush(FromRgb(MemoryKindColour(static_cast<MemoryKind>(k))));
     HBRUSH hatch = CreateHatchBrush(HS_BDIAGONAL, GetSysColor(COLOR_WINDOWTEXT));
     HBRUSH frame = GetSysColorBrush(COLOR_BTNSHADOW);
+    HBRUSH overBrush = CreateSolidBrush(kOverFill);
 
     // The legend.
     {
@@ -449,13 +526,36 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client)
         if (band.bottom - scroll < client.top || band.captionTop - scroll > client.bottom)
             continue;
         const MemoryRegion& region = regions[r];
-        std::wstring caption = RegionName(r) + L"   " + Hex8(region.start) + L" - " + Hex8(region.end - 1) + L"   ";
-        AppendDecimal(caption, region.used);
-        caption += L" bytes used";
+        const RegionCapacity capacity = r < canvas.Capacities().size() ? canvas.Capacities()[r] : RegionCapacity();
+        std::wstring caption = RegionTitle(canvas.Elf(), map, r) + L"   ";
+        if (capacity.length != 0)
+            caption += RegionUsageText(RegionUsedBytes(region), capacity.length);
+        else
+        {
+            AppendDecimal(caption, region.used);
+            caption += L" bytes used";
+        }
+        if (band.over)
+            SetTextColor(dc, kOverColour);
         TextOutW(dc, band.left, band.captionTop - scroll, caption.c_str(), static_cast<int>(caption.size()));
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
 
         RECT bar = {band.left, band.top - scroll, band.right, band.bottom - scroll};
-        FillRect(dc, &bar, GetSysColorBrush(COLOR_BTNFACE));
+        if (band.capacityRight < 0)
+            FillRect(dc, &bar, GetSysColorBrush(COLOR_BTNFACE));
+        else
+        {
+            // The capacity, its unused part empty; what lies past it red.
+            RECT room = bar;
+            room.right = std::min<LONG>(band.capacityRight, bar.right);
+            FillRect(dc, &room, GetSysColorBrush(COLOR_WINDOW));
+            FrameRect(dc, &room, frame);
+            if (room.right < bar.right)
+            {
+                RECT past = {room.right, bar.top, bar.right, bar.bottom};
+                FillRect(dc, &past, overBrush);
+            }
+        }
         const std::vector<unsigned> drawn = geometry.DrawnBlocks(r);
         for (unsigned b : drawn)
         {
@@ -500,6 +600,21 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client)
             if (fit == LabelFit::NameAndSize)
                 TextOutW(dc, x, y + line, size.c_str(), static_cast<int>(size.size()));
         }
+        if (band.over)
+        {
+            // Blocks cover what lies past the capacity: a red frame, and a
+            // red line where the capacity ends.
+            HBRUSH red = CreateSolidBrush(kOverColour);
+            RECT edge = bar;
+            for (int i = 0; i < 2; ++i)
+            {
+                FrameRect(dc, &edge, red);
+                InflateRect(&edge, -1, -1);
+            }
+            RECT mark = {band.capacityRight - 1, bar.top, band.capacityRight + 1, bar.bottom};
+            FillRect(dc, &mark, red);
+            DeleteObject(red);
+        }
     }
     if (hasSelection)
     {
@@ -526,5 +641,6 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client)
     for (HBRUSH brush : kindBrushes)
         DeleteObject(brush);
     DeleteObject(hatch);
+    DeleteObject(overBrush);
     SelectObject(dc, oldFont);
 }

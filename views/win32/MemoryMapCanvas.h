@@ -25,6 +25,8 @@ public:
     virtual void OnBlockOpened() = 0;
     // Where Tab moves the focus on to.
     virtual HWND GetNextTabStop() const = 0;
+    // "Set Capacity..." of the picture's menu, for a region.
+    virtual void OnSetCapacity(unsigned region) = 0;
 
 protected:
     ~CMemoryMapCanvasOwner() = default;
@@ -33,11 +35,16 @@ protected:
 class CMemoryMapCanvas : public Framework::Win32::CCustomDrawn
 {
 public:
-    // A visible child of parent; owner and map must outlive it.
-    CMemoryMapCanvas(HWND parent, CMemoryMapCanvasOwner& owner, const CELF& elf, const CMemoryMap& map);
+    // A visible child of parent; owner, map and capacities (one per region)
+    // must outlive it.
+    CMemoryMapCanvas(HWND parent, CMemoryMapCanvasOwner& owner, const CELF& elf, const CMemoryMap& map,
+                     const std::vector<RegionCapacity>& capacities);
     ~CMemoryMapCanvas() override;
 
     const CMemoryMap& Map() const { return m_map; }
+    const std::vector<RegionCapacity>& Capacities() const { return m_capacities; }
+    // After the owner changed a capacity: the bands drawn to it.
+    void CapacitiesChanged();
     const CELF& Elf() const { return m_elf; }
     const CMemoryMapGeometry& Geometry() const { return *m_geometry; }
     int Scroll() const { return m_scroll; }
@@ -66,6 +73,9 @@ public:
     int OnKeyDown(WPARAM key) override;
     int OnSetFocus() override;
     int OnKillFocus() override;
+    // Shift+F10: the picture's menu, as the menu key and a right click.
+    int OnSysKeyDown(WPARAM key) override;
+    int OnWndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // The geometry for the client width, the scroll range for its height.
@@ -79,10 +89,15 @@ private:
     void ScrollIntoView(const BlockRef& block);
     void ShowTip(int x, int y);
     void HideTip();
+    // The picture's menu at a point of the screen, or (-1, -1) from the
+    // keyboard: for the region under it, else the selected block's, else
+    // the first.
+    void ShowMenu(int x, int y);
 
     CMemoryMapCanvasOwner& m_owner;
     const CELF& m_elf;
     const CMemoryMap& m_map;
+    const std::vector<RegionCapacity>& m_capacities;
     std::unique_ptr<CMemoryMapGeometry> m_geometry;
     int m_lineHeight = 1;
     int m_scroll = 0;
@@ -102,6 +117,9 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client);
 bool MemoryMapHitTest(const CMemoryMapCanvas& canvas, int x, int y, BlockRef& hit);
 // The rectangle of a block in the picture's client area (scrolled).
 RECT MemoryMapBlockRect(const CMemoryMapCanvas& canvas, const BlockRef& block);
+// The region whose band (caption or bar) lies at a point of the client
+// area; false for none.
+bool MemoryMapRegionAt(const CMemoryMapCanvas& canvas, int x, int y, unsigned& region);
 // The selected block, false for none.
 bool MemoryMapSelectedBlock(const CMemoryMapCanvas& canvas, BlockRef& block);
 // The tooltip's text of a block.

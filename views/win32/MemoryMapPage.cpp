@@ -14,6 +14,7 @@
 #include "framework/win32/LayoutWindow.h"
 #include "views/MemoryMapTables.h"
 #include "views/ElfTableModel.h"
+#include "views/win32/CapacityDialog.h"
 #include "views/win32/ListCommands.h"
 #include "views/win32/ListPane.h"
 #include "views/win32/MemoryMapCanvas.h"
@@ -41,6 +42,8 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
                                CSourceNamer* sources, CElfDocument* document)
     : m_elf(elf)
     , m_map(elf)
+    , m_declared(DeclaredCapacities(elf, m_map))
+    , m_capacities(m_declared)
     , m_names(names)
     , m_sources(sources)
     , m_document(document)
@@ -53,10 +56,8 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
     {
         // The picture first: Tab from the tree lands on it.
         m_lineHeight = DefaultFontLineHeight(hwnd);
-        m_canvas.reset(new CMemoryMapCanvas(hwnd, *this, elf, m_map));
-        std::wstring totals = L"size -B:  " + BerkeleyLine(m_map);
-        for (unsigned r = 0; r < m_map.GetRegions().size(); ++r)
-            totals += L"\r\n" + RegionLine(m_map, r);
+        m_canvas.reset(new CMemoryMapCanvas(hwnd, *this, elf, m_map, m_capacities));
+        const std::wstring totals = TotalsText();
         const RECT initial = {0, 0, 1, 1};
         // A scroll bar only for more lines than the box shows (ArrangeToParent).
         const DWORD scroll = m_map.GetRegions().size() + 1 > kTotalsLines ? WS_VSCROLL : 0;
@@ -88,6 +89,40 @@ CMemoryMapPage::CMemoryMapPage(HWND parent, const CELF& elf, CNameDisplay* names
         Destroy();
         throw;
     }
+}
+
+std::wstring CMemoryMapPage::TotalsText() const
+{
+    std::wstring totals = L"size -B:  " + BerkeleyLine(m_map);
+    for (unsigned r = 0; r < m_map.GetRegions().size(); ++r)
+        totals += L"\r\n" + RegionTotalsLine(m_elf, m_map, r, m_capacities[r]);
+    return totals;
+}
+
+void CMemoryMapPage::SetCapacity(unsigned region, uint64_t bytes)
+{
+    if (region >= m_capacities.size())
+        return;
+    if (bytes == 0)
+        m_capacities[region] = m_declared[region];
+    else
+    {
+        m_capacities[region].origin = m_map.GetRegions()[region].start;
+        m_capacities[region].length = bytes;
+        m_capacities[region].typed = true;
+    }
+    SetWindowTextW(m_totals->hwnd, TotalsText().c_str());
+    m_canvas->CapacitiesChanged();
+}
+
+void CMemoryMapPage::OnSetCapacity(unsigned region)
+{
+    if (region >= m_capacities.size())
+        return;
+    uint64_t bytes = 0;
+    if (ShowCapacityDialog(hwnd, RegionTitle(m_elf, m_map, region), RegionUsedBytes(m_map.GetRegions()[region]),
+                           m_capacities[region].length, bytes))
+        SetCapacity(region, bytes);
 }
 
 void CMemoryMapPage::AddShowDisassembly(CListCommands& commands, const CTableModel& table)

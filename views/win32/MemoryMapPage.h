@@ -5,13 +5,16 @@
 // of every list page.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "elf/MemoryMap.h"
 #include "framework/LayoutObject.h"
 #include "framework/win32/Splitter.h"
 #include "framework/win32/Window.h"
+#include "views/RegionTexts.h"
 #include "views/win32/MemoryMapCanvas.h"
 
 class CELF;
@@ -72,6 +75,10 @@ public:
     // The page of the selected section.
     void ShowSelectedSection();
     void ArrangeToParent();
+    // The capacity of a region as the user typed it, for as long as the
+    // page lives (0: the file's again); the totals and the picture follow.
+    void SetCapacity(unsigned region, uint64_t bytes);
+    const std::vector<RegionCapacity>& GetCapacities() const { return m_capacities; }
 
     CMemoryMapCanvas* GetCanvasObject() const { return m_canvas.get(); }
 
@@ -87,9 +94,15 @@ private:
     void OnBlockChosen(unsigned section) override { SelectSection(section); }
     void OnBlockOpened() override { ShowSelectedSection(); }
     HWND GetNextTabStop() const override { return GetSectionList(); }
+    void OnSetCapacity(unsigned region) override;
+    // The Berkeley line, then a line per region.
+    std::wstring TotalsText() const;
 
     const CELF& m_elf;
     CMemoryMap m_map;
+    // One per region: the file's, and the ones in use (typed or the file's).
+    std::vector<RegionCapacity> m_declared;
+    std::vector<RegionCapacity> m_capacities;
     CNameDisplay* m_names;
     CSourceNamer* m_sources;
     CElfDocument* m_document;

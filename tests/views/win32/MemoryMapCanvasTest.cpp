@@ -29,13 +29,14 @@ protected:
         : bytes(TestSupport::ReadFileBytes(TestSupport::FixturePath("cortex-m4.elf")))
         , elf(bytes.data(), bytes.size())
         , map(elf)
+        , capacities(map.GetRegions().size())
     {
     }
 
     void SetUp() override
     {
         parent.reset(new ViewsTest::CParentWindow(900, 320));
-        canvas.reset(new CMemoryMapCanvas(parent->hwnd, *this, elf, map));
+        canvas.reset(new CMemoryMapCanvas(parent->hwnd, *this, elf, map, capacities));
         SetWindowPos(canvas->hwnd, nullptr, 10, 10, 880, 300, SWP_NOZORDER);
         TestSupport::PumpMessages();
     }
@@ -63,10 +64,13 @@ protected:
     }
     void OnBlockOpened() override { ++opened; }
     HWND GetNextTabStop() const override { return parent->hwnd; }
+    void OnSetCapacity(unsigned region) override { capacityAsked.push_back(region); }
 
     std::vector<uint8_t> bytes;
     CELF elf;
     CMemoryMap map;
+    std::vector<RegionCapacity> capacities;
+    std::vector<unsigned> capacityAsked;
     std::unique_ptr<ViewsTest::CParentWindow> parent;
     std::unique_ptr<CMemoryMapCanvas> canvas;
     std::vector<unsigned> chosen;
