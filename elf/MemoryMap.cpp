@@ -12,6 +12,13 @@ const uint64_t AddressSpaceEnd = uint64_t(1) << 32;
 // PT_LOADs looked at below a section's address.
 const unsigned MaxLoadCandidates = 64;
 
+uint64_t BlockEnd(uint32_t start, uint32_t size)
+{
+    return std::min(uint64_t(start) + size, AddressSpaceEnd);
+}
+
+} // namespace
+
 bool IsAllocated(const ELFSECTIONHEADER& section)
 {
     // BFD makes no section of an SHT_NULL header, so size counts none.
@@ -26,13 +33,6 @@ MemoryKind KindOf(const ELFSECTIONHEADER& section)
         return MemoryKind::ZeroFilled;
     return (section.sh_flags & ElfSectionFlagWrite) != 0 ? MemoryKind::Data : MemoryKind::ReadOnlyData;
 }
-
-uint64_t BlockEnd(uint32_t start, uint32_t size)
-{
-    return std::min(uint64_t(start) + size, AddressSpaceEnd);
-}
-
-} // namespace
 
 const wchar_t* MemoryKindName(MemoryKind kind)
 {

@@ -21,6 +21,13 @@ enum class MemoryKind
 
 const wchar_t* MemoryKindName(MemoryKind kind); // "Code", "Read-only data", ...
 
+struct ELFSECTIONHEADER;
+// A section the map shows: SHF_ALLOC, and not SHT_NULL.
+bool IsAllocated(const ELFSECTIONHEADER& section);
+// Its kind: code when executable, else zero-filled for SHT_NOBITS, else
+// data when writable, else read-only data.
+MemoryKind KindOf(const ELFSECTIONHEADER& section);
+
 // A block of the picture: a section at its run address, or the copy of its
 // bytes at its load address.
 struct MemoryBlock

@@ -164,15 +164,7 @@ private:
     const wchar_t* KindText(const SectionChange& change) const
     {
         const ELFSECTIONHEADER* header = m_comparison.GetSectionHeader(change);
-        if (header == nullptr || (header->sh_flags & ElfSectionFlagAlloc) == 0)
-            return L"Not loaded";
-        if (header->sh_type == ElfSectionNoBits)
-            return MemoryKindName(MemoryKind::ZeroFilled);
-        if (header->sh_flags & ElfSectionFlagExecute)
-            return MemoryKindName(MemoryKind::Code);
-        if (header->sh_flags & ElfSectionFlagWrite)
-            return MemoryKindName(MemoryKind::Data);
-        return MemoryKindName(MemoryKind::ReadOnlyData);
+        return header != nullptr && IsAllocated(*header) ? MemoryKindName(KindOf(*header)) : L"Not loaded";
     }
 
     const CBuildComparison& m_comparison;
