@@ -12,10 +12,10 @@ CSplitter::CSplitter(int thickness, int numerator, int denominator)
 {
 }
 
-int CSplitter::Place(int height, int least, int most)
+int CSplitter::Place(int height, int least, int most, int enough)
 {
-    const int wanted =
-        m_dragged > 0 ? m_dragged : static_cast<int>(static_cast<long long>(height) * m_numerator / m_denominator);
+    const int share = static_cast<int>(static_cast<long long>(height) * m_numerator / m_denominator);
+    const int wanted = m_dragged > 0 ? m_dragged : std::min(share, enough);
     m_place = std::max(least, std::min(wanted, most));
     // A bar dragged past the room there is stops where the room ends.
     if (m_dragging)

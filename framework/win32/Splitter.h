@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <climits>
+
 namespace Framework {
 namespace Win32 {
 
@@ -19,8 +21,9 @@ public:
     CSplitter(int thickness, int numerator, int denominator);
 
     // The bar's top edge for an owner of that height: its place, at least
-    // least and at most most (least wins).
-    int Place(int height, int least, int most);
+    // least and at most most (least wins). Until it is dragged its place is
+    // its share, or enough when that is less: what the pane above needs.
+    int Place(int height, int least, int most, int enough = INT_MAX);
     // The top edge Place gave last; 0 before.
     int GetPlace() const { return m_place; }
     int GetThickness() const { return m_thickness; }

@@ -263,8 +263,11 @@ TEST(MemoryMapProcess, ThePageLaysOutTheSameWhateverSizesItWentThrough)
                              [](const ChildPlace& place) { return place.className == WC_LISTVIEWW && place.header; }))
             << DescribePlaces(*places);
     }
-    // The picture takes its share of the height.
-    EXPECT_GT(height(straightFull, L"CMemoryMapCanvas"), height(straightMiddle, L"CMemoryMapCanvas"));
+    // The picture takes what its two regions need at both, less than its
+    // share; the lists take the rest.
+    EXPECT_EQ(height(straightFull, L"CMemoryMapCanvas"), height(straightMiddle, L"CMemoryMapCanvas"));
+    EXPECT_LT(height(straightMiddle, L"CMemoryMapCanvas"), middle.cy * 9 / 20);
+    EXPECT_GT(height(straightFull, WC_LISTVIEWW), height(straightMiddle, WC_LISTVIEWW));
 
     struct Case
     {

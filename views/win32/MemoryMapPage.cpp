@@ -236,9 +236,12 @@ void CMemoryMapPage::ArrangeToParent()
     // and nothing of a smaller size is kept for a larger one.
     const int height = std::max<int>(page.bottom, fewest + lower);
     const int width = std::max<int>(page.right, 2 * kMargin + kMargin + 2 * kLeastListWidth) - 2 * kMargin;
-    // Until the bar is dragged the picture takes its share of the height;
-    // then it keeps where it was put, as far as there is room.
-    const int split = m_splitter.Place(height, fewest, std::max(height - lower, fewest));
+    // Until the bar is dragged the picture takes its share of the height, or
+    // what it needs when that is less; then it keeps where it was put, as
+    // far as there is room.
+    // No more than the picture needs to show every region whole.
+    const int enough = kMargin + m_canvas->Geometry().GetContentHeight() + 2 * GetSystemMetrics(SM_CYEDGE);
+    const int split = m_splitter.Place(height, fewest, std::max(height - lower, fewest), enough);
 
     m_canvas->SetPosition(kMargin, kMargin);
     m_canvas->SetSize(width, split - kMargin);

@@ -42,6 +42,34 @@ TEST(Splitter, UntilDraggedTheBarTakesItsShareOfTheHeight)
     }
 }
 
+HWND MakeOwner();
+
+// What the pane above needs, when less than the share, places the bar
+// until it is dragged; then the drag does.
+TEST(Splitter, UntilDraggedTheBarTakesNoMoreThanThePaneNeeds)
+{
+    const HWND owner = MakeOwner();
+    ASSERT_NE(nullptr, owner);
+    CSplitter bar(kThickness, 9, 20);
+    const struct
+    {
+        int height, enough, place;
+    } cases[] = {
+        {1000, 300, 300}, // less than 450
+        {1000, 600, 450}, // the share is less
+        {1000, 10, 40},   // the least still wins
+        {400, 150, 150},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.place, bar.Place(c.height, kLeast, c.height - 200, c.enough)) << c.height << " " << c.enough;
+    ASSERT_EQ(300, bar.Place(1000, kLeast, 800, 300));
+    ASSERT_TRUE(bar.OnLeftButtonDown(owner, 302));
+    EXPECT_TRUE(bar.OnMouseMove(402));
+    EXPECT_TRUE(bar.OnLeftButtonUp());
+    EXPECT_EQ(400, bar.Place(1000, kLeast, 800, 300));
+    DestroyWindow(owner);
+}
+
 HWND MakeOwner()
 {
     return CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 1000, nullptr, nullptr, GetModuleHandleW(nullptr),

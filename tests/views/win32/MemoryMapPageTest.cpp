@@ -16,6 +16,7 @@
 #include "tests/views/win32/WindowTestSupport.h"
 #include "views/MemoryMapGeometry.h"
 #include "views/MemoryMapTables.h"
+#include "views/win32/MemoryMapCanvas.h"
 #include "views/win32/MemoryMapPage.h"
 #include "views/win32/PageHost.h"
 #include "views/win32/NameDisplay.h"
@@ -211,6 +212,50 @@ TEST_F(MemoryMapPageTest, ThePageLaysOutTheSameWhateverSizesItWentThrough)
                                         << TestSupport::DescribePlaces(expected);
         for (const TestSupport::ChildPlace& place : places)
             EXPECT_TRUE(place.className != WC_LISTVIEWW || place.header) << TestSupport::DescribePlaces(places);
+    }
+}
+
+// Until the bar is dragged the picture takes the height its regions need
+// when its share is more, so that at 800 by 600 the lists show more than two
+// and a half rows; at a height whose share is less, the share.
+TEST(MemoryMapPageHeights, ThePictureTakesWhatItsRegionsNeed)
+{
+    const struct
+    {
+        const char* file;
+        int width, height;
+        bool share; // the share of the height is less than the need
+    } cases[] = {
+        {"cortex-m4.elf", 800, 600, false},
+        {"avr.elf", 800, 600, false},
+        {"avr.elf", 900, 330, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.height));
+        const std::vector<uint8_t> bytes = TestSupport::ReadFileBytes(TestSupport::FixturePath(c.file));
+        const CELF elf(bytes.data(), bytes.size());
+        CNameDisplay names;
+        SizedPage shown(elf, names, {c.width, c.height});
+        const CMemoryMapPage& page = *shown.page;
+        const int need = GetMemoryMapCanvas(page)->Geometry().GetContentHeight();
+        RECT client = {};
+        GetClientRect(page.GetCanvas(), &client);
+        if (c.share)
+        {
+            EXPECT_LT(client.bottom, need);
+            EXPECT_EQ(page.GetSplit(), c.height * 9 / 20);
+            continue;
+        }
+        EXPECT_EQ(client.bottom, need);
+        HWND list = page.GetSectionList();
+        RECT listClient = {}, header = {}, row = {};
+        GetClientRect(list, &listClient);
+        GetWindowRect(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), &header);
+        row.left = LVIR_BOUNDS;
+        ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+        const int rows2 = 2 * (listClient.bottom - (header.bottom - header.top)) / (row.bottom - row.top);
+        EXPECT_GT(rows2, 5) << "rows shown, twice: " << rows2;
     }
 }
 
