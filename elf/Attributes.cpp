@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 #include "elf/ByteReader.h"
 #include "elf/Elf.h"
@@ -72,21 +73,44 @@ size_t StringLength(const uint8_t* p, size_t length)
     return nul != nullptr ? static_cast<const uint8_t*>(nul) - p : length;
 }
 
+// The section and vendor texts of the rows, each text once.
+class CAttributeNames
+{
+public:
+    explicit CAttributeNames(std::vector<std::string>& names)
+        : m_names(names)
+    {
+    }
+    uint32_t Index(const std::string& name)
+    {
+        const auto found = m_index.emplace(name, static_cast<uint32_t>(m_names.size()));
+        if (found.second)
+            m_names.push_back(name);
+        return found.first->second;
+    }
+
+private:
+    std::vector<std::string>& m_names;
+    std::unordered_map<std::string, uint32_t> m_index;
+};
+
 class CAttributeReader
 {
 public:
     // start, limit: the section's bytes.
-    CAttributeReader(std::vector<AttributeRow>& rows, const std::string& section, const uint8_t* start,
-                     const uint8_t* limit)
-        : m_rows(rows)
-        , m_section(section)
+    CAttributeReader(CAttributeNames& names, std::vector<AttributeRow>& rows, const std::string& section,
+                     const uint8_t* start, const uint8_t* limit)
+        : m_names(names)
+        , m_rows(rows)
+        , m_section(names.Index(section))
+        , m_vendor(names.Index(std::string()))
         , m_start(start)
         , m_limit(limit)
     {
     }
 
     void Add(const std::string& tag, const std::string& value) { m_rows.push_back({m_section, m_vendor, tag, value}); }
-    void SetVendor(const std::string& vendor) { m_vendor = vendor; }
+    void SetVendor(const std::string& vendor) { m_vendor = m_names.Index(vendor); }
     // What readelf reports as an error or a warning, in readelf's words (tag)
     // and where in the section (value), at the place readelf reports it.
     void Problem(const char* tag, const std::string& value) { Add(tag, value); }
@@ -351,9 +375,10 @@ private:
     // the section (the step past it stays inside the scope).
     std::string Shown(const uint8_t* p) const { return Printable(p, static_cast<size_t>(m_limit - p)); }
 
+    CAttributeNames& m_names;
     std::vector<AttributeRow>& m_rows;
-    std::string m_section;
-    std::string m_vendor;
+    uint32_t m_section;
+    uint32_t m_vendor;
     const uint8_t* m_start;
     const uint8_t* m_limit;
 };
@@ -379,11 +404,12 @@ std::string PastTheEnd(const ELFSECTIONHEADER& header, const CByteRange& bytes, 
 // Where readelf reports the section corrupt, a row says so and why; what
 // lies before it is read. A section that passes the end of the file is read
 // as far as the file holds it (readelf reads none of it).
-void ReadSection(const CELF& elf, unsigned index, Vendor machine, std::vector<AttributeRow>& rows)
+void ReadSection(const CELF& elf, unsigned index, Vendor machine, CAttributeNames& names,
+                 std::vector<AttributeRow>& rows)
 {
     const ELFSECTIONHEADER& header = *elf.GetSectionHeader(index);
     const CByteRange bytes = elf.GetSectionBytes(index);
-    CAttributeReader reader(rows, elf.GetSectionName(index), bytes.data, bytes.data + bytes.size);
+    CAttributeReader reader(names, rows, elf.GetSectionName(index), bytes.data, bytes.data + bytes.size);
     if (bytes.size < header.sh_size)
         reader.Problem("Section past the end of the file", PastTheEnd(header, bytes, "those read"));
     if (bytes.size == 0)
@@ -435,7 +461,9 @@ void ReadSection(const CELF& elf, unsigned index, Vendor machine, std::vector<At
             break;
         }
         const std::string vendor(reinterpret_cast<const char*>(p), nameLength - 1);
-        reader.SetVendor(Printable(p, nameLength - 1));
+        // Cut as names are: a cell of megabytes would be read by nobody.
+        const size_t shown = std::min<size_t>(nameLength - 1, CELF::MaxStringLength);
+        reader.SetVendor(Printable(p, shown) + (shown < nameLength - 1 ? "..." : ""));
         bool publicSection = publicName != nullptr && vendor == publicName;
         const bool gnuSection = vendor == "gnu";
         p += nameLength;
@@ -507,7 +535,7 @@ void ReadSection(const CELF& elf, unsigned index, Vendor machine, std::vector<At
 // The fields of Elf_External_ABIFlags_v0 by the offset each ends at.
 constexpr uint32_t MipsFieldEnds[] = {2, 4, 5, 6, 7, 8, 12, 16, 20, 24};
 
-void ReadMipsAbiFlags(const CELF& elf, std::vector<AttributeRow>& rows)
+void ReadMipsAbiFlags(const CELF& elf, CAttributeNames& names, std::vector<AttributeRow>& rows)
 {
     const int index = elf.FindSectionIndex(".MIPS.abiflags");
     if (index < 0)
@@ -517,7 +545,7 @@ void ReadMipsAbiFlags(const CELF& elf, std::vector<AttributeRow>& rows)
     // readelf reads none of a section of another size; its fields that lie
     // inside it and the file are shown.
     const uint32_t read = std::min({size, bytes.size, ElfMipsAbiFlagsSize});
-    CAttributeReader reader(rows, ".MIPS.abiflags", bytes.data, bytes.data + bytes.size);
+    CAttributeReader reader(names, rows, ".MIPS.abiflags", bytes.data, bytes.data + bytes.size);
     if (size != ElfMipsAbiFlagsSize)
         reader.Problem("Corrupt MIPS ABI Flags section",
                        Format("%" PRIu32 " bytes, not %" PRIu32 ": ", size, ElfMipsAbiFlagsSize) +
@@ -550,15 +578,15 @@ void ReadMipsAbiFlags(const CELF& elf, std::vector<AttributeRow>& rows)
             text = named.name;
     lines.push_back({"ISA Extension", text});
     const uint32_t ases = words.At(12).Read32();
-    std::string names;
+    std::string aseNames;
     for (const NamedAttribute& named : MipsAses)
         if (ases & named.value)
-            names += (names.empty() ? "" : ", ") + std::string(named.name);
+            aseNames += (aseNames.empty() ? "" : ", ") + std::string(named.name);
     if (ases == 0)
-        names = "None";
+        aseNames = "None";
     else if ((ases & ~ElfMipsAseMask) != 0)
-        names += (names.empty() ? "" : ", ") + Format("Unknown (%x)", ases & ~ElfMipsAseMask);
-    lines.push_back({"ASEs", names});
+        aseNames += (aseNames.empty() ? "" : ", ") + Format("Unknown (%x)", ases & ~ElfMipsAseMask);
+    lines.push_back({"ASEs", aseNames});
     lines.push_back({"FLAGS 1", Format("%8.8x", words.At(16).Read32())});
     lines.push_back({"FLAGS 2", Format("%8.8x", words.At(20).Read32())});
     for (size_t i = 0; i < fields; ++i)
@@ -605,16 +633,17 @@ bool HasAttributes(const CELF& elf)
     return vendor == Vendor::Mips && elf.FindSectionIndex(".MIPS.abiflags") >= 0;
 }
 
-std::vector<AttributeRow> DecodeAttributes(const CELF& elf)
+AttributeRows DecodeAttributes(const CELF& elf)
 {
-    std::vector<AttributeRow> rows;
+    AttributeRows decoded;
+    CAttributeNames names(decoded.names);
     Vendor vendor;
     if (!MachineVendor(elf.GetHeader()->e_machine, vendor))
-        return rows;
+        return decoded;
     for (unsigned i = 0; i < elf.GetSectionCount(); ++i)
         if (IsAttributeSection(elf.GetSectionHeader(i)->sh_type, vendor))
-            ReadSection(elf, i, vendor, rows);
+            ReadSection(elf, i, vendor, names, decoded.rows);
     if (vendor == Vendor::Mips)
-        ReadMipsAbiFlags(elf, rows);
-    return rows;
+        ReadMipsAbiFlags(elf, names, decoded.rows);
+    return decoded;
 }

@@ -8,6 +8,7 @@
 // file holds it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,24 @@ class CELF;
 // the subsection's end").
 struct AttributeRow
 {
-    std::string section;
-    std::string vendor; // "aeabi", "riscv", "gnu"; empty for .MIPS.abiflags
+    // Indices into AttributeRows::names: a section's and a subsection's
+    // texts are kept once for all their rows (a hostile subsection may name
+    // its vendor in megabytes and have a row per 16 bytes after it).
+    uint32_t section = 0;
+    uint32_t vendor = 0; // "aeabi", "riscv", "gnu"; empty for .MIPS.abiflags
     std::string tag;
     std::string value;
 };
 
+struct AttributeRows
+{
+    std::vector<std::string> names;
+    std::vector<AttributeRow> rows;
+
+    const std::string& Section(const AttributeRow& row) const { return names[row.section]; }
+    const std::string& Vendor(const AttributeRow& row) const { return names[row.vendor]; }
+};
+
 // True when the file has a section readelf -A decodes for its machine.
 bool HasAttributes(const CELF& elf);
-std::vector<AttributeRow> DecodeAttributes(const CELF& elf);
+AttributeRows DecodeAttributes(const CELF& elf);

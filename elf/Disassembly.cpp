@@ -128,8 +128,9 @@ bool IsMicrocontroller(const CELF& elf)
 {
     if (!HasAttributes(elf))
         return false;
-    for (const AttributeRow& row : DecodeAttributes(elf))
-        if (row.vendor == "aeabi" && row.tag == "Tag_CPU_arch_profile")
+    const AttributeRows attributes = DecodeAttributes(elf);
+    for (const AttributeRow& row : attributes.rows)
+        if (attributes.Vendor(row) == "aeabi" && row.tag == "Tag_CPU_arch_profile")
             return row.value == "Microcontroller";
     return false;
 }

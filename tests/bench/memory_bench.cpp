@@ -44,6 +44,8 @@ const Case Cases[] = {
      [] { return Proof::MakeSharedVersionParents(1, 65535, 4095); }},
     {"verdef-3-sharing-65535-parents", ElfTable::VersionDefinitions,
      [] { return Proof::MakeSharedVersionParents(3, 65535, 4095); }},
+    {"attributes-vendor-4MiB-raw-5MiB", ElfTable::Attributes,
+     [] { return Proof::MakeLongAttributeVendor(4 << 20, 5 << 20); }},
 };
 
 // Peak private bytes (or resident set natively) and peak working set.

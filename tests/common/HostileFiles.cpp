@@ -1022,6 +1022,20 @@ HostileCase MakeSharedVersionParents(unsigned definitions, unsigned parents, uns
             builder.Build().bytes, HostileCase::Opens, std::string()};
 }
 
+HostileCase MakeLongAttributeVendor(uint32_t vendorBytes, uint32_t rawBytes)
+{
+    TestSupport::CElfBuilder builder;
+    builder.Header().e_machine = 40; // EM_ARM
+    const std::string vendor(vendorBytes, 'v');
+    Bytes raw(rawBytes);
+    for (uint32_t i = 0; i < rawBytes; ++i)
+        raw[i] = static_cast<uint8_t>('a' + i % 26);
+    const Bytes contents = TestSupport::Join({{'A'}, Subsection(vendor, Scope(1, raw))});
+    builder.AddSection(".ARM.attributes", 0x70000003, contents);
+    return {"attributes-vendor-" + std::to_string(vendorBytes) + "-raw-" + std::to_string(rawBytes),
+            builder.Build().bytes, HostileCase::Opens, std::string()};
+}
+
 std::vector<HostileCase> MakeHugeTableCases()
 {
     return {MakeOverlappingRelocations(131072, 16385), MakeOverlappingRelocations(262144, 16385)};

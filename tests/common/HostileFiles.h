@@ -99,6 +99,10 @@ std::vector<HostileCase> MakeHugeTableCases();
 // `parents` parents, all of them named by one name of nameBytes bytes.
 HostileCase MakeSharedRelr(unsigned copies, uint32_t bytes, bool shifted);
 HostileCase MakeSharedVersionParents(unsigned definitions, unsigned parents, unsigned nameBytes);
+// An ARM attribute subsection whose vendor readelf does not know, named in
+// vendorBytes bytes, over rawBytes bytes it dumps: a row per 16 of them,
+// each of that vendor.
+HostileCase MakeLongAttributeVendor(uint32_t vendorBytes, uint32_t rawBytes);
 
 // Mangled names whose demangling has no bound of its own: the text doubles
 // with every 11 bytes (412 bytes, 2^36 doublings at 36 steps), or the text

@@ -43,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_sink = g_sink + definition.name.size() + definition.parents.size();
     for (const VersionNeed& need : DecodeVersionNeeds(*elf))
         g_sink = g_sink + need.file.size() + need.name.size() + need.hash;
-    for (const AttributeRow& row : DecodeAttributes(*elf))
-        g_sink = g_sink + row.vendor.size() + row.tag.size() + row.value.size();
+    const AttributeRows attributes = DecodeAttributes(*elf);
+    for (const AttributeRow& row : attributes.rows)
+        g_sink =
+            g_sink + attributes.Section(row).size() + attributes.Vendor(row).size() + row.tag.size() + row.value.size();
     for (const SectionGroup& group : DecodeSectionGroups(*elf))
         g_sink = g_sink + group.signature.size() + group.members.size();
     // Every RELR section's first and last addresses, with their names.

@@ -420,6 +420,26 @@ TEST(HostileModelTables, SharedBytesAreReadOnce)
     }
 }
 
+// A subsection's vendor named in 64 KiB over 64 KiB of bytes dumped, a row
+// per 16: every row shows the vendor, cut as names are, which the table
+// holds once.
+TEST(HostileModelTables, AttributeRowsShareTheirVendor)
+{
+    const HostileCase attributes = Proof::MakeLongAttributeVendor(0x10000, 0x10000);
+    RunCase(attributes);
+    Framework::CPtrStream stream(attributes.bytes.data(), attributes.bytes.size());
+    const CElfFile file(stream);
+    const std::unique_ptr<CTableModel> table = MakeTable(file, ElfTable::Attributes);
+    // "File Attributes", then the dump.
+    ASSERT_EQ(table->GetRowCount(), 1u + 0x10000 / 16);
+    for (unsigned row : {0u, 1u, table->GetRowCount() - 1})
+    {
+        EXPECT_EQ(table->GetCellText(row, 0), L".ARM.attributes");
+        EXPECT_EQ(table->GetCellText(row, 1), std::wstring(CELF::MaxStringLength, L'v') + L"...");
+    }
+    EXPECT_EQ(table->GetCellText(1, 2), L"Unknown attribute");
+}
+
 // Relocation sections over one shared run of entries claim more rows than
 // a list holds, even more than 32 bits number: the table numbers what it
 // can, the page shows the first rows and its line tells the whole count.
