@@ -14,6 +14,7 @@
 #include "elf/DwarfLineTable.h"
 #include "elf/DwarfSections.h"
 #include "elf/Elf.h"
+#include "elf/ElfConstants.h"
 
 namespace {
 
@@ -377,7 +378,8 @@ struct CDwarf::Impl
 };
 
 CDwarf::CDwarf(const CELF& elf)
-    : m_impl(new Impl(*this, elf))
+    : m_elf(elf)
+    , m_impl(new Impl(*this, elf))
 {
 }
 
@@ -438,10 +440,38 @@ std::string CDwarf::LanguageName(uint32_t language)
     return "DW_LANG_unknown_" + Hex(language);
 }
 
+bool CDwarf::InCode(uint32_t address)
+{
+    if (!m_codeFound)
+    {
+        for (unsigned i = 0; i < m_elf.GetSectionCount(); ++i)
+        {
+            const ELFSECTIONHEADER* section = m_elf.GetSectionHeader(i);
+            const uint32_t code = ElfSectionFlagAlloc | ElfSectionFlagExecute;
+            // An executable section without bytes counts: a separate debug
+            // file keeps the code's headers as SHT_NOBITS.
+            if (section != nullptr && (section->sh_flags & code) == code && section->sh_size > 0)
+                m_code.push_back({section->sh_addr, uint64_t(section->sh_addr) + section->sh_size});
+        }
+        std::sort(m_code.begin(), m_code.end(),
+                  [](const DwarfRange& a, const DwarfRange& b) { return a.start < b.start; });
+        m_codeFound = true;
+    }
+    // The last range starting at or below address; ranges may overlap (an
+    // object's sections all start at 0), so those before it are looked at
+    // too while they could reach it.
+    auto after = std::upper_bound(m_code.begin(), m_code.end(), uint64_t(address),
+                                  [](uint64_t value, const DwarfRange& range) { return value < range.start; });
+    for (unsigned step = 0; after != m_code.begin() && step < 64; ++step)
+        if (address < (--after)->end)
+            return true;
+    return false;
+}
+
 int CDwarf::FindLineRow(uint32_t address)
 {
     m_impl->LoadLines();
-    return m_impl->lines.FindRow(address);
+    return InCode(address) ? m_impl->lines.FindRow(address) : -1;
 }
 
 std::vector<DwarfFrame> CDwarf::FindSource(uint32_t address)
@@ -449,7 +479,7 @@ std::vector<DwarfFrame> CDwarf::FindSource(uint32_t address)
     m_impl->LoadLines();
     CDwarfLineTable& lines = m_impl->lines;
     std::vector<DwarfFrame> frames;
-    const int rowIndex = lines.FindRow(address);
+    const int rowIndex = InCode(address) ? lines.FindRow(address) : -1;
     if (rowIndex < 0)
         return frames;
     const DwarfLineRow& row = lines.GetRows()[size_t(rowIndex)];

@@ -124,7 +124,10 @@ public:
     // The source position of address, innermost first as addr2line -i gives
     // it: the line table's file and line with the function holding it, then
     // for each inlined call the function it was inlined into with the call's
-    // file and line. Empty when no line row covers the address.
+    // file and line. Empty when no line row covers the address, and for an
+    // address outside the executable sections: the line program of a
+    // function the linker discarded starts at 0, over what lies there (a
+    // firmware's vector table).
     std::vector<DwarfFrame> FindSource(uint32_t address);
     // The index in GetLineRows of the row whose code holds address (from
     // its address to the next row's), as FindSource finds it; -1 when none.
@@ -133,6 +136,12 @@ public:
     struct Impl;
 
 private:
+    // Inside an allocated executable section.
+    bool InCode(uint32_t address);
+
     std::vector<DwarfUnit> m_units;
-    std::unique_ptr<Impl> m_impl; // last: its libdwarf handle goes first
+    const CELF& m_elf;
+    bool m_codeFound = false;
+    std::vector<DwarfRange> m_code; // the executable sections, by start
+    std::unique_ptr<Impl> m_impl;   // last: its libdwarf handle goes first
 };

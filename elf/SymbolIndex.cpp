@@ -26,7 +26,12 @@ CAddressIndex HoldingIndex(const CSymbolTable& table, bool arm, CWorkSteps& step
     for (unsigned i = 0; i < count; ++i)
     {
         steps.Step();
-        const SymbolSpan span = GetSymbolSpan(table, table.GetSymbol(i), arm);
+        const ELFSYMBOL symbol = table.GetSymbol(i);
+        // An undefined symbol (the null entry 0 among them) holds no address:
+        // at 0 it named the address with a blank.
+        if (symbol.st_shndx == ElfSectionIndexUndefined)
+            continue;
+        const SymbolSpan span = GetSymbolSpan(table, symbol, arm);
         AddressIndexSpan entry;
         entry.start = span.start;
         // A span does not wrap past 0xFFFFFFFF; size 0 holds its start.
@@ -91,8 +96,11 @@ SymbolSpan GetSymbolSpan(const CSymbolTable& table, const ELFSYMBOL& symbol, boo
         span.start &= ~1u;
     span.size = symbol.st_size;
     const CByteRange name = table.GetNameBytes(symbol);
+    // A zero-size absolute symbol is a number the linker defined (avr-libc's
+    // __DATA_REGION_ORIGIN__ at the start of RAM), not what lies there.
     span.marker = type == ElfSymbolTypeSection || type == ElfSymbolTypeFile ||
-                  IsMappingSymbolName(reinterpret_cast<const char*>(name.data), name.size);
+                  IsMappingSymbolName(reinterpret_cast<const char*>(name.data), name.size) ||
+                  (symbol.st_size == 0 && symbol.st_shndx == ElfSectionIndexAbsolute);
     return span;
 }
 

@@ -352,7 +352,11 @@ bool CSymbolTableModel::GetAddressSpan(unsigned row, AddressSpan& span) const
 {
     if (row >= GetRowCount())
         return false;
-    const SymbolSpan symbol = GetSymbolSpan(m_table, m_table.GetSymbol(row), m_arm);
+    const ELFSYMBOL entry = m_table.GetSymbol(row);
+    // An undefined symbol holds no address (as the document's index has it).
+    if (entry.st_shndx == ElfSectionIndexUndefined)
+        return false;
+    const SymbolSpan symbol = GetSymbolSpan(m_table, entry, m_arm);
     span.start = symbol.start;
     span.size = symbol.size;
     span.marker = symbol.marker;

@@ -407,3 +407,65 @@ TEST(DwarfHostile, FaultsShowWhereReadingStopped)
 }
 
 } // namespace
+
+namespace {
+
+// A firmware linked at 0 with --gc-sections: the line programs of the
+// functions the linker discarded start at 0, over the vector table (addr2line
+// names its address 4 "cleanup_glue at reent.c:37"). No address outside an
+// executable section gets a source position; the code's addresses do.
+TEST(DwarfCode, NoSourcePositionOutsideTheExecutableSections)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("cortex-m4-at0.elf"));
+    const CELF elf(bytes.data(), bytes.size());
+    CDwarf dwarf(elf);
+    struct Seen
+    {
+        unsigned rowsOver = 0; // line rows inside the section
+        unsigned named = 0;    // addresses given a source position
+        unsigned looked = 0;
+    };
+    unsigned dataSections = 0;
+    unsigned codeSections = 0;
+    for (unsigned i = 1; i < elf.GetSectionCount(); ++i)
+    {
+        const ELFSECTIONHEADER* section = elf.GetSectionHeader(i);
+        if ((section->sh_flags & 2) == 0 || section->sh_type == 8 || section->sh_size == 0 ||
+            section->sh_addr >= 0x10000)
+            continue;                                   // SHF_ALLOC, SHT_NOBITS; flash only
+        const bool code = (section->sh_flags & 4) != 0; // SHF_EXECINSTR
+        SCOPED_TRACE(elf.GetSectionName(i));
+        Seen seen;
+        for (const DwarfLineRow& row : dwarf.GetLineRows())
+            if ((row.flags & (DwarfRowEndSequence | DwarfRowProblem)) == 0 && row.address >= section->sh_addr &&
+                row.address - section->sh_addr < section->sh_size)
+                ++seen.rowsOver;
+        for (uint32_t offset = 0; offset < section->sh_size; offset += 2, ++seen.looked)
+        {
+            const uint32_t address = section->sh_addr + offset;
+            const std::vector<DwarfFrame> frames = dwarf.FindSource(address);
+            const int row = dwarf.FindLineRow(address);
+            EXPECT_EQ(frames.empty(), row < 0) << std::hex << address;
+            seen.named += frames.empty() ? 0 : 1;
+            if (!code && !frames.empty())
+                ADD_FAILURE() << "0x" << std::hex << address << " in data named " << frames[0].function << " at "
+                              << frames[0].file << ":" << std::dec << frames[0].line;
+        }
+        if (code)
+        {
+            ++codeSections;
+            EXPECT_GT(seen.named, seen.looked / 2);
+        }
+        else if (section->sh_addr == 0)
+        {
+            // The vector table: discarded functions' rows lie over it.
+            ++dataSections;
+            EXPECT_GT(seen.rowsOver, 0u);
+            EXPECT_TRUE(dwarf.FindSource(4).empty());
+        }
+    }
+    EXPECT_EQ(dataSections, 1u);
+    EXPECT_GE(codeSections, 1u);
+}
+
+} // namespace

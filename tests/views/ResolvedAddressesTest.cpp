@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -263,6 +265,63 @@ TEST(ResolvedAddresses, PastedLogsAsAddr2lineGivesThem)
         EXPECT_FALSE(table.IsCut());
     }
     EXPECT_GE(chains, 2u);
+}
+
+// Where a zero-size absolute symbol the linker defined (avr-libc's
+// __DATA_REGION_ORIGIN__ at the start of RAM) lies at an address a symbol of
+// a section holds, as readelf -s gives the symbols, that symbol names the
+// address, not the absolute one.
+TEST(ResolvedAddresses, AnAbsoluteSymbolNeverWinsOverTheObjectThere)
+{
+    const std::string path = FixturePath("avr.elf");
+    struct Symbol
+    {
+        uint32_t value = 0, size = 0;
+        std::string type, section, name;
+    };
+    std::vector<Symbol> symbols;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("readelf -s -W '" + path + "'").c_str(), "r"), &pclose);
+    ASSERT_TRUE(pipe);
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr)
+    {
+        std::istringstream line(buffer);
+        std::string number, value, size, type, bind, visibility, section, name;
+        if (!(line >> number >> value >> size >> type >> bind >> visibility >> section >> name) ||
+            number.back() != ':' || number == "Num:")
+            continue;
+        symbols.push_back({static_cast<uint32_t>(std::stoul(value, nullptr, 16)),
+                           static_cast<uint32_t>(std::stoul(size, nullptr, 0)), type, section, name});
+    }
+    const OpenedElf file(ReadFileBytes(path));
+    CElfDocument document(*file.elf);
+    CUnwatchedSteps steps;
+    unsigned checked = 0;
+    for (const Symbol& absolute : symbols)
+    {
+        if (absolute.section != "ABS" || absolute.size != 0 || absolute.type == "FILE")
+            continue;
+        // The symbols of sections that hold the address.
+        std::vector<std::string> holders;
+        for (const Symbol& other : symbols)
+            if (other.section != "ABS" && other.section != "UND" && other.type != "SECTION" &&
+                absolute.value >= other.value && absolute.value - other.value < std::max(other.size, 1u))
+                holders.push_back(other.name);
+        if (holders.empty())
+            continue;
+        SCOPED_TRACE(absolute.name + " " + Hex(absolute.value));
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08x", absolute.value);
+        const CResolvedAddressTable table(document.GetAddressResolver(), std::wstring(hex, hex + std::strlen(hex)),
+                                          steps);
+        ASSERT_GE(table.GetRowCount(), 1u);
+        std::string named = Narrow(table.GetCellText(table.GetRowCount() - 1, CResolvedAddressTable::FunctionColumn));
+        named = named.substr(0, named.find(" + 0x"));
+        EXPECT_NE(std::find(holders.begin(), holders.end(), named), holders.end()) << named;
+        ++checked;
+    }
+    // __DATA_REGION_ORIGIN__ over .data, __TEXT_REGION_ORIGIN__ over the vectors.
+    EXPECT_GE(checked, 2u);
 }
 
 } // namespace
