@@ -83,6 +83,7 @@ bool CMemoryMap::HasAllocatedBytes(const CELF& elf)
 }
 
 CMemoryMap::CMemoryMap(const CELF& elf)
+    : m_objectFile(elf.GetHeader()->e_type == ElfTypeRelocatable)
 {
     std::vector<unsigned> loads;
     for (unsigned i = 0; i < elf.GetProgramCount(); ++i)

@@ -112,6 +112,10 @@ public:
     const std::vector<MemorySection>& GetSections() const { return m_sections; }
     const std::vector<MemoryRegion>& GetRegions() const { return m_regions; }
     const BerkeleyTotals& GetTotals() const { return m_totals; }
+    // An object file (ET_REL): its sections have no addresses yet (each is
+    // at 0 or at an offset of its own), so the picture lays them out one
+    // after another.
+    bool IsObjectFile() const { return m_objectFile; }
 
     // A section's share of the bytes used in its region, in tenths of a
     // percent (rounded to nearest); 0 for a region without used bytes.
@@ -121,6 +125,7 @@ private:
     std::vector<MemorySection> m_sections;
     std::vector<MemoryRegion> m_regions;
     BerkeleyTotals m_totals;
+    bool m_objectFile = false;
 };
 
 // The program header index of the first PT_LOAD holding section by readelf's

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+const wchar_t* const ObjectFileNote =
+    L"An object file's sections have no addresses yet: they are drawn one after another, in header order.";
+
 uint32_t MemoryKindColour(MemoryKind kind)
 {
     switch (kind)
@@ -55,8 +58,14 @@ CMemoryMapGeometry::CMemoryMapGeometry(const CMemoryMap& map, const MemoryMapMet
     const int left = metrics.margin;
     const int right = std::max(left + metrics.minBlockWidth, metrics.width - metrics.margin);
     const int barHeight = 2 * line + 8;
-    // The legend's line, then a caption line and a bar per region.
+    // The legend's line, the object file's note, then a caption line and a
+    // bar per region.
     int y = metrics.margin + line + metrics.margin;
+    if (map.IsObjectFile())
+    {
+        m_noteTop = y;
+        y += line + metrics.margin;
+    }
     const std::vector<MemoryRegion>& regions = map.GetRegions();
     m_bands.reserve(regions.size());
     m_spans.resize(regions.size());
@@ -71,9 +80,16 @@ CMemoryMapGeometry::CMemoryMapGeometry(const CMemoryMap& map, const MemoryMapMet
         band.right = right;
         y = band.bottom + metrics.margin;
 
-        // Spans below 2^33 times widths below 2^31 fit in 64 bits.
+        // Spans below 2^33 times widths below 2^31 fit in 64 bits. An object
+        // file's blocks lie one after another from the region's start.
         uint64_t origin = region.start;
         uint64_t end = region.end;
+        if (map.IsObjectFile())
+        {
+            end = region.start;
+            for (const MemoryBlock& block : region.blocks)
+                end = std::min<uint64_t>(end + (block.end - block.start), uint64_t(1) << 32);
+        }
         const uint64_t width = static_cast<uint64_t>(right - left);
         if (r < capacities.size() && capacities[r].length != 0)
         {
@@ -89,11 +105,29 @@ CMemoryMapGeometry::CMemoryMapGeometry(const CMemoryMap& map, const MemoryMapMet
         const uint64_t length = std::max<uint64_t>(end - origin, 1);
         std::vector<BlockSpan>& spans = m_spans[r];
         spans.reserve(region.blocks.size());
+        uint64_t placed = region.start; // an object file's: where the next block goes
+        uint64_t reached = 0;           // the end of the blocks so far
+        int drawnTo = left;             // and of their spans
+        // Each block its own spot only where the band can give every block
+        // its narrowest width: a band of thousands keeps them by address.
+        const bool roomForEach =
+            region.blocks.size() * static_cast<uint64_t>(std::max(metrics.minBlockWidth, 1)) <= width;
         for (const MemoryBlock& block : region.blocks)
         {
+            uint64_t start = block.start;
+            uint64_t stop = block.end;
+            if (map.IsObjectFile())
+            {
+                start = placed;
+                stop = std::min<uint64_t>(placed + (block.end - block.start), uint64_t(1) << 32);
+                placed = stop;
+            }
             BlockSpan span;
-            span.left = left + static_cast<int>((block.start - origin) * width / length);
-            span.right = left + static_cast<int>((block.end - origin) * width / length);
+            span.left = left + static_cast<int>((start - origin) * width / length);
+            span.right = left + static_cast<int>((stop - origin) * width / length);
+            if (roomForEach && !spans.empty() && start >= reached && span.left < drawnTo &&
+                drawnTo + metrics.minBlockWidth <= right)
+                span.left = drawnTo;
             span.right = std::max(span.right, span.left + metrics.minBlockWidth);
             if (span.right > right)
             {
@@ -101,6 +135,8 @@ CMemoryMapGeometry::CMemoryMapGeometry(const CMemoryMap& map, const MemoryMapMet
                 span.left = std::max(left, right - metrics.minBlockWidth);
             }
             spans.push_back(span);
+            reached = std::max(reached, stop);
+            drawnTo = std::max(drawnTo, span.right);
         }
     }
     m_contentHeight = y;

@@ -1,6 +1,11 @@
 // Where the memory map's picture puts things: the legend, one band per
 // region with its caption line above, each block's left and right edge in
 // its band, the labels that fit in a block, and which block a point hits.
+// Blocks are placed by address (an object file's one after another, by
+// size), each at least minBlockWidth wide; a block after the one before it
+// in the address space starts at that one's right edge where the band has
+// room for every block at its narrowest, so that each has a spot of its own
+// to hover.
 // Portable, in pixels of the picture's content (y grows downwards from the
 // top of the content, before scrolling).
 #pragma once
@@ -81,6 +86,9 @@ public:
 
     const MemoryMapMetrics& GetMetrics() const { return m_metrics; }
     int GetLegendTop() const { return m_metrics.margin; }
+    // The line under the legend that says an object file's sections have no
+    // addresses yet (ObjectFileNote); -1 for any other file.
+    int GetNoteTop() const { return m_noteTop; }
     int GetContentHeight() const { return m_contentHeight; }
     const std::vector<MemoryBand>& GetBands() const { return m_bands; }
     const BlockSpan& GetSpan(const BlockRef& ref) const { return m_spans[ref.region][ref.block]; }
@@ -109,4 +117,8 @@ private:
     std::vector<MemoryBand> m_bands;
     std::vector<std::vector<BlockSpan>> m_spans;
     int m_contentHeight = 0;
+    int m_noteTop = -1;
 };
+
+// "An object file's sections have no addresses yet: ...".
+extern const wchar_t* const ObjectFileNote;

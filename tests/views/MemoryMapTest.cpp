@@ -76,10 +76,10 @@ struct Built
 // memory only (no file range), so SegmentHoldsSection goes by addresses for
 // NOBITS and by both for the rest: each segment's file range is given the
 // whole file.
-Built Build(const MapCase& c)
+Built Build(const MapCase& c, uint16_t type = 2)
 {
     CElfBuilder builder;
-    builder.Header().e_type = 2;
+    builder.Header().e_type = type;
     for (const SectionLayout& section : c.sections)
     {
         const unsigned index = builder.AddSection(
@@ -272,7 +272,8 @@ struct GeometryCase
     // and whether it is over.
     RegionCapacity capacity = {};
     int capacityRight = -1;
-    bool over = false;
+    bool over = false; // Built as an object file (ET_REL).
+    bool object = false;
 };
 
 const GeometryCase GeometryCases[] = {
@@ -282,15 +283,31 @@ const GeometryCase GeometryCases[] = {
      116,
      {{8, 33}, {33, 108}},
      {{8, 0}, {32, 0}, {33, 1}, {107, 1}, {108, -1}, {7, -1}}},
-    // A byte among 64 KiB still gets the narrowest width, drawn over its
-    // neighbour, and wins the hit test there.
+    // A byte among 64 KiB still gets the narrowest width, and the block
+    // after it starts past it: each has a spot to hover.
     {"TinyBlockKeepsItsMinimumWidth",
      {{".big", ProgBits, Alloc, 0x0, 0x8000},
       {".tiny", ProgBits, Alloc, 0x8000, 1},
       {".rest", ProgBits, Alloc, 0x8001, 0x7FFF}},
      216,
-     {{8, 108}, {108, 113}, {108, 208}},
-     {{107, 0}, {110, 2}, {200, 2}}},
+     {{8, 108}, {108, 113}, {113, 208}},
+     {{107, 0}, {110, 1}, {112, 1}, {113, 2}, {200, 2}}},
+    // Two 4-byte sections side by side in 64 KiB: 5 pixels each, apart.
+    {"TwoTinyBlocksSideBySide",
+     {{".a", ProgBits, Alloc | Exec, 0x0, 0x8000},
+      {".init_array", ProgBits, Alloc | Write, 0x8000, 4},
+      {".fini_array", ProgBits, Alloc | Write, 0x8004, 4},
+      {".rest", ProgBits, Alloc, 0x8008, 0x7FF8}},
+     216,
+     {{8, 108}, {108, 113}, {113, 118}, {118, 208}},
+     {{110, 1}, {115, 2}, {120, 3}}},
+    // A section inside another (a .tbss in .tdata's bytes, say) is drawn
+    // over it where it lies, not pushed past it.
+    {"NestedBlockDrawnWhereItLies",
+     {{".outer", ProgBits, Alloc, 0x0, 0x10000}, {".inner", NoBits, Alloc, 0x4000, 0x10}},
+     216,
+     {{8, 208}, {58, 63}},
+     {{60, 1}, {100, 0}}},
     // The last block cannot reach past the band: pushed left instead.
     {"BlockAtTheEndStaysInside",
      {{".a", ProgBits, Alloc, 0x0, 0x10000}, {".b", ProgBits, Alloc, 0x10000, 1}},
@@ -327,6 +344,21 @@ const GeometryCase GeometryCases[] = {
      {0, 0x1000, true},
      33,
      true},
+    // An object file's sections all at 0, one after another by size, each
+    // 5 pixels at least: .text 0x300 of 0x408 bytes, then 4 bytes of .data
+    // and of .bss, and .rodata.
+    {"ObjectFileSectionsOneAfterAnother",
+     {{".text", ProgBits, Alloc | Exec, 0x0, 0x300},
+      {".data", ProgBits, Alloc | Write, 0x0, 4},
+      {".bss", NoBits, Alloc | Write, 0x0, 4},
+      {".rodata", ProgBits, Alloc, 0x0, 0x100}},
+     416,
+     {{8, 305}, {305, 310}, {310, 315}, {315, 408}},
+     {{100, 0}, {307, 1}, {312, 2}, {320, 3}},
+     {},
+     -1,
+     false,
+     true},
 };
 
 class MemoryMapGeometryCases : public testing::TestWithParam<GeometryCase>
@@ -336,8 +368,9 @@ class MemoryMapGeometryCases : public testing::TestWithParam<GeometryCase>
 TEST_P(MemoryMapGeometryCases, SpansAndHits)
 {
     const GeometryCase& c = GetParam();
-    Built built = Build({c.name, c.sections, {}, {}, {}, {}});
+    Built built = Build({c.name, c.sections, {}, {}, {}, {}}, c.object ? 1 : 2);
     const CMemoryMap map(*built.elf);
+    EXPECT_EQ(map.IsObjectFile(), c.object);
     MemoryMapMetrics metrics;
     metrics.width = c.width;
     metrics.lineHeight = 10;
@@ -356,6 +389,12 @@ TEST_P(MemoryMapGeometryCases, SpansAndHits)
         EXPECT_EQ(geometry.GetSpan({0, b}).right, c.spans[b].right);
     }
     const MemoryBand& band = geometry.GetBands()[0];
+    // The note's line before the band, for an object file alone.
+    EXPECT_EQ(geometry.GetNoteTop() >= 0, c.object);
+    if (c.object)
+    {
+        EXPECT_LT(geometry.GetNoteTop(), band.captionTop);
+    }
     for (const auto& hit : c.hits)
     {
         SCOPED_TRACE("x " + std::to_string(hit.first));
@@ -374,6 +413,44 @@ TEST_P(MemoryMapGeometryCases, SpansAndHits)
 
 INSTANTIATE_TEST_SUITE_P(Pictures, MemoryMapGeometryCases, testing::ValuesIn(GeometryCases),
                          [](const testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.name); });
+
+// The object files the build makes, every allocated section at 0: one band,
+// the note above it, each section a block of 5 pixels at least after the one
+// before it, in header order, and hovered where it is drawn.
+TEST(MemoryMapGeometry, ObjectFilesSectionsOneAfterAnother)
+{
+    for (const char* file : {"cxx-program.o", "dwarf-cortexm.o", "groups.o"})
+    {
+        SCOPED_TRACE(file);
+        const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath(file));
+        const CELF elf(bytes.data(), bytes.size());
+        const CMemoryMap map(elf);
+        ASSERT_TRUE(map.IsObjectFile());
+        MemoryMapMetrics metrics;
+        metrics.width = 1000;
+        metrics.lineHeight = 13;
+        const CMemoryMapGeometry geometry(map, metrics);
+        ASSERT_EQ(map.GetRegions().size(), 1u);
+        EXPECT_GE(geometry.GetNoteTop(), geometry.GetLegendTop() + metrics.lineHeight);
+        const std::vector<MemoryBlock>& blocks = map.GetRegions()[0].blocks;
+        ASSERT_GT(blocks.size(), 1u);
+        const MemoryBand& band = geometry.GetBands()[0];
+        for (unsigned b = 0; b < blocks.size(); ++b)
+        {
+            SCOPED_TRACE(b);
+            const BlockSpan& span = geometry.GetSpan({0, b});
+            EXPECT_GE(span.right - span.left, metrics.minBlockWidth);
+            if (b > 0)
+            {
+                EXPECT_LT(blocks[b - 1].section, blocks[b].section);
+                EXPECT_GE(span.left, geometry.GetSpan({0, b - 1}).right);
+            }
+            BlockRef hit;
+            ASSERT_TRUE(geometry.HitTest((span.left + span.right) / 2, band.top + 1, hit));
+            EXPECT_EQ(hit.block, b);
+        }
+    }
+}
 
 TEST(MemoryMapGeometry, LabelsFitOrGo)
 {

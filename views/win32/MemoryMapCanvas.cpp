@@ -516,6 +516,10 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client)
         }
     }
 
+    if (geometry.GetNoteTop() >= 0)
+        TextOutW(dc, geometry.GetMetrics().margin, geometry.GetNoteTop() - scroll, ObjectFileNote,
+                 static_cast<int>(wcslen(ObjectFileNote)));
+
     const std::vector<MemoryRegion>& regions = map.GetRegions();
     const std::vector<MemorySection>& sections = map.GetSections();
     BlockRef selected;
@@ -527,7 +531,10 @@ void PaintMemoryMap(const CMemoryMapCanvas& canvas, HDC dc, const RECT& client)
             continue;
         const MemoryRegion& region = regions[r];
         const RegionCapacity capacity = r < canvas.Capacities().size() ? canvas.Capacities()[r] : RegionCapacity();
-        std::wstring caption = RegionTitle(canvas.Elf(), map, r) + L"   ";
+        // An object file's sections all lie at 0: no range to give.
+        std::wstring caption = (map.IsObjectFile() ? RegionName(r) + L": " + RegionContents(canvas.Elf(), map, r)
+                                                   : RegionTitle(canvas.Elf(), map, r)) +
+                               L"   ";
         if (capacity.length != 0)
             caption += RegionUsageText(RegionUsedBytes(region), capacity.length);
         else
