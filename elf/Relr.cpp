@@ -248,28 +248,82 @@ const char* CSymbolicAddresses::NamingTableName(const CELF& elf)
 }
 
 CSymbolicAddresses::CSymbolicAddresses(const CELF& elf)
-    : m_ownTable(new CSymbolTable(elf, NamingTableName(elf)))
+    : m_elf(elf)
+    , m_ownTable(new CSymbolTable(elf, NamingTableName(elf)))
 {
     CUnwatchedSteps steps;
     m_ownIndex.reset(new CSymbolIndex(*m_ownTable, elf.GetHeader()->e_machine, steps));
     m_symbols = m_ownIndex.get();
+    ListSections();
 }
 
-CSymbolicAddresses::CSymbolicAddresses(const CSymbolIndex& symbols)
-    : m_symbols(&symbols)
+CSymbolicAddresses::CSymbolicAddresses(const CELF& elf, const CSymbolIndex& symbols)
+    : m_elf(elf)
+    , m_symbols(&symbols)
 {
+    ListSections();
+}
+
+void CSymbolicAddresses::ListSections()
+{
+    for (unsigned i = 1; i < m_elf.GetSectionCount(); ++i)
+    {
+        const ELFSECTIONHEADER* section = m_elf.GetSectionHeader(i);
+        // .tbss takes no addresses: the sections after it lie over it.
+        const bool tbss = section->sh_type == ElfSectionNoBits && (section->sh_flags & ElfSectionFlagTls) != 0;
+        if ((section->sh_flags & ElfSectionFlagAlloc) != 0 && section->sh_size > 0 && !tbss)
+            m_sections.push_back({section->sh_addr, section->sh_size, i});
+    }
+    std::stable_sort(m_sections.begin(), m_sections.end(),
+                     [](const Section& a, const Section& b) { return a.start < b.start; });
+}
+
+bool CSymbolicAddresses::FindSection(uint32_t address, unsigned& index) const
+{
+    auto after = std::upper_bound(m_sections.begin(), m_sections.end(), address,
+                                  [](uint32_t value, const Section& section) { return value < section.start; });
+    bool found = false;
+    // Sections seldom overlap; a few before the last that starts at or
+    // below the address are looked at for one that reaches it.
+    for (unsigned step = 0; after != m_sections.begin() && step < 16; ++step)
+    {
+        --after;
+        if (address - after->start < after->size && (!found || after->index < index))
+        {
+            index = after->index;
+            found = true;
+        }
+    }
+    return found;
 }
 
 CSymbolicAddresses::~CSymbolicAddresses() = default;
 
 std::string CSymbolicAddresses::Name(uint32_t address) const
 {
-    uint32_t index = 0;
-    if (!m_symbols->FindAtOrBelow(address, index))
+    unsigned section = 0;
+    if (!FindSection(address, section))
         return std::string();
+    uint32_t index = 0;
     const CSymbolTable& table = m_symbols->GetTable();
-    std::string name = table.GetName(index);
-    const uint32_t value = table.GetSymbol(index).st_value;
+    std::string name;
+    uint32_t value = 0;
+    ELFSYMBOL symbol = {};
+    const uint8_t type = m_symbols->FindHolding(address, index)
+                             ? ElfSymbolType((symbol = table.GetSymbol(index)).st_info)
+                             : ElfSymbolTypeSection;
+    const bool named = (type == ElfSymbolTypeNone || type == ElfSymbolTypeObject || type == ElfSymbolTypeFunction) &&
+                       table.GetSectionIndex(index, symbol) == section &&
+                       !GetSymbolSpan(table, symbol, m_elf.GetHeader()->e_machine == ElfMachineArm).marker;
+    if (named)
+        name = table.GetName(index);
+    if (named && !name.empty())
+        value = GetSymbolSpan(table, symbol, m_elf.GetHeader()->e_machine == ElfMachineArm).start;
+    else
+    {
+        name = m_elf.GetSectionName(section);
+        value = m_elf.GetSectionHeader(section)->sh_addr;
+    }
     if (address != value)
     {
         char offset[16];

@@ -106,26 +106,43 @@ private:
 // without one.
 uint32_t RelativeRelocationType(uint16_t machine);
 
-// Addresses named after the symbol at or below them: the defined function,
-// object and untyped symbols of ".symtab", or of ".dynsym" without one.
+// Addresses named after the symbol whose extent holds them in the section
+// that holds them: a defined function, object or untyped symbol of
+// ".symtab", or of ".dynsym" without one; else after that section
+// (".tdata + 0x10"), not after a symbol below them that ended before them
+// (readelf's "h_nerr + 0x5c7c8", from a 4-byte object in ".rodata").
 class CSymbolicAddresses
 {
 public:
     // With an index of its own.
     explicit CSymbolicAddresses(const CELF& elf);
     // Through an index of the table NamingTableName gives (a document's,
-    // shared), which must outlive the object.
-    explicit CSymbolicAddresses(const CSymbolIndex& symbols);
+    // shared); elf and the index must outlive the object.
+    CSymbolicAddresses(const CELF& elf, const CSymbolIndex& symbols);
     ~CSymbolicAddresses();
 
     // ".symtab" when it has entries, else ".dynsym".
     static const char* NamingTableName(const CELF& elf);
 
-    // "name" for a symbol's own address, "name + 0x10" inside or after it;
-    // empty below every symbol.
+    // "name" for a symbol's own address, "name + 0x10" inside it, ".data +
+    // 0x10" in a section where no symbol holds it; empty outside every
+    // allocated section.
     std::string Name(uint32_t address) const;
 
 private:
+    void ListSections();
+    // The allocated section holding address (the first in the table of
+    // those that do); false for none.
+    bool FindSection(uint32_t address, unsigned& index) const;
+
+    const CELF& m_elf;
+    struct Section
+    {
+        uint32_t start;
+        uint32_t size;
+        unsigned index;
+    };
+    std::vector<Section> m_sections; // by start
     std::unique_ptr<CSymbolTable> m_ownTable;
     std::unique_ptr<CSymbolIndex> m_ownIndex;
     const CSymbolIndex* m_symbols;

@@ -67,7 +67,7 @@ public:
         // RELR rows are named through the document's index of the symbols.
         if (!m_relr.empty() && document != nullptr)
             m_addresses.reset(
-                new CSymbolicAddresses(document->GetSymbolIndex(CSymbolicAddresses::NamingTableName(elf))));
+                new CSymbolicAddresses(elf, document->GetSymbolIndex(CSymbolicAddresses::NamingTableName(elf))));
         else if (!m_relr.empty())
             m_addresses.reset(new CSymbolicAddresses(elf));
         // Both kinds in section order.

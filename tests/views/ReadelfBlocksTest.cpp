@@ -427,33 +427,48 @@ TEST_P(BlocksAgainstReadelf, EveryCellAsReadelfPrintsIt)
     EXPECT_GT(CompareBlocks(path, elf, Blocks), 0u);
 }
 
-// The symbol readelf -s lists at or below an address: of ".symtab", or of
-// ".dynsym" without one; defined functions, objects and untyped symbols with
-// a name; the first listed of those at the highest value.
+// The name of an address from readelf -S and -s: the allocated section that
+// holds it (the first listed; .tbss takes none), and in it the narrowest of
+// the defined functions, objects and untyped symbols with a name whose
+// extent holds it (size 0: its own address), the first listed of equals, of
+// ".symtab" or of ".dynsym" without one; else the section and the offset.
+// (readelf names the symbol at or below the address, also one that ended
+// before it or lies in another section.)
 std::string ExpectedSymbolicName(const ReadelfReport& report, uint32_t address)
 {
+    const ReadelfSection* section = nullptr;
+    for (const ReadelfSection& candidate : report.sections)
+        if (candidate.index != 0 && candidate.flagsText.find('A') != std::string::npos && candidate.size > 0 &&
+            !(candidate.typeText == "NOBITS" && candidate.flagsText.find('T') != std::string::npos) &&
+            address >= candidate.addr && address - candidate.addr < candidate.size)
+        {
+            section = &candidate;
+            break;
+        }
+    if (section == nullptr)
+        return std::string();
     const bool hasSymtab = !ReadelfTableRows(report, ".symtab").empty();
     const std::vector<ReadelfSymbol> symbols = ReadelfTableRows(report, hasSymtab ? ".symtab" : ".dynsym");
     const ReadelfSymbol* best = nullptr;
     for (const ReadelfSymbol& symbol : symbols)
     {
         const bool typed = symbol.typeText == "FUNC" || symbol.typeText == "OBJECT" || symbol.typeText == "NOTYPE";
-        const bool defined = symbol.ndxText != "UND" && symbol.ndxText != "ABS" && symbol.ndxText != "COM";
-        if (!typed || !defined || symbol.name.empty() || symbol.value > address)
+        const bool mapping = symbol.name.size() >= 2 && symbol.name[0] == '$';
+        if (!typed || mapping || symbol.name.empty() || symbol.ndxText != std::to_string(section->index) ||
+            address < symbol.value || address - symbol.value >= std::max<uint32_t>(symbol.size, 1))
             continue;
-        if (best == nullptr || symbol.value > best->value)
+        if (best == nullptr || symbol.size < best->size)
             best = &symbol;
     }
-    if (best == nullptr)
-        return std::string();
     char offset[16];
-    std::snprintf(offset, sizeof offset, " + 0x%x", address - best->value);
-    return ReadelfSymbolNameAsListed(*best) + (address != best->value ? offset : "");
+    const uint32_t start = best != nullptr ? best->value : section->addr;
+    std::snprintf(offset, sizeof offset, " + 0x%x", address - start);
+    return (best != nullptr ? ReadelfSymbolNameAsListed(*best) : section->name) + (address != start ? offset : "");
 }
 
 // The RELR rows, which readelf 2.40 lists by address alone: the machine's
-// relative type, and the address named after the symbol readelf -s lists
-// at or below it.
+// relative type, and the address named after the symbol whose extent holds
+// it in its section, else after the section (ExpectedSymbolicName).
 TEST_P(BlocksAgainstReadelf, RelrRowsNameTheRelativeTypeAndTheSymbol)
 {
     const std::string path = PathOf(GetParam());
