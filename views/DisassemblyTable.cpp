@@ -172,7 +172,12 @@ void CDisassemblyTable::AppendCell(unsigned row, unsigned column, const Disassem
             AppendWide(out, m_impl->symbols.Name(address, section.index));
         break;
     case DisassemblySource:
-        if (m_impl->dwarf != nullptr && !m_code.IsRelocatable() && record.kind != RowNote)
+        // An object file's line table speaks of its code sections at their
+        // sh_addr, as the rows do: with one code section that names each
+        // line; with several (-ffunction-sections) their addresses overlap
+        // and no line is named.
+        if (m_impl->dwarf != nullptr && record.kind != RowNote &&
+            (!m_code.IsRelocatable() || m_code.GetSections().size() == 1))
         {
             const int line = m_impl->dwarf->FindLineRow(address);
             if (line >= 0)

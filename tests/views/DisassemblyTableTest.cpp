@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
+#include <memory>
 
 #include "elf/Dwarf.h"
 #include "elf/Elf.h"
@@ -254,6 +257,63 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DisassemblySourceColumn, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<DwarfReference>& info) {
                              return TestNameOf(info.param.name);
                          });
+
+// An object file with one code section: the Source of each row where a
+// line row starts, as readelf --debug-dump=decodedline lists the rows by
+// the section's own offsets (addresses that start several rows are left
+// out). The addr2line of these objects' machines reads their DWARF 5 file
+// numbers otherwise than readelf and llvm-dwarfdump, and llvm-addr2line 14
+// cannot apply their relocations, so readelf is the oracle here. With
+// several code sections (-ffunction-sections) the rows name no line.
+TEST(DisassemblySourceColumn, ObjectFilesAsReadelfDecodesTheirLines)
+{
+    const struct
+    {
+        const char* name;
+        bool oneSection;
+    } objects[] = {
+        {"dwarf-x32.o", true}, {"dwarf-riscv32.o", true}, {"dwarf-riscv32-moved.o", true}, {"dwarf-cortexm.o", false}};
+    for (const auto& object : objects)
+    {
+        SCOPED_TRACE(object.name);
+        const OpenedElf file(object.name);
+        CDwarf dwarf(*file.elf);
+        CDisassemblyTable table(*file.elf, &dwarf);
+        const CDisassembly& code = table.GetDisassembly();
+        if (!object.oneSection)
+        {
+            ASSERT_GT(code.GetSections().size(), 1u);
+            for (unsigned row = 0; row < code.GetRowCount(); ++row)
+                EXPECT_EQ(table.GetCellText(row, DisassemblySource), L"") << row;
+            continue;
+        }
+        ASSERT_EQ(code.GetSections().size(), 1u);
+        // "util.h   4   0xe   1   x": file, line, address.
+        std::map<uint32_t, std::vector<std::string>> starts;
+        std::istringstream decoded(RunReadelf("--debug-dump=decodedline", FixturePath(object.name)));
+        for (std::string line; std::getline(decoded, line);)
+        {
+            std::istringstream words(line);
+            std::string name, number, address;
+            if (!(words >> name >> number >> address) || number.find_first_not_of("0123456789") != std::string::npos ||
+                address.find_first_not_of("0123456789abcdefx") != std::string::npos)
+                continue;
+            starts[uint32_t(std::stoul(address, nullptr, 16))].push_back(name + ":" + number);
+        }
+        // The rows at the section's address (readelf leaves it out).
+        const uint32_t base = code.GetSections()[0].address;
+        unsigned checked = 0;
+        for (const auto& [offset, positions] : starts)
+        {
+            const int64_t row = code.FindRow(base + offset);
+            if (positions.size() != 1 || row < 0 || code.GetRow(uint32_t(row)).offset != offset)
+                continue;
+            EXPECT_EQ(AsciiText(table.GetCellText(unsigned(row), DisassemblySource)), positions[0]) << offset;
+            ++checked;
+        }
+        EXPECT_GT(checked, 10u);
+    }
+}
 
 // Every relocation readelf -r lists for an object file's code, in the
 // Relocation of the row whose bytes it patches, as readelf names its type
