@@ -89,7 +89,20 @@ bool CTableModel::FindAddressRow(uint32_t address, unsigned rows, unsigned& row,
                 break;
         }
     }
-    return found;
+    if (found)
+        return true;
+    // No row at its own address: the first whose load copy holds it.
+    for (unsigned at = 0; at < rows; ++at)
+    {
+        steps.Step();
+        AddressSpan copy;
+        if (GetCopySpan(at, copy) && address >= copy.start && address - copy.start < copy.size)
+        {
+            row = at;
+            return true;
+        }
+    }
+    return false;
 }
 
 int FindAddressRow(const CTableModel& table, const std::vector<unsigned>& order, uint32_t address, CWorkSteps& steps)
@@ -147,6 +160,13 @@ std::wstring DescribeAddress(const CTableModel& table, const std::vector<unsigne
     AddressSpan span;
     table.GetAddressSpan(modelRow, span);
     std::wstring description = table.GetAddressName(modelRow);
+    AddressSpan copy;
+    if ((address < span.start || address - span.start >= std::max<uint32_t>(span.size, 1)) &&
+        table.GetCopySpan(modelRow, copy))
+    {
+        description += L" (load copy)";
+        span = copy;
+    }
     const uint32_t offset = address - span.start;
     if (offset != 0)
     {

@@ -144,9 +144,21 @@ public:
         span.size = section.size;
         return true;
     }
+    bool GetCopySpan(unsigned row, AddressSpan& span) const override
+    {
+        if (row >= m_rows.size() || !m_map.GetSections()[m_rows[row]].HasCopy())
+            return false;
+        const MemorySection& section = m_map.GetSections()[m_rows[row]];
+        span.start = section.loadAddress;
+        span.size = section.size;
+        return true;
+    }
+    // At a section's address from the index, else in a load copy, as the
+    // picture draws it: the rule's own search of the copies.
     bool FindAddressRow(uint32_t address, unsigned rows, unsigned& row, CWorkSteps& steps) const override
     {
-        return m_addressRows.Find(*this, address, rows, row, steps);
+        return m_addressRows.Find(*this, address, rows, row, steps) ||
+               CTableModel::FindAddressRow(address, rows, row, steps);
     }
     std::wstring GetAddressName(unsigned row) const override { return GetCellText(row, SizeSection); }
 

@@ -110,9 +110,19 @@ public:
         (void)span;
         return false;
     }
+    // The addresses a copy of the row's bytes is loaded at, where it has one
+    // apart from GetAddressSpan (a section's load copy); Go to Address finds
+    // an address there when no row holds it at its own.
+    virtual bool GetCopySpan(unsigned row, AddressSpan& span) const
+    {
+        (void)row;
+        (void)span;
+        return false;
+    }
     // Of the first rows rows (at most GetRowCount()), the one Go to Address
     // finds for address: a row that is no marker before a marker, then the
-    // narrowest span, then the first; false when none of them holds it.
+    // narrowest span, then the first; else the first whose copy
+    // (GetCopySpan) holds it; false when none of them holds it.
     // steps: a step per row or span looked at; a step may throw to stop
     // the search. This default looks at every row; a table that keeps its
     // spans in an index (elf/AddressIndex.h) answers from it.

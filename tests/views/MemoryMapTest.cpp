@@ -16,6 +16,7 @@
 #include "tests/common/ElfBuilder.h"
 #include "tests/common/Fixtures.h"
 #include "tests/common/OpenedElf.h"
+#include "views/AddressLookup.h"
 #include "views/MemoryMapGeometry.h"
 #include "views/MemoryMapTables.h"
 
@@ -633,6 +634,54 @@ TEST(MemoryMapAgainstSize, RegionsAsTheLinkerCountsThem)
         ASSERT_EQ(used.size(), f.regions);
         for (unsigned r = 0; r < f.regions; ++r)
             EXPECT_EQ(std::max(map.GetRegions()[r].loaded, map.GetRegions()[r].runs), used[r]) << "region " << r;
+    }
+}
+
+// Go to Address in "Sections by Size" of the firmware: .data at its
+// address, and in its copy in flash where the picture draws it, named so;
+// past the copy's end (where .bss would be loaded, had it bytes) nothing.
+TEST(MemoryMapTables, GoToAddressFindsALoadCopy)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("cortex-m4.elf"));
+    const CELF elf(bytes.data(), bytes.size());
+    const CMemoryMap map(elf);
+    std::unique_ptr<CTableModel> table = MakeSectionSizeTable(elf, map);
+    const MemorySection* data = nullptr;
+    for (const MemorySection& section : map.GetSections())
+        if (elf.GetSectionName(section.index) == ".data")
+            data = &section;
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->HasCopy());
+    const auto hex = [](uint32_t value) {
+        wchar_t text[16];
+        swprintf(text, 16, L"%08X", value);
+        return std::wstring(text);
+    };
+    const auto Narrow = [](const std::wstring& text) { return std::string(text.begin(), text.end()); };
+    const struct
+    {
+        uint32_t address;
+        std::wstring found; // empty: no row
+    } cases[] = {
+        {data->address, L".data"},
+        {data->address + 4, L".data + 0x4"},
+        {data->loadAddress, L".data (load copy)"},
+        {data->loadAddress + data->size - 1, L".data (load copy) + 0x" + hex(data->size - 1).substr(6)},
+        {data->loadAddress + data->size, L""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Narrow(hex(c.address)));
+        int row = -1;
+        const std::wstring line = DescribeAddress(*table, {}, L"0x" + hex(c.address), row);
+        if (c.found.empty())
+        {
+            EXPECT_EQ(row, -1) << Narrow(line);
+            continue;
+        }
+        ASSERT_GE(row, 0) << Narrow(line);
+        EXPECT_EQ(table->GetCellText(static_cast<unsigned>(row), 0), L".data");
+        EXPECT_EQ(line, c.found);
     }
 }
 
