@@ -5,6 +5,7 @@
 // counts are kept in proportion to the input (BoundedTables.h), the input
 // to 20,000 bytes.
 #include <algorithm>
+#include <cwchar>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -15,6 +16,8 @@
 #include "elf/Dwarf.h"
 #include "elf/Elf.h"
 #include "tests/fuzz/BoundedTables.h"
+#include "views/ElfDocument.h"
+#include "views/ResolvedAddresses.h"
 #include "views/Tables.h"
 
 namespace {
@@ -70,5 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             g_sink = g_sink + frame.function.size() + frame.file.size() + frame.line;
     Show(*MakeTable(*elf, ElfTable::SourceLines, &dwarf));
     Show(*MakeTable(*elf, ElfTable::CompilationUnits, &dwarf));
+    // Resolve Addresses over the same addresses, and a name+0xN of each of
+    // the file's first symbols.
+    CElfDocument document(*elf);
+    std::wstring text = L"main+0x4 _start+0x10 ";
+    for (uint32_t address : addresses)
+    {
+        wchar_t word[16];
+        swprintf(word, 16, L"0x%08x ", address);
+        text += word;
+    }
+    CUnwatchedSteps steps;
+    Show(CResolvedAddressTable(document.GetAddressResolver(), text, steps));
     return 0;
 }
