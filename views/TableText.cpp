@@ -215,3 +215,31 @@ std::wstring CopiedText(const CTableModel& table, const std::vector<unsigned>& r
         WriteCopiedText(table, rows, withHeaders, &text[0]);
     return text;
 }
+
+std::vector<int> FitWidthsToRoom(const std::vector<int>& wanted, int room, int least)
+{
+    long long total = 0;
+    for (int width : wanted)
+        total += width;
+    if (total <= room || wanted.empty())
+        return wanted;
+    // The widest cap that fits: columns up to it as wanted, the rest at it.
+    std::vector<int> sorted(wanted);
+    std::sort(sorted.begin(), sorted.end());
+    long long below = 0; // the widths of the columns narrower than the cap
+    int cap = least;
+    for (size_t i = 0; i < sorted.size(); ++i)
+    {
+        const long long share = (room - below) / static_cast<long long>(sorted.size() - i);
+        if (share < sorted[i])
+        {
+            cap = static_cast<int>(std::max<long long>(share, least));
+            break;
+        }
+        below += sorted[i];
+    }
+    std::vector<int> widths(wanted);
+    for (int& width : widths)
+        width = std::min(width, cap);
+    return widths;
+}

@@ -41,3 +41,8 @@ wchar_t* WriteCopiedCell(const std::wstring& cell, wchar_t* out);
 uint64_t CopiedTextLength(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders);
 wchar_t* WriteCopiedText(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders, wchar_t* out);
 std::wstring CopiedText(const CTableModel& table, const std::vector<unsigned>& rows, bool withHeaders);
+
+// Column widths that fit room: the widths wanted when they fit together,
+// else the widest cut to one width (at least least, so that a narrow room
+// leaves each a part to see) and the rest as wanted.
+std::vector<int> FitWidthsToRoom(const std::vector<int>& wanted, int room, int least);

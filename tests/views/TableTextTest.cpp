@@ -198,3 +198,25 @@ TEST(ShownRowsLine, SaysWhyWhenRowsAreMissing)
 }
 
 } // namespace
+
+TEST(FitWidthsToRoom, TheWidestCutToFit)
+{
+    const struct
+    {
+        std::vector<int> wanted;
+        int room;
+        std::vector<int> fitted;
+    } cases[] = {
+        {{100, 50, 80}, 300, {100, 50, 80}},   // room for all
+        {{100, 50, 80}, 230, {100, 50, 80}},   // exactly
+        {{400, 50, 80}, 300, {170, 50, 80}},   // the widest takes what is left
+        {{400, 300, 50}, 350, {150, 150, 50}}, // two cut to one width
+        {{400, 300, 50}, 100, {60, 60, 50}},   // no less than the least
+        {{}, 10, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.room);
+        EXPECT_EQ(FitWidthsToRoom(c.wanted, c.room, 60), c.fitted);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "framework/win32/Controls.h"
 #include "views/TableModel.h"
+#include "views/TableText.h"
 #include "views/win32/ListCommands.h"
 #include "views/win32/RetiredLists.h"
 
@@ -61,6 +62,7 @@ void CListPane::FitColumns(const CTableModel& table)
     const CListViewControl list = m_view->Control();
     const unsigned rows = std::min(table.GetRowCount(), kFittedRows);
     std::wstring text;
+    std::vector<int> widths;
     for (unsigned column = 0; column < table.GetColumnCount(); ++column)
     {
         int width = list.GetStringWidth(table.GetColumnHeader(column)) + kHeaderPadding;
@@ -70,8 +72,27 @@ void CListPane::FitColumns(const CTableModel& table)
             table.AppendCellText(row, column, text);
             width = std::max(width, list.GetStringWidth(text.c_str()) + kCellPadding);
         }
-        m_view->SetColumnWidth(static_cast<int>(column), width);
+        widths.push_back(width);
     }
+    m_fitted.swap(widths);
+    m_fittedRoom = -1;
+    ApplyFittedWidths();
+}
+
+void CListPane::ApplyFittedWidths()
+{
+    if (m_fitted.empty())
+        return;
+    RECT client = {};
+    GetClientRect(m_view->hwnd, &client);
+    const int room = static_cast<int>(client.right);
+    // A list not laid out yet has no width to fit: as measured.
+    if (room == m_fittedRoom)
+        return;
+    m_fittedRoom = room;
+    const std::vector<int> widths = room > 1 ? FitWidthsToRoom(m_fitted, room, kLeastFittedWidth) : m_fitted;
+    for (size_t column = 0; column < widths.size(); ++column)
+        m_view->SetColumnWidth(static_cast<int>(column), widths[column]);
 }
 
 void CListPane::SetRowCount(unsigned rows, DWORD flags)
@@ -120,6 +141,7 @@ void CListPane::Arrange(const RECT& rect)
     }
     m_view->SetPosition(rect.left, top);
     m_view->SetSize(width, std::max<int>(rect.bottom - top, 0));
+    ApplyFittedWidths();
 }
 
 int CListPane::OnNotify(NMHDR* header, const CTableModel* table)

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -43,8 +44,10 @@ public:
     // list's default width).
     void SetColumns(const CTableModel& table, int firstWidth = 0, int otherWidth = 0);
     // Each column as wide as its header and its first kFittedRows rows'
-    // texts.
+    // texts; where they do not fit the list's width together, the widest cut
+    // to fit (FitWidthsToRoom), again at each width Arrange gives it.
     void FitColumns(const CTableModel& table);
+    static constexpr int kLeastFittedWidth = 60;
     static constexpr unsigned kFittedRows = 100;
     // An owner-data list's rows; throws std::bad_alloc when it refuses them.
     void SetRowCount(unsigned rows, DWORD flags);
@@ -77,4 +80,9 @@ private:
     std::unique_ptr<Framework::Win32::CListView> m_view;
     std::unique_ptr<Framework::Win32::CStatic> m_rowsLine;
     std::unique_ptr<CListCommands> m_commands;
+    // What FitColumns measured, and the width it last fitted them to.
+    std::vector<int> m_fitted;
+    int m_fittedRoom = -1;
+
+    void ApplyFittedWidths();
 };

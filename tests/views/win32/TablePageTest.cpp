@@ -587,3 +587,64 @@ TEST(TablePage, MoreRowsThanAListHoldsAreSaidAboveTheList)
 }
 
 } // namespace
+
+namespace {
+
+// A table page's columns fit their texts within the list: at a width too
+// narrow for them all, the widest (a long directory, say) is cut so that the
+// columns after it stay in sight at their widths; at a width with room, each
+// is as wide as its texts; back and forth, the same.
+TEST(TablePage, ColumnsFitTheirTextsWithinTheList)
+{
+    const std::wstring directory =
+        L"/build/reproducible-path/a-long-source-directory-of-a-package/subdirectory/"
+        L"and-its-subdirectory/where-the-unit-was-compiled";
+    const std::vector<Row> rows = {{directory, 4096, L"Code Size"}, {L"short", 12, L"x"}};
+    ViewsTest::CParentWindow parent(400, 300);
+    CTablePage page(parent.hwnd, std::unique_ptr<CTableModel>(new CSmallTable(rows)));
+    EnableWindow(page.hwnd, TRUE);
+    ShowWindow(page.hwnd, SW_SHOW);
+    const HWND list = page.GetList();
+    const auto widths = [&] {
+        std::vector<int> w;
+        for (int c = 0; c < 3; ++c)
+            w.push_back(static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0)));
+        return w;
+    };
+    const auto textWidth = [&](const std::wstring& text) {
+        return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    };
+    const struct
+    {
+        int width;
+        bool roomForAll;
+    } cases[] = {{400, false}, {1400, true}, {600, false}, {1400, true}};
+    std::vector<int> narrowRest;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        parent.SetClientSize(c.width, 300);
+        page.ArrangeToParent();
+        ViewsTest::PumpMessages();
+        RECT client = {};
+        GetClientRect(list, &client);
+        const std::vector<int> w = widths();
+        EXPECT_LE(w[0] + w[1] + w[2], client.right);
+        EXPECT_GT(w[1], textWidth(L"4096"));
+        EXPECT_GT(w[2], textWidth(L"Code Size"));
+        if (c.roomForAll)
+        {
+            EXPECT_GT(w[0], textWidth(directory));
+        }
+        else
+        {
+            EXPECT_LT(w[0], textWidth(directory));
+            if (narrowRest.empty())
+                narrowRest = {w[1], w[2]};
+            // The narrow columns as wide as their texts wherever the widest is cut.
+            EXPECT_EQ(std::vector<int>({w[1], w[2]}), narrowRest);
+        }
+    }
+}
+
+} // namespace
