@@ -97,10 +97,20 @@ SymbolSpan GetSymbolSpan(const CSymbolTable& table, const ELFSYMBOL& symbol, boo
     span.size = symbol.st_size;
     const CByteRange name = table.GetNameBytes(symbol);
     // A zero-size absolute symbol is a number the linker defined (avr-libc's
-    // __DATA_REGION_ORIGIN__ at the start of RAM), not what lies there.
+    // __DATA_REGION_ORIGIN__ at the start of RAM), and a zero-size untyped
+    // one in data a label the linker put there (__data_start): neither is
+    // the object at its address. (A label in code names its instructions.)
+    bool dataLabel = false;
+    if (symbol.st_size == 0 && type == ElfSymbolTypeNone && symbol.st_shndx != ElfSectionIndexUndefined &&
+        symbol.st_shndx < ElfSectionIndexLowReserve)
+    {
+        const ELFSECTIONHEADER* section = table.GetElf().GetSectionHeader(symbol.st_shndx);
+        dataLabel = section != nullptr && (section->sh_flags & ElfSectionFlagAlloc) != 0 &&
+                    (section->sh_flags & ElfSectionFlagExecute) == 0;
+    }
     span.marker = type == ElfSymbolTypeSection || type == ElfSymbolTypeFile ||
                   IsMappingSymbolName(reinterpret_cast<const char*>(name.data), name.size) ||
-                  (symbol.st_size == 0 && symbol.st_shndx == ElfSectionIndexAbsolute);
+                  (symbol.st_size == 0 && symbol.st_shndx == ElfSectionIndexAbsolute) || dataLabel;
     return span;
 }
 

@@ -19,7 +19,8 @@ bool IsMappingSymbolName(const char* name, size_t length);
 
 // The addresses a symbol holds: start to start + size - 1, start alone for
 // size 0. A marker (a section, file or mapping symbol, a zero-size absolute
-// one) names an address only where no other symbol holds it.
+// one or a zero-size untyped one in data) names an address only where no
+// other symbol holds it.
 struct SymbolSpan
 {
     uint32_t start = 0;

@@ -24,6 +24,7 @@ public:
     static constexpr const char* DynamicSymbolTableName = ".dynsym";
 
     unsigned GetCount() const;
+    const CELF& GetElf() const { return *m_elf; }
     // The section the entries are read from (0 for an empty table).
     unsigned GetSection() const { return m_section; }
     bool IsDynamic() const { return m_dynamic; }

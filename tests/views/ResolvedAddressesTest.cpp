@@ -270,7 +270,8 @@ TEST(ResolvedAddresses, PastedLogsAsAddr2lineGivesThem)
 // Where a zero-size absolute symbol the linker defined (avr-libc's
 // __DATA_REGION_ORIGIN__ at the start of RAM) lies at an address a symbol of
 // a section holds, as readelf -s gives the symbols, that symbol names the
-// address, not the absolute one.
+// address: the object there (brightness, not the linker's label
+// __data_start either), else the code's label (__vectors).
 TEST(ResolvedAddresses, AnAbsoluteSymbolNeverWinsOverTheObjectThere)
 {
     const std::string path = FixturePath("avr.elf");
@@ -302,11 +303,19 @@ TEST(ResolvedAddresses, AnAbsoluteSymbolNeverWinsOverTheObjectThere)
         if (absolute.section != "ABS" || absolute.size != 0 || absolute.type == "FILE")
             continue;
         // The symbols of sections that hold the address.
+        // An object or function that holds it names it; where none does, a
+        // label of code there.
         std::vector<std::string> holders;
-        for (const Symbol& other : symbols)
-            if (other.section != "ABS" && other.section != "UND" && other.type != "SECTION" &&
-                absolute.value >= other.value && absolute.value - other.value < std::max(other.size, 1u))
-                holders.push_back(other.name);
+        for (const bool sized : {true, false})
+        {
+            if (!holders.empty())
+                break;
+            for (const Symbol& other : symbols)
+                if (other.section != "ABS" && other.section != "UND" && other.type != "SECTION" &&
+                    (other.size > 0) == sized && absolute.value >= other.value &&
+                    absolute.value - other.value < std::max(other.size, 1u))
+                    holders.push_back(other.name);
+        }
         if (holders.empty())
             continue;
         SCOPED_TRACE(absolute.name + " " + Hex(absolute.value));
