@@ -27,9 +27,9 @@ CAddressIndex HoldingIndex(const CSymbolTable& table, bool arm, CWorkSteps& step
     {
         steps.Step();
         const ELFSYMBOL symbol = table.GetSymbol(i);
-        // An undefined symbol (the null entry 0 among them) holds no address:
-        // at 0 it named the address with a blank.
-        if (symbol.st_shndx == ElfSectionIndexUndefined)
+        // An undefined symbol (the null entry 0 among them) holds no address
+        // (at 0 it named the address with a blank), nor a thread-local one.
+        if (!HoldsAddresses(symbol))
             continue;
         const SymbolSpan span = GetSymbolSpan(table, symbol, arm);
         AddressIndexSpan entry;
@@ -84,6 +84,11 @@ bool IsMappingSymbolName(const char* name, size_t length)
     if (length == 2 || name[2] == '.')
         return true;
     return name[1] == 'x' && length > 4 && name[2] == 'r' && name[3] == 'v';
+}
+
+bool HoldsAddresses(const ELFSYMBOL& symbol)
+{
+    return symbol.st_shndx != ElfSectionIndexUndefined && ElfSymbolType(symbol.st_info) != ElfSymbolTypeTls;
 }
 
 SymbolSpan GetSymbolSpan(const CSymbolTable& table, const ELFSYMBOL& symbol, bool arm)

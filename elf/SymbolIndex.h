@@ -31,6 +31,10 @@ struct SymbolSpan
 // st_value for st_size bytes; in ARM files (arm) a function's value (and an
 // IFUNC's) has its Thumb bit (bit 0) cleared.
 SymbolSpan GetSymbolSpan(const CSymbolTable& table, const ELFSYMBOL& symbol, bool arm);
+// A symbol whose value is an address it holds: defined, and not
+// thread-local (a TLS symbol's value is an offset into each thread's block:
+// at 0x4 it would name a library's header).
+bool HoldsAddresses(const ELFSYMBOL& symbol);
 
 class CSymbolIndex
 {

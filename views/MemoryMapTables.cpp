@@ -8,6 +8,7 @@
 #include "elf/Elf.h"
 #include "elf/ElfConstants.h"
 #include "elf/MemoryMap.h"
+#include "elf/SymbolIndex.h"
 #include "views/Demangle.h"
 #include "elf/SymbolTable.h"
 #include "views/ElfTableModel.h"
@@ -393,7 +394,7 @@ uint64_t CSectionSymbolTable::GetSortNumber(unsigned row, unsigned column) const
 bool CSectionSymbolTable::GetAddressSpan(unsigned row, AddressSpan& span) const
 {
     const Impl& impl = *m_impl;
-    if (row >= impl.indices.size())
+    if (row >= impl.indices.size() || !HoldsAddresses(impl.entries[row]))
         return false;
     span.start = impl.entries[row].st_value;
     const uint8_t type = ElfSymbolType(impl.entries[row].st_info);

@@ -353,8 +353,9 @@ bool CSymbolTableModel::GetAddressSpan(unsigned row, AddressSpan& span) const
     if (row >= GetRowCount())
         return false;
     const ELFSYMBOL entry = m_table.GetSymbol(row);
-    // An undefined symbol holds no address (as the document's index has it).
-    if (entry.st_shndx == ElfSectionIndexUndefined)
+    // An undefined or thread-local symbol holds no address (as the
+    // document's index has it).
+    if (!HoldsAddresses(entry))
         return false;
     const SymbolSpan symbol = GetSymbolSpan(m_table, entry, m_arm);
     span.start = symbol.start;

@@ -89,7 +89,7 @@ TEST_P(AddressRows, EachTableFindsTheRowTheRuleFinds)
 
 INSTANTIATE_TEST_SUITE_P(Files, AddressRows,
                          testing::Values("prog.elf", "prog.o", "shared.so", "relr.so", "cortex-m4.elf",
-                                         "dwarf5-i386.elf", "riscv32.elf", "cxx-program.elf"));
+                                         "dwarf5-i386.elf", "riscv32.elf", "cxx-program.elf", "dynamic.elf"));
 
 // Sections over one run of entries: each a search in the run's one index,
 // and of the rows shown, the first that holds the address.

@@ -267,6 +267,41 @@ TEST(ResolvedAddresses, PastedLogsAsAddr2lineGivesThem)
     EXPECT_GE(chains, 2u);
 }
 
+// A thread-local symbol's value is an offset into each thread's block: in
+// a program linked at 0 (dynamic.elf) per_thread_zero's 4 is no address of
+// it, and resolving 0x4 names no thread-local symbol.
+TEST(ResolvedAddresses, AThreadLocalSymbolHoldsNoAddress)
+{
+    const std::string path = FixturePath("dynamic.elf");
+    std::vector<std::pair<std::string, uint32_t>> locals;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("readelf -s -W '" + path + "'").c_str(), "r"), &pclose);
+    ASSERT_TRUE(pipe);
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr)
+    {
+        std::istringstream line(buffer);
+        std::string number, value, size, type, bind, visibility, section, name;
+        if ((line >> number >> value >> size >> type >> bind >> visibility >> section >> name) && type == "TLS")
+            locals.push_back({name, static_cast<uint32_t>(std::stoul(value, nullptr, 16))});
+    }
+    ASSERT_GE(locals.size(), 2u);
+    const OpenedElf file(ReadFileBytes(path));
+    CElfDocument document(*file.elf);
+    CUnwatchedSteps steps;
+    for (const auto& [name, value] : locals)
+    {
+        SCOPED_TRACE(name);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08x", value);
+        const CResolvedAddressTable table(document.GetAddressResolver(), std::wstring(hex, hex + std::strlen(hex)),
+                                          steps);
+        ASSERT_GE(table.GetRowCount(), 1u);
+        for (unsigned row = 0; row < table.GetRowCount(); ++row)
+            EXPECT_EQ(Narrow(table.GetCellText(row, CResolvedAddressTable::FunctionColumn)).find(name),
+                      std::string::npos);
+    }
+}
+
 // Where a zero-size absolute symbol the linker defined (avr-libc's
 // __DATA_REGION_ORIGIN__ at the start of RAM) lies at an address a symbol of
 // a section holds, as readelf -s gives the symbols, that symbol names the
