@@ -27,13 +27,13 @@ bool IsCodeSection(const ELFSECTIONHEADER& section)
            section.sh_type != ElfSectionNull;
 }
 
-struct DecoderSpec
+struct DecoderChoice
 {
     cs_arch arch;
     int mode;
 };
 
-const DecoderSpec Specs[RowDecoderCount] = {
+const DecoderChoice DecoderChoices[RowDecoderCount] = {
     {CS_ARCH_ARM, CS_MODE_ARM},
     {CS_ARCH_ARM, CS_MODE_THUMB},
     {CS_ARCH_ARM, CS_MODE_THUMB | CS_MODE_MCLASS},
@@ -189,13 +189,13 @@ struct CDisassembly::Decoders
         if (!handle.tried)
         {
             handle.tried = true;
-            const DecoderSpec& spec = Specs[kind];
-            if (cs_open(spec.arch, static_cast<cs_mode>(spec.mode), &handle.handle) != CS_ERR_OK)
+            const DecoderChoice& decoder = DecoderChoices[kind];
+            if (cs_open(decoder.arch, static_cast<cs_mode>(decoder.mode), &handle.handle) != CS_ERR_OK)
                 return nullptr;
             cs_option(handle.handle, CS_OPT_DETAIL, detail ? CS_OPT_ON : CS_OPT_OFF);
             // r9 to r12 as llvm-objdump and the ARM manuals name them, not sb,
             // sl, fp, ip.
-            if (spec.arch == CS_ARCH_ARM)
+            if (decoder.arch == CS_ARCH_ARM)
                 cs_option(handle.handle, CS_OPT_SYNTAX, CS_OPT_SYNTAX_NOREGNAME);
             handle.insn = cs_malloc(handle.handle);
             if (handle.insn == nullptr)

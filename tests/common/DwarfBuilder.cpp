@@ -157,49 +157,49 @@ CLineOps& CLineOps::Special(unsigned address, int line)
     return *this;
 }
 
-Bytes LineProgram(const LineProgramSpec& spec, const Bytes& opcodes)
+Bytes LineProgram(const LineProgramShape& shape, const Bytes& opcodes)
 {
     CDwarfWriter header; // from minimum_instruction_length to the file names
     header.U8(1);
-    if (spec.version >= 4)
+    if (shape.version >= 4)
         header.U8(1); // maximum_operations_per_instruction
     header.U8(1).U8(static_cast<uint8_t>(LineBase)).U8(LineRange).U8(OpcodeBase);
     for (uint8_t length : {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1})
         header.U8(length);
-    if (spec.version >= 5)
+    if (shape.version >= 5)
     {
-        const uint32_t form = spec.namesInLineStr ? Dw::FormLineStrp : Dw::FormString;
+        const uint32_t form = shape.namesInLineStr ? Dw::FormLineStrp : Dw::FormString;
         header.U8(1).Uleb(1).Uleb(form); // DW_LNCT_path
-        header.Uleb(spec.directories.size());
-        for (size_t i = 0; i < spec.directories.size(); ++i)
-            if (spec.namesInLineStr)
-                header.U32(spec.directoryOffsets.at(i));
+        header.Uleb(shape.directories.size());
+        for (size_t i = 0; i < shape.directories.size(); ++i)
+            if (shape.namesInLineStr)
+                header.U32(shape.directoryOffsets.at(i));
             else
-                header.String(spec.directories[i]);
+                header.String(shape.directories[i]);
         header.U8(2).Uleb(1).Uleb(form).Uleb(2).Uleb(Dw::FormUdata); // path, DW_LNCT_directory_index
-        header.Uleb(spec.files.size());
-        for (size_t i = 0; i < spec.files.size(); ++i)
+        header.Uleb(shape.files.size());
+        for (size_t i = 0; i < shape.files.size(); ++i)
         {
-            if (spec.namesInLineStr)
-                header.U32(spec.fileOffsets.at(i));
+            if (shape.namesInLineStr)
+                header.U32(shape.fileOffsets.at(i));
             else
-                header.String(spec.files[i].first);
-            header.Uleb(spec.files[i].second);
+                header.String(shape.files[i].first);
+            header.Uleb(shape.files[i].second);
         }
     }
     else
     {
-        for (const std::string& directory : spec.directories)
+        for (const std::string& directory : shape.directories)
             header.String(directory);
         header.U8(0);
-        for (const auto& file : spec.files)
+        for (const auto& file : shape.files)
             header.String(file.first).Uleb(file.second).Uleb(0).Uleb(0);
         header.U8(0);
     }
     CDwarfWriter body;
-    body.U16(spec.version);
-    if (spec.version >= 5)
-        body.U8(spec.addressSize).U8(0);
+    body.U16(shape.version);
+    if (shape.version >= 5)
+        body.U8(shape.addressSize).U8(0);
     body.U32(header.Size()).Append(header.bytes).Append(opcodes);
     CDwarfWriter program;
     program.U32(body.Size()).Append(body.bytes);

@@ -93,7 +93,7 @@ public:
     CLineOps& Special(unsigned address, int line);
 };
 
-struct LineProgramSpec
+struct LineProgramShape
 {
     unsigned version = 4;
     unsigned addressSize = 4; // DWARF 5 writes it in the header
@@ -106,9 +106,9 @@ struct LineProgramSpec
     std::vector<uint32_t> fileOffsets;      // namesInLineStr
 };
 
-// A whole line program: its header for spec, then the opcodes (line_base
+// A whole line program: its header for shape, then the opcodes (line_base
 // -3, line_range 12, opcode_base 13, as GNU as writes them).
-Bytes LineProgram(const LineProgramSpec& spec, const Bytes& opcodes);
+Bytes LineProgram(const LineProgramShape& shape, const Bytes& opcodes);
 
 // plain as an SHF_COMPRESSED section's bytes: its Elf32_Chdr (type, the
 // size it claims) and the zlib stream of plain followed by zeros up to

@@ -1184,11 +1184,11 @@ struct CSmallProgram
 
     static Bytes Lines()
     {
-        LineProgramSpec spec;
-        spec.files = {{"a.c", 0}};
+        LineProgramShape shape;
+        shape.files = {{"a.c", 0}};
         CLineOps ops;
         ops.SetAddress(0x1000).Copy().Special(4, 1).Special(4, 1).AdvancePc(0x14).EndSequence();
-        return LineProgram(spec, ops.bytes);
+        return LineProgram(shape, ops.bytes);
     }
 
     static std::vector<DwarfSection> Sections()
@@ -1272,13 +1272,13 @@ std::vector<HostileCase> MakeDwarfPageCases(bool huge)
     {
         // Line 5 names its directory and files in .debug_line_str, which the
         // file lacks.
-        LineProgramSpec spec;
-        spec.version = 5;
-        spec.directories = {"/src"};
-        spec.files = {{"a.c", 0}, {"b.h", 0}};
-        spec.namesInLineStr = true;
-        spec.directoryOffsets = {0};
-        spec.fileOffsets = {5, 9};
+        LineProgramShape shape;
+        shape.version = 5;
+        shape.directories = {"/src"};
+        shape.files = {{"a.c", 0}, {"b.h", 0}};
+        shape.namesInLineStr = true;
+        shape.directoryOffsets = {0};
+        shape.fileOffsets = {5, 9};
         CLineOps ops;
         ops.SetAddress(0x1000).Copy().Special(4, 1).SetFile(1).Special(4, 1).AdvancePc(0x14).EndSequence();
         CDwarfWriter die;
@@ -1288,7 +1288,7 @@ std::vector<HostileCase> MakeDwarfPageCases(bool huge)
                                                            {Dw::AtLowPc, Dw::FormAddr},
                                                            {Dw::AtHighPc, Dw::FormData4}},
                                                           die.bytes);
-        cases.push_back(Case("line-str-missing", With(sections, {".debug_line", LineProgram(spec, ops.bytes)})));
+        cases.push_back(Case("line-str-missing", With(sections, {".debug_line", LineProgram(shape, ops.bytes)})));
     }
 
     {
@@ -1344,8 +1344,8 @@ std::vector<HostileCase> MakeDwarfPageCases(bool huge)
             die.Uleb(1).U32(CSmallProgram::NameAt).U32(0);
             info.Append(CompileUnit(4, 4, 0, die.bytes));
         }
-        LineProgramSpec spec;
-        spec.files = {{"a.c", 0}};
+        LineProgramShape shape;
+        shape.files = {{"a.c", 0}};
         CLineOps ops;
         ops.SetAddress(0x1000).Copy();
         for (unsigned row = 2; row < 10000; ++row)
@@ -1354,7 +1354,7 @@ std::vector<HostileCase> MakeDwarfPageCases(bool huge)
         cases.push_back(
             Case("20000-units-one-line-program",
                  With(With(With(small, {".debug_abbrev", abbreviations.bytes}), {".debug_info", info.bytes}),
-                      {".debug_line", LineProgram(spec, ops.bytes)})));
+                      {".debug_line", LineProgram(shape, ops.bytes)})));
     }
 
     {
@@ -1368,13 +1368,13 @@ std::vector<HostileCase> MakeDwarfPageCases(bool huge)
             .U32(0)
             .U64(0x100001000ull)
             .U32(0x20);
-        LineProgramSpec spec;
-        spec.files = {{"a.c", 0}};
+        LineProgramShape shape;
+        shape.files = {{"a.c", 0}};
         CLineOps ops;
         ops.SetAddress(0x100001000ull, 8).Copy().Special(4, 1).AdvancePc(0x1C).EndSequence();
         ops.SetAddress(0x1000, 8).AdvanceLine(9).Copy().AdvancePc(0x10).EndSequence();
         cases.push_back(Case("8-byte-addresses", With(With(small, {".debug_info", CompileUnit(4, 8, 0, die.bytes)}),
-                                                      {".debug_line", LineProgram(spec, ops.bytes)})));
+                                                      {".debug_line", LineProgram(shape, ops.bytes)})));
     }
 
     {
@@ -1401,28 +1401,28 @@ std::vector<HostileCase> MakeDwarfPageCases(bool huge)
     {
         // Line 10 covers [0x1000, 0x2000); 100 sequences of one row each lie
         // inside it, at 0x1100 + 0x20 * i for 4 bytes, lines 20 + i.
-        LineProgramSpec spec;
-        spec.files = {{"a.c", 0}};
+        LineProgramShape shape;
+        shape.files = {{"a.c", 0}};
         CLineOps ops;
         ops.SetAddress(0x1000).AdvanceLine(9).Copy().AdvancePc(0x1000).EndSequence();
         for (unsigned i = 0; i < 100; ++i)
             ops.SetAddress(0x1100 + 0x20 * i).AdvanceLine(19 + i).Copy().AdvancePc(4).EndSequence();
         cases.push_back(
-            Case("long-span-over-short-ones", With(With(small, {".debug_line", LineProgram(spec, ops.bytes)}),
+            Case("long-span-over-short-ones", With(With(small, {".debug_line", LineProgram(shape, ops.bytes)}),
                                                    {".debug_info", CSmallProgram::Info(4, 0x1000)})));
     }
 
     {
         // After the four rows of a.c a program of 2^24 rows, the most
         // "Source Lines" reads: reading stops before it.
-        LineProgramSpec spec;
-        spec.files = {{"big.c", 0}};
+        LineProgramShape shape;
+        shape.files = {{"big.c", 0}};
         CLineOps ops;
         ops.SetAddress(0x2000);
         ops.bytes.resize(ops.bytes.size() + (1u << 24), 29); // Special(1, 1)
         cases.push_back(
             Case("line-rows-past-bound",
-                 With(small, {".debug_line", Compressed(Join({lines, LineProgram(spec, ops.bytes)})), true})));
+                 With(small, {".debug_line", Compressed(Join({lines, LineProgram(shape, ops.bytes)})), true})));
     }
 
     {
@@ -1494,13 +1494,13 @@ TestSupport::CElfImage CodeFile(uint16_t machine, uint32_t flags, const TestSupp
     {
         TestSupport::CStringTable names;
         std::vector<ELFSYMBOL> symbols(1);
-        for (const CodeSymbol& spec : specs)
+        for (const CodeSymbol& shape : specs)
         {
             ELFSYMBOL symbol = ELFSYMBOL();
-            symbol.st_name = names.Add(spec.name);
-            symbol.st_value = spec.value;
-            symbol.st_info = spec.type;
-            symbol.st_shndx = spec.section == 0 ? static_cast<uint16_t>(text) : spec.section;
+            symbol.st_name = names.Add(shape.name);
+            symbol.st_value = shape.value;
+            symbol.st_info = shape.type;
+            symbol.st_shndx = shape.section == 0 ? static_cast<uint16_t>(text) : shape.section;
             symbols.push_back(symbol);
         }
         const unsigned strtab = builder.AddSection(".strtab", ElfSectionStringTable, names.GetBytes());

@@ -86,13 +86,13 @@ CElfImage Build(const HostileCase& c)
     {
         CStringTable names;
         std::vector<ELFSYMBOL> symbols(1);
-        for (const SymbolSpec& spec : specs)
+        for (const SymbolSpec& shape : specs)
         {
             ELFSYMBOL symbol = ELFSYMBOL();
-            symbol.st_name = names.Add(spec.name);
-            symbol.st_value = spec.value;
-            symbol.st_info = spec.type;
-            symbol.st_shndx = spec.section == 0 ? static_cast<uint16_t>(text) : spec.section;
+            symbol.st_name = names.Add(shape.name);
+            symbol.st_value = shape.value;
+            symbol.st_info = shape.type;
+            symbol.st_shndx = shape.section == 0 ? static_cast<uint16_t>(text) : shape.section;
             symbols.push_back(symbol);
         }
         const unsigned strtab = builder.AddSection(".strtab", ElfSectionStringTable, names.GetBytes());
