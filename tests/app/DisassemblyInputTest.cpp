@@ -40,26 +40,14 @@ protected:
     {
         program.reset(new CProgram(ZENTREL_EXE, L"\"" + path + L"\""));
         ASSERT_TRUE(program->Started());
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                const std::vector<HWND> frames = TopLevelWindows(program->Id(), L"ZentrelFrame");
-                frame = frames.empty() ? nullptr : frames.front();
-                tree = frame != nullptr && IsWindowVisible(frame) ? Find(frame, L"SysTreeView32") : nullptr;
-                return tree != nullptr;
-            },
-            kAnswerMs));
+        frame = WaitForFrameWithTree(program->Id(), &tree);
+        ASSERT_NE(nullptr, frame);
         thread = GetWindowThreadProcessId(frame, nullptr);
         SetForegroundWindow(frame);
         ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == frame; }, kAnswerMs));
     }
 
-    static HWND Find(HWND root, const wchar_t* className)
-    {
-        for (HWND child : DescendantsOf(root))
-            if (ClassOf(child) == className && IsWindowVisible(child))
-                return child;
-        return nullptr;
-    }
+    static HWND Find(HWND root, const wchar_t* className) { return VisibleDescendant(root, className); }
 
     // The visible list of the page of class pageClass.
     HWND VisibleList(const wchar_t* pageClass) const
