@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "elf/ByteReader.h"
 #include "elf/Elf.h"
 #include "elf/ElfNotes.h"
 #include "elf/SymbolTable.h"
@@ -13,14 +14,6 @@ namespace {
 constexpr uint64_t AvrDataBase = 0x800000;
 constexpr uint64_t AvrEepromBase = 0x810000;
 constexpr uint32_t AvrDeviceInfoType = 1;
-
-uint32_t Word(CByteRange bytes, uint32_t at)
-{
-    uint32_t value = 0;
-    for (unsigned i = 0; i < 4; ++i)
-        value |= uint32_t(bytes.data[at + i]) << (8 * i);
-    return value;
-}
 
 void AddNoteRegions(const CELF& elf, std::vector<DeclaredRegion>& regions)
 {
@@ -35,10 +28,13 @@ void AddNoteRegions(const CELF& elf, std::vector<DeclaredRegion>& regions)
         // flash start and size, SRAM start and size, EEPROM start and size.
         if (note.owner != "AVR" || note.type != AvrDeviceInfoType || note.descriptor.size < 24)
             continue;
-        const CByteRange d = note.descriptor;
-        regions.push_back({"flash", Word(d, 0), Word(d, 4)});
-        regions.push_back({"sram", AvrDataBase + Word(d, 8), Word(d, 12)});
-        regions.push_back({"eeprom", AvrEepromBase + Word(d, 16), Word(d, 20)});
+        CByteReader d(note.descriptor);
+        const uint32_t flashStart = d.Read32(), flashSize = d.Read32();
+        const uint32_t sramStart = d.Read32(), sramSize = d.Read32();
+        const uint32_t eepromStart = d.Read32(), eepromSize = d.Read32();
+        regions.push_back({"flash", flashStart, flashSize});
+        regions.push_back({"sram", AvrDataBase + sramStart, sramSize});
+        regions.push_back({"eeprom", AvrEepromBase + eepromStart, eepromSize});
         return;
     }
 }
